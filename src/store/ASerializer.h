@@ -1,0 +1,98 @@
+// Base of the app's persistent records (the password list, the device list).
+//
+// A record is stored as one JSON text under mPrefsKey = id + the record's
+// SerializerIdExt(). Load never fails: a missing or damaged entry gives an
+// empty record that carries the right key, and nothing is written until the
+// record's next Save(), so a damaged entry stays on disk until then. A
+// record made by plain construction has an empty key and Save() writes
+// nothing (the temporary list of an import relies on this).
+//
+// T derives from ASerializer<T>, is default-constructible and implements
+// SerializerIdExt() and Init(); Init runs after every Load. Records register
+// themselves with Crypt in Init, so they live behind a unique_ptr and never
+// move.
+#pragma once
+
+#include "platform/data/JsonSerializer.h"
+#include "platform/prefs/Prefs.h"
+#include "util/DebugScript.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kwo {
+
+template <typename T>
+class ASerializer : public platform::ISerializable {
+public:
+    ASerializer() = default;
+    ASerializer(const ASerializer&) = delete;
+    ASerializer& operator=(const ASerializer&) = delete;
+    ~ASerializer() override = default;
+
+    std::string mPrefsKey;
+
+    void Fields(platform::JsonFields& f) override { f("mPrefsKey", mPrefsKey); }
+
+    virtual std::string SerializerIdExt() const = 0;
+    virtual void Init() = 0;
+
+    static std::unique_ptr<T> Load(std::string_view id)
+    {
+        const std::string key = std::string(id) + T().SerializerIdExt();
+        const std::string text = platform::Prefs::GetString(key, "");
+        auto record = std::make_unique<T>();
+        bool parsed = false;
+        if (!text.empty()) {
+            try {
+                parsed = platform::JsonSerializer::FromJsonOverwrite(text, *record);
+            } catch (...) {
+                parsed = false;
+            }
+        }
+        if (!parsed) {
+            if (!text.empty())
+                DebugScript::LogWarning("Stored record is damaged and loads empty: ", key);
+            record = std::make_unique<T>();
+        }
+        // The key a record was found under is the key it belongs to. Every
+        // record this store writes carries exactly that key inside; taking
+        // a different one from the stored text would let a damaged entry
+        // send all later saves elsewhere, or nowhere.
+        record->mPrefsKey = key;
+        record->Init();
+        return record;
+    }
+
+    void Save()
+    {
+        if (mPrefsKey.empty())
+            return;
+        const std::string text = Export();
+        if (text.empty())
+            return;
+        platform::Prefs::SetString(mPrefsKey, text);
+        if (!platform::Prefs::Save())
+            DebugScript::LogError("Saving the settings store failed: ", mPrefsKey);
+    }
+
+    static void Delete(std::string_view id)
+    {
+        const std::string key = std::string(id) + T().SerializerIdExt();
+        platform::Prefs::DeleteKey(key);
+        if (!platform::Prefs::Save())
+            DebugScript::LogError("Saving the settings store failed: ", key);
+    }
+
+    std::string Export()
+    {
+        try {
+            return platform::JsonSerializer::ToJson(*this);
+        } catch (...) {
+            return "";
+        }
+    }
+};
+
+} // namespace kwo

@@ -1,0 +1,160 @@
+#include "store/Device.h"
+
+#include "platform/base/Secret.h"
+#include "store/Crypt.h"
+#include "store/TextRules.h"
+
+#include <optional>
+#include <vector>
+
+namespace kwo {
+
+namespace {
+
+std::optional<int> HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return std::nullopt;
+}
+
+// Two hexadecimal digits per byte, most significant first; anything else
+// (odd length, a non-digit) gives none.
+std::optional<std::vector<uint8_t>> HexToBytes(std::string_view text)
+{
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const auto high = HexDigit(text[i]);
+        const auto low = HexDigit(text[i + 1]);
+        if (!high || !low) {
+            platform::SecureWipe(bytes.data(), bytes.size());
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<uint8_t>(*high * 16 + *low));
+    }
+    return bytes;
+}
+
+Crypt::OnCryptKeyChangeCallback KeyChangeCallback(Device* device)
+{
+    return Crypt::OnCryptKeyChangeCallback::Bind<&Device::OnCryptKeyChangeCallback>(device);
+}
+
+std::string Reencrypt(const std::string& field, AesManager& oldAesManager, AesManager& newAesManager)
+{
+    std::string plain = Crypt::AesDecrypt(field, &oldAesManager);
+    std::string result = Crypt::AesEncrypt(plain, &newAesManager);
+    platform::Wipe(plain);
+    return result;
+}
+
+} // namespace
+
+Device::Device(std::string_view deviceName, std::string_view placeNr, std::string_view deviceId, std::string_view key)
+{
+    SetDeviceName(deviceName);
+    SetPlaceNr(placeNr);
+    SetAesKey(key);
+    SetDeviceId(deviceId);
+}
+
+Device::~Device()
+{
+    RemoveCryptKeyChangeCallback();
+}
+
+void Device::Fields(platform::JsonFields& f)
+{
+    f("mEncryptedDeviceName", mEncryptedDeviceName);
+    f("mEncryptedPlaceNr", mEncryptedPlaceNr);
+    f("mEncryptedDeviceId", mEncryptedDeviceId);
+    f("mEncryptedAesKey", mEncryptedAesKey);
+}
+
+std::string Device::EncryptData(std::string_view data)
+{
+    std::string text = TrimWhiteSpace(data);
+    text.insert(0, mcCheckString);
+    std::string encrypted = Crypt::AesEncrypt(text);
+    platform::Wipe(text);
+    return encrypted;
+}
+
+std::string Device::DecryptData(std::string_view data)
+{
+    std::string d = Crypt::AesDecrypt(data);
+    if (d.size() < mcCheckString.size() || std::string_view(d).substr(0, mcCheckString.size()) != mcCheckString) {
+        platform::Wipe(d);
+        return "";
+    }
+    std::string value = d.substr(mcCheckString.size());
+    platform::Wipe(d);
+    return value;
+}
+
+std::shared_ptr<ExportedData> Device::Export() const
+{
+    return std::make_shared<ExportedData>(DeviceName(), PlaceNr(), DeviceId(), AesKey());
+}
+
+std::shared_ptr<Device> Device::Import(const ExportedData& data)
+{
+    return std::make_shared<Device>(data.DeviceName(), data.PlaceNr(), data.DeviceId(), data.AesKey());
+}
+
+std::string Device::GetCode() const
+{
+    std::string keyText = AesKey();
+    if (keyText.size() < 3) {
+        platform::Wipe(keyText);
+        return "";
+    }
+    auto key = HexToBytes(keyText);
+    platform::Wipe(keyText);
+    if (!key)
+        return "";
+    std::string code = Crypt::GetCode(DeviceId(), *key);
+    platform::SecureWipe(key->data(), key->size());
+    return code;
+}
+
+void Device::AddCryptKeyChangeCallback()
+{
+    if (mAddedCryptChangeCallbackFlag)
+        return;
+    Crypt::AddCryptKeyChangeCallback(KeyChangeCallback(this));
+    mAddedCryptChangeCallbackFlag = true;
+}
+
+void Device::RemoveCryptKeyChangeCallback()
+{
+    if (!mAddedCryptChangeCallbackFlag)
+        return;
+    Crypt::RemoveCryptKeyChangeCallback(KeyChangeCallback(this));
+    mAddedCryptChangeCallbackFlag = false;
+}
+
+std::optional<Crypt::OnCryptKeyChangeCallback> Device::TakeCryptKeyChangeCallback()
+{
+    if (!mAddedCryptChangeCallbackFlag)
+        return std::nullopt;
+    mAddedCryptChangeCallbackFlag = false;
+    return KeyChangeCallback(this);
+}
+
+void Device::OnCryptKeyChangeCallback(AesManager& oldAesManager, AesManager& newAesManager)
+{
+    mEncryptedDeviceId = Reencrypt(mEncryptedDeviceId, oldAesManager, newAesManager);
+    mEncryptedDeviceName = Reencrypt(mEncryptedDeviceName, oldAesManager, newAesManager);
+    mEncryptedPlaceNr = Reencrypt(mEncryptedPlaceNr, oldAesManager, newAesManager);
+    mEncryptedAesKey = Reencrypt(mEncryptedAesKey, oldAesManager, newAesManager);
+}
+
+} // namespace kwo

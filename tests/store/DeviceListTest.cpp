@@ -1,0 +1,329 @@
+#include "StoreFixture.h"
+
+#include "store/DeviceListManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+
+namespace kwo::test {
+namespace {
+
+const std::string kListKey = "MZ7CGDeviceList";
+
+std::shared_ptr<Device> MakeDevice(const std::string& name, const std::string& place, const std::string& id,
+                                   const std::string& key = "00112233445566778899aabbccddeeff")
+{
+    return std::make_shared<Device>(name, place, id, key);
+}
+
+std::vector<std::string> PlaceNrs(const std::vector<std::shared_ptr<Device>>& list)
+{
+    std::vector<std::string> out;
+    for (const auto& d : list)
+        out.push_back(d->PlaceNr());
+    return out;
+}
+
+std::vector<std::string> Names(const std::vector<std::shared_ptr<Device>>& list)
+{
+    std::vector<std::string> out;
+    for (const auto& d : list)
+        out.push_back(d->DeviceName());
+    return out;
+}
+
+std::vector<std::string> MemberNames(const nlohmann::ordered_json& object)
+{
+    std::vector<std::string> names;
+    for (const auto& item : object.items())
+        names.push_back(item.key());
+    return names;
+}
+
+std::string ExportedListJson(const std::vector<std::array<std::string, 3>>& entries)
+{
+    ExportedList list;
+    for (const auto& e : entries)
+        list.Add(std::make_shared<ExportedData>(e[0], e[1], e[2], "00112233445566778899aabbccddeeff"));
+    return list.ExportToJson();
+}
+
+class DeviceListTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        InstallMasterKey(21);
+    }
+};
+
+TEST_F(DeviceListTest, FieldsAreStoredEncryptedBehindTheMarker)
+{
+    Device device("  Merkur Disc \t", " 007 ", "DEV000000001", "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(device.DeviceName(), "Merkur Disc") << "trimmed at both ends";
+    EXPECT_EQ(device.PlaceNr(), "007");
+    EXPECT_EQ(Crypt::AesDecrypt(device.EncryptedDeviceName()), std::string(Device::mcCheckString) + "Merkur Disc");
+
+    device.SetDeviceName("");
+    EXPECT_FALSE(device.EncryptedDeviceName().empty()) << "an empty value still carries the marker";
+    EXPECT_EQ(device.DeviceName(), "");
+
+    device.SetDeviceName("\xE3\x80\x80Ärger\xC2\xA0"); // ideographic and no-break space
+    EXPECT_EQ(device.DeviceName(), "Ärger");
+
+    // A field encrypted without the marker (or under another key) reads "".
+    Device copy;
+    ASSERT_TRUE(platform::JsonSerializer::FromJsonOverwrite(
+        nlohmann::json{{"mEncryptedDeviceName", Crypt::AesEncrypt("no marker here")}}.dump(), copy));
+    EXPECT_EQ(copy.DeviceName(), "");
+
+    Crypt::Dispose();
+    EXPECT_EQ(device.PlaceNr(), "");
+    device.SetPlaceNr("009");
+    EXPECT_EQ(device.EncryptedPlaceNr(), "") << "no cipher, nothing stored";
+}
+
+TEST_F(DeviceListTest, StoredJsonHasTheFixedMembersInOrder)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    const auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kListKey, ""));
+    EXPECT_EQ(MemberNames(json), (std::vector<std::string>{"mPrefsKey", "mDeviceList"}));
+    EXPECT_EQ(json["mPrefsKey"], kListKey);
+    ASSERT_EQ(json["mDeviceList"].size(), 1u);
+    EXPECT_EQ(MemberNames(json["mDeviceList"][0]), (std::vector<std::string>{"mEncryptedDeviceName",
+                                                                             "mEncryptedPlaceNr",
+                                                                             "mEncryptedDeviceId",
+                                                                             "mEncryptedAesKey"}));
+    EXPECT_EQ(platform::Prefs::GetString(kListKey, "").find("Merkur"), std::string::npos);
+}
+
+TEST_F(DeviceListTest, PlaceNumbersSortAsText)
+{
+    DeviceListManager manager;
+    for (const char* place : {"10", "2", "100", "09", "1"})
+        manager.AddDevice(MakeDevice(std::string("Gerät ") + place, place, std::string("ID") + place));
+    EXPECT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"09", "1", "10", "100", "2"}));
+}
+
+TEST_F(DeviceListTest, SameIdReplacesAndSameObjectChangesNothing)
+{
+    DeviceListManager manager;
+    auto first = MakeDevice("Alt", "005", "DEV000000001");
+    manager.AddDevice(first);
+    manager.AddDevice(MakeDevice("Other", "001", "DEV000000002"));
+    manager.AddDevice(MakeDevice("Neu", "009", "DEV000000001"));
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Other", "Neu"}));
+    EXPECT_FALSE(first->AddedCryptChangeCallbackFlag()) << "the replaced record left Crypt's list";
+
+    // Changing a place number in place and adding the same object again
+    // must not re-sort: the list stays as it was.
+    auto other = manager.GetDeviceList()[0];
+    other->SetPlaceNr("999");
+    manager.AddDevice(other);
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Other", "Neu"}));
+    EXPECT_EQ(manager.GetDeviceList().size(), 2u);
+}
+
+TEST_F(DeviceListTest, RecordsWithoutReadableIdsCountAsOneId)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("A", "1", ""));
+    manager.AddDevice(MakeDevice("B", "2", ""));
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"B"}));
+
+    const std::string exported = ExportedListJson({{"C", "3", ""}, {"D", "4", "X1"}});
+    ASSERT_TRUE(manager.ImportDeviceListFromJson(exported));
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"C", "D"}));
+}
+
+TEST_F(DeviceListTest, ExportCarriesPlainValuesAndAChecksumOfTheList)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice(" Merkur ", "012", "DEV000000001", "AA112233445566778899aabbccddeeff"));
+    manager.AddDevice(MakeDevice("Disc \"7\"", "003", "DEV000000002"));
+    const std::string text = manager.ExportDeviceListToJson();
+
+    const std::string list =
+        R"([{"mDn":"Disc \"7\"","mPnr":"003","mDid":"DEV000000002","mKey":"00112233445566778899aabbccddeeff"},)"
+        R"({"mDn":"Merkur","mPnr":"012","mDid":"DEV000000001","mKey":"AA112233445566778899aabbccddeeff"}])";
+    EXPECT_EQ(text, R"({"mList":)" + list + R"(,"mCs":")" + Crypt::GetTextHashBase64(list) + R"("})");
+
+    const std::string selected = manager.ExportDeviceListToJson(std::vector<std::string>{"DEV000000001", "nope"});
+    const auto json = nlohmann::json::parse(selected);
+    ASSERT_EQ(json["mList"].size(), 1u);
+    EXPECT_EQ(json["mList"][0]["mDn"], "Merkur");
+}
+
+TEST_F(DeviceListTest, EmptySelectionExportsAnEmptyListThatImportsNothing)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    const std::string text = manager.ExportDeviceListToJson(std::vector<std::string>{"unknown"});
+    EXPECT_EQ(text, R"({"mList":[],"mCs":")" + Crypt::GetTextHashBase64("[]") + R"("})");
+
+    const std::string stored = platform::Prefs::GetString(kListKey, "");
+    EXPECT_FALSE(manager.ImportDeviceListFromJson(text));
+    EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), stored);
+    EXPECT_EQ(manager.GetDeviceList().size(), 1u);
+}
+
+TEST_F(DeviceListTest, ImportToAnotherPhoneReplacesKnownIds)
+{
+    std::string exported;
+    {
+        DeviceListManager sender;
+        sender.AddDevice(MakeDevice("Merkur", "012", "DEV000000001", "11112233445566778899aabbccddeeff"));
+        sender.AddDevice(MakeDevice("Disc", "003", "DEV000000002", "22112233445566778899aabbccddeeff"));
+        exported = sender.ExportDeviceListToJson();
+        sender.DeleteDeviceList();
+    }
+    // The receiving phone: its own store key, one device that is also sent.
+    InstallMasterKey(99);
+    DeviceListManager receiver;
+    receiver.AddDevice(MakeDevice("Altes Merkur", "050", "DEV000000001"));
+    receiver.AddDevice(MakeDevice("Eigenes", "001", "DEV000000009"));
+    ASSERT_TRUE(receiver.ImportDeviceListFromJson(exported));
+
+    const auto& list = receiver.GetDeviceList();
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Eigenes", "Disc", "Merkur"}));
+    EXPECT_EQ(list[2]->AesKey(), "11112233445566778899aabbccddeeff");
+    EXPECT_EQ(list[1]->PlaceNr(), "003");
+    for (const auto& d : list)
+        EXPECT_TRUE(d->AddedCryptChangeCallbackFlag());
+
+    // What was saved reads back the same after a restart.
+    OpenStore();
+    DeviceListManager reloaded;
+    EXPECT_EQ(Names(reloaded.GetDeviceList()), (std::vector<std::string>{"Eigenes", "Disc", "Merkur"}));
+}
+
+TEST_F(DeviceListTest, LaterDuplicateInsideAnImportWins)
+{
+    DeviceListManager manager;
+    const std::string text =
+        ExportedListJson({{"Erster", "001", "DUP"}, {"Anderer", "002", "X"}, {"Zweiter", "003", "DUP"}});
+    ASSERT_TRUE(manager.ImportDeviceListFromJson(text));
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Anderer", "Zweiter"}));
+}
+
+TEST_F(DeviceListTest, DamagedOrForgedImportsChangeNothing)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    const std::string stored = platform::Prefs::GetString(kListKey, "");
+    std::string good = ExportedListJson({{"Neu", "001", "DEV000000005"}});
+
+    std::string forged = good;
+    forged.replace(forged.find("Neu"), 3, "Bad");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"checksum does not match", forged},
+        {"no checksum", R"({"mList":[{"mDn":"a","mPnr":"1","mDid":"x","mKey":"k"}]})"},
+        {"cut off", good.substr(0, good.size() / 2)},
+        {"not json", "kwodtmmz7 garbage"},
+        {"wrong types", R"({"mList":"x","mCs":1})"},
+        {"null entry", R"({"mList":[null],"mCs":")" + Crypt::GetTextHashBase64("[null]") + R"("})"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(manager.ImportDeviceListFromJson(c.text));
+        EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), stored);
+    }
+    EXPECT_TRUE(manager.ImportDeviceListFromJson(good));
+    EXPECT_EQ(manager.GetDeviceList().size(), 2u);
+}
+
+TEST_F(DeviceListTest, DamagedStoredListLoadsEmptyAndSurvivesUntilTheNextSave)
+{
+    const std::string damaged = R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[{"mEncryptedDev)";
+    platform::Prefs::SetString(kListKey, damaged);
+    ASSERT_TRUE(platform::Prefs::Save());
+    OpenStore();
+    {
+        DeviceListManager manager;
+        EXPECT_TRUE(manager.GetDeviceList().empty());
+        EXPECT_EQ(manager.List().mPrefsKey, kListKey);
+    }
+    OpenStore();
+    EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), damaged) << "loading alone writes nothing";
+
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    OpenStore();
+    EXPECT_NE(platform::Prefs::GetString(kListKey, "").find(R"("mDeviceList":[{)"), std::string::npos);
+}
+
+TEST_F(DeviceListTest, StoredKeyInsideTheTextCannotRedirectSaves)
+{
+    platform::Prefs::SetString(kListKey, R"({"mPrefsKey":"","mDeviceList":[]})");
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    EXPECT_NE(platform::Prefs::GetString(kListKey, "").find("mEncryptedDeviceName"), std::string::npos);
+}
+
+TEST_F(DeviceListTest, ConstructedListIsNeverSavedAndDeleteRemovesTheKey)
+{
+    DeviceList temporary;
+    temporary.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    temporary.Save();
+    EXPECT_FALSE(platform::Prefs::HasKey(kListKey));
+
+    {
+        DeviceListManager manager;
+        manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+        ASSERT_TRUE(platform::Prefs::HasKey(kListKey));
+        manager.DeleteAll();
+        EXPECT_EQ(manager.GetDeviceList().size(), 1u) << "the loaded list stays in memory";
+    }
+    OpenStore();
+    EXPECT_FALSE(platform::Prefs::HasKey(kListKey));
+}
+
+TEST_F(DeviceListTest, KeyChangeReencryptsEveryDeviceAndSavesTheList)
+{
+    DeviceListManager manager;
+    manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
+    manager.AddDevice(MakeDevice("Disc", "003", "DEV000000002"));
+    auto removed = MakeDevice("Weg", "004", "DEV000000003");
+    manager.AddDevice(removed);
+    manager.RemoveDevice(removed);
+    const std::string removedName = removed->EncryptedDeviceName();
+
+    ASSERT_TRUE(Crypt::ChangeKey(KeyOf(60)));
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Disc", "Merkur"}));
+    EXPECT_EQ(removed->EncryptedDeviceName(), removedName) << "a removed record is no longer re-encrypted";
+
+    // The saved list opens under the new key only.
+    Crypt::Dispose();
+    OpenStore();
+    InstallMasterKey(60);
+    DeviceListManager reloaded;
+    EXPECT_EQ(Names(reloaded.GetDeviceList()), (std::vector<std::string>{"Disc", "Merkur"}));
+    EXPECT_EQ(reloaded.GetDeviceList()[1]->DeviceId(), "DEV000000001");
+}
+
+TEST_F(DeviceListTest, ClearAndDisposeUnregisterEveryRecord)
+{
+    const size_t base = Crypt::KeyChangeCallbackCount();
+    {
+        DeviceListManager manager;
+        for (int i = 0; i < 20; ++i)
+            manager.AddDevice(MakeDevice("G", std::to_string(i), "ID" + std::to_string(i)));
+        EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base + 20);
+        manager.DeleteDeviceList();
+        EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);
+        EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[]})");
+        manager.AddDevice(MakeDevice("G", "1", "ID1"));
+    }
+    EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);
+    // A key change after the manager is gone must not reach freed records.
+    EXPECT_TRUE(Crypt::ChangeKey(KeyOf(61)));
+}
+
+} // namespace
+} // namespace kwo::test
