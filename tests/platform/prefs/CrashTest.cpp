@@ -1,0 +1,129 @@
+#include "platform/prefs/PrefsStore.h"
+
+#include "platform/prefs/CrashContent.h"
+#include "platform/prefs/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace kwo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the store file with SQLite itself: integrity first, then the rows.
+bool ReadStore(const fs::path& file, std::map<std::string, std::string>& rows, std::string& problem)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = "cannot open";
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = true;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK
+        || sqlite3_step(stmt) != SQLITE_ROW
+        || std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) != "ok") {
+        problem = std::string("integrity check: ") + sqlite3_errmsg(db);
+        ok = false;
+    }
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))]
+                = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                              sqlite3_column_bytes(stmt, 1));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return ok;
+}
+
+int KillCount()
+{
+    if (const char* text = std::getenv("KWO_CRASH_KILLS"))
+        return std::max(1, std::atoi(text));
+    return 200;
+}
+
+// The child saves in a loop; it is killed at random moments, before it even
+// opened the store, between saves or inside one. After every kill the file
+// must hold exactly the last save the child saw return, or the one it was
+// inside of, and never a mix of the two.
+TEST(PrefsCrashTest, KillAtAnyMomentLeavesTheLastOrTheNextSave)
+{
+    test::TempFolder folder;
+    const fs::path file = folder.Path() / PrefsStore::kFileName;
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<int> delayUs(0, 25000);
+
+    int64_t onDisk = 0;
+    int64_t totalSaves = 0;
+    int killedAfterCommit = 0;
+    int killedInsideTransaction = 0;
+    const int kills = KillCount();
+    for (int run = 0; run < kills; ++run) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipeFds[0]);
+            const std::string fd = std::to_string(pipeFds[1]);
+            execl(KWO_PREFS_CRASH_CHILD, KWO_PREFS_CRASH_CHILD, folder.Path().c_str(), fd.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, exit code " << WEXITSTATUS(status);
+
+        int64_t lastReturned = onDisk;
+        int64_t generation = 0;
+        while (read(pipeFds[0], &generation, sizeof generation) == sizeof generation) {
+            lastReturned = generation;
+            ++totalSaves;
+        }
+        close(pipeFds[0]);
+
+        SCOPED_TRACE("run " + std::to_string(run) + ", last returned save " + std::to_string(lastReturned));
+        std::error_code ec;
+        if (fs::exists(folder.Path() / "prefs.sqlite-journal", ec))
+            ++killedInsideTransaction;
+        std::map<std::string, std::string> rows;
+        std::string problem;
+        if (fs::exists(file)) {
+            ASSERT_TRUE(ReadStore(file, rows, problem)) << problem;
+        }
+        const std::string gen = rows.count("gen") ? rows["gen"] : "0";
+        onDisk = std::stoll(gen);
+        ASSERT_TRUE(onDisk == lastReturned || onDisk == lastReturned + 1) << "store holds generation " << gen;
+        ASSERT_EQ(rows, test::CrashContent(onDisk)) << "store mixes generations";
+        if (onDisk == lastReturned + 1)
+            ++killedAfterCommit;
+    }
+    // A run that never saved or never hit a save half-way proves nothing.
+    EXPECT_GT(totalSaves, 0);
+    EXPECT_GT(killedAfterCommit + killedInsideTransaction, 0);
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.sqlite.damaged-")) << entry.path();
+    std::printf("kills %d, saves %lld, inside a transaction %d, after commit before the report %d\n", kills,
+                static_cast<long long>(totalSaves), killedInsideTransaction, killedAfterCommit);
+}
+
+} // namespace
+} // namespace kwo::platform
