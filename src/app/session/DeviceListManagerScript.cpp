@@ -1,0 +1,66 @@
+#include "app/session/DeviceListManagerScript.h"
+
+namespace kwo {
+
+namespace {
+const std::vector<std::shared_ptr<Device>> kNoDevices;
+}
+
+void DeviceListManagerScript::Awake()
+{
+    BaseSingletonScript::Awake();
+    if (IsRegisteredInstance() && !mManager)
+        mManager = std::make_unique<DeviceListManager>();
+}
+
+void DeviceListManagerScript::OnDestroy()
+{
+    const bool registered = IsRegisteredInstance();
+    BaseSingletonScript::OnDestroy();
+    // Dependants that still hold the instance keep using the list until
+    // their release; the C++ destructor disposes it then.
+    if (registered && Instance() != this)
+        mManager.reset();
+}
+
+void DeviceListManagerScript::AddDevice(const std::shared_ptr<Device>& device)
+{
+    if (mManager)
+        mManager->AddDevice(device);
+}
+
+void DeviceListManagerScript::RemoveDevice(const std::shared_ptr<Device>& device)
+{
+    if (mManager)
+        mManager->RemoveDevice(device);
+}
+
+const std::vector<std::shared_ptr<Device>>& DeviceListManagerScript::GetDeviceList() const
+{
+    return mManager ? mManager->GetDeviceList() : kNoDevices;
+}
+
+std::string DeviceListManagerScript::ExportDeviceListToJson(
+    const std::optional<std::vector<std::string>>& deviceIdList) const
+{
+    return mManager ? mManager->ExportDeviceListToJson(deviceIdList) : std::string();
+}
+
+bool DeviceListManagerScript::ImportDeviceListFromJson(std::string_view json)
+{
+    return mManager && mManager->ImportDeviceListFromJson(json);
+}
+
+void DeviceListManagerScript::DeleteDeviceList()
+{
+    if (mManager)
+        mManager->DeleteDeviceList();
+}
+
+void DeviceListManagerScript::DeleteAll()
+{
+    if (mManager)
+        mManager->DeleteAll();
+}
+
+} // namespace kwo

@@ -1,0 +1,43 @@
+// The scene component that owns the app's device list for the whole run.
+//
+// It makes the store's DeviceListManager when it is created (which loads
+// the list from the settings store) and disposes it when destroyed; pages
+// reach it as DeviceListManagerScript::Instance(). Every change is saved at
+// once by the manager.
+#pragma once
+
+#include "store/DeviceListManager.h"
+#include "util/BaseSingletonScript.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kwo {
+
+class DeviceListManagerScript : public BaseSingletonScript<DeviceListManagerScript> {
+public:
+    DeviceListManagerScript() = default;
+    DeviceListManagerScript(const DeviceListManagerScript& other) : BaseSingletonScript(other) {}
+
+    void AddDevice(const std::shared_ptr<Device>& device);
+    void RemoveDevice(const std::shared_ptr<Device>& device);
+    // Sorted by place number; empty before creation and after destruction.
+    const std::vector<std::shared_ptr<Device>>& GetDeviceList() const;
+    std::string ExportDeviceListToJson(const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
+    bool ImportDeviceListFromJson(std::string_view json);
+    void DeleteDeviceList();
+    void DeleteAll();
+
+    DeviceListManager* Manager() const { return mManager.get(); }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<DeviceListManager> mManager;
+};
+
+} // namespace kwo

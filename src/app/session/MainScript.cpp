@@ -1,0 +1,252 @@
+#include "app/session/MainScript.h"
+
+#include "app/session/DeviceListManagerScript.h"
+#include "app/session/IntegrityCheck.h"
+#include "app/session/PasswordListManagerScript.h"
+#include "platform/base/Log.h"
+#include "platform/base/Time.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Text.h"
+#include "store/Crypt.h"
+#include "store/SimplifiedLogin.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+namespace {
+
+PageSwitchScript* Switcher() { return PageSwitchScript::MainSwitcher(); }
+
+void SwitchTo(const MainScript::ObjRef& page)
+{
+    if (auto* pss = Switcher())
+        pss->Switch(page);
+}
+
+void BackToAndRemove(const MainScript::ObjRef& page)
+{
+    if (auto* pss = Switcher())
+        pss->BackToAndRemove(page);
+}
+
+std::shared_ptr<Password> StoredPassword(PasswordType type)
+{
+    auto* manager = PasswordListManagerScript::Instance();
+    return manager ? manager->GetPassword(type) : nullptr;
+}
+
+bool BothPasswordsExist()
+{
+    auto* manager = PasswordListManagerScript::Instance();
+    return manager && manager->PasswordExists(PasswordType::ADMIN) && manager->PasswordExists(PasswordType::USER);
+}
+
+} // namespace
+
+void MainScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(ChangeAdminPasswordPage);
+    v(ChangeUserPasswordPage);
+    v(AdminLoginPage);
+    v(UserLoginPage);
+    v(SettingsPage);
+    v(DeviceInfoListPage);
+    v(PageHeader);
+    v(ErrorDialog);
+    v(ErrorDialogText);
+}
+
+void MainScript::Awake()
+{
+    BaseSingletonScript::Awake();
+    if (!IsRegisteredInstance())
+        return;
+    ShowErrorDialog(false, "");
+}
+
+void MainScript::Start()
+{
+    if (IsRegisteredInstance())
+        Init();
+}
+
+bool MainScript::IsAdminLoginWait() const
+{
+    return mAdminLoginWaitTime > static_cast<float>(platform::Time::RealtimeSinceStartup());
+}
+
+void MainScript::SetPageHeader(std::string_view desc)
+{
+    if (PageHeader)
+        PageHeader->SetText(std::string(desc));
+}
+
+std::string MainScript::PageHeaderText() const
+{
+    return PageHeader ? std::string(PageHeader->GetText()) : std::string();
+}
+
+void MainScript::ShowErrorDialog(bool showFlag, std::string_view errorText)
+{
+    if (msAppLockedFlag)
+        return;
+    if (ErrorDialogText)
+        ErrorDialogText->SetText(std::string(errorText));
+    if (ErrorDialog)
+        ErrorDialog->SetActive(showFlag);
+}
+
+LoginResultType MainScript::AdminPasswordLogin(std::string_view passwordString)
+{
+    const float now = static_cast<float>(platform::Time::RealtimeSinceStartup());
+    if (mAdminLoginWaitTime > now)
+        return LoginResultType::FAILED_WAIT;
+
+    auto admin = StoredPassword(PasswordType::ADMIN);
+    if (admin && admin->IsEqual(passwordString)) {
+        mAdminPasswordFailedCount = 0;
+        return LoginResultType::SUCCEEDED;
+    }
+
+    ++mAdminPasswordFailedCount;
+    if (mAdminPasswordFailedCount < mcMaxLoginFailedCount)
+        return LoginResultType::FAILED;
+    mAdminPasswordFailedCount = 0;
+    mAdminLoginWaitTime = now + mcAdminLoginWaitDuration;
+    return LoginResultType::FAILED_WAIT;
+}
+
+LoginResultType MainScript::AdminLogin(std::string_view passwordString)
+{
+    if (mAdminLoggedInFlag || passwordString.empty())
+        return LoginResultType::FAILED;
+    const LoginResultType result = AdminPasswordLogin(passwordString);
+    if (result != LoginResultType::SUCCEEDED)
+        return result;
+    mAdminLoggedInFlag = true;
+    SwitchTo(UserLoginPage);
+    return LoginResultType::SUCCEEDED;
+}
+
+void MainScript::AdminLogout()
+{
+    Crypt::Dispose();
+    if (!mAdminLoggedInFlag)
+        return;
+    mAdminLoggedInFlag = false;
+    mUserLoggedInFlag = false;
+    mSettingsLoggedInFlag = false;
+    Init();
+}
+
+LoginResultType MainScript::UserLogin(std::string_view passwordString)
+{
+    if (mUserLoggedInFlag || !mAdminLoggedInFlag || passwordString.empty())
+        return LoginResultType::FAILED;
+
+    auto user = StoredPassword(PasswordType::USER);
+    if (user && user->IsEqual(passwordString)) {
+        mUserPasswordFailedCount = 0;
+        mUserLoggedInFlag = true;
+        SwitchTo(DeviceInfoListPage);
+        return LoginResultType::SUCCEEDED;
+    }
+
+    ++mUserPasswordFailedCount;
+    if (mUserPasswordFailedCount >= mcMaxLoginFailedCount) {
+        mUserPasswordFailedCount = 0;
+        AdminLogout();
+    }
+    return LoginResultType::FAILED;
+}
+
+void MainScript::UserLogout()
+{
+    if (!mUserLoggedInFlag)
+        return;
+    mUserLoggedInFlag = false;
+    mSettingsLoggedInFlag = false;
+    BackToAndRemove(UserLoginPage);
+}
+
+LoginResultType MainScript::SettingsLogin(std::string_view passwordString)
+{
+    if (mSettingsLoggedInFlag || !mUserLoggedInFlag || passwordString.empty())
+        return LoginResultType::FAILED;
+    const LoginResultType result = AdminPasswordLogin(passwordString);
+    if (result != LoginResultType::SUCCEEDED)
+        return result;
+    mSettingsLoggedInFlag = true;
+    SwitchTo(SettingsPage);
+    return LoginResultType::SUCCEEDED;
+}
+
+void MainScript::SettingsLogout()
+{
+    if (!mSettingsLoggedInFlag)
+        return;
+    mSettingsLoggedInFlag = false;
+    BackToAndRemove(DeviceInfoListPage);
+}
+
+void MainScript::DeleteAllData()
+{
+    if (auto* devices = DeviceListManagerScript::Instance())
+        devices->DeleteDeviceList();
+    if (auto* passwords = PasswordListManagerScript::Instance())
+        passwords->DeletePasswordList();
+    Crypt::Dispose();
+}
+
+void MainScript::LockApp(std::string_view text)
+{
+    Crypt::Dispose();
+    if (auto* pss = Switcher())
+        pss->RemoveAllPages(true);
+    ShowErrorDialog(true, text);
+    msAppLockedFlag = true;
+}
+
+void MainScript::Init()
+{
+    if (msAppLockedFlag)
+        return;
+    auto* pss = Switcher();
+    if (!pss)
+        return;
+
+    if (BothPasswordsExist()) {
+        pss->BackToAndRemove(AdminLoginPage);
+        pss->Switch(AdminLoginPage);
+        return;
+    }
+
+    DeleteAllData();
+    pss->RemoveAllPages(true);
+    pss->Switch(ChangeAdminPasswordPage);
+    pss->SetPreviousPage(AdminLoginPage);
+    pss->SetPreviousPage(UserLoginPage);
+    pss->SetPreviousPage(DeviceInfoListPage);
+    pss->SetPreviousPage(ChangeUserPasswordPage);
+    mAdminLoggedInFlag = true;
+    mUserLoggedInFlag = true;
+}
+
+void MainScript::OnApplicationPause(bool paused)
+{
+    if (!IsRegisteredInstance())
+        return;
+    if (!paused) {
+        if (auto reason = IntegrityCheck::Run()) {
+            platform::Log::Error("integrity check failed: " + *reason);
+            LockApp(IntegrityCheck::mcLockMessage);
+        }
+        return;
+    }
+    if (SimplifiedLogin::IsPassword() || mSettingsLoggedInFlag)
+        return;
+    if (BothPasswordsExist())
+        UserLogout();
+}
+
+} // namespace kwo

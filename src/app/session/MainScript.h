@@ -1,0 +1,98 @@
+// The session controller: owns the login state of the app, the shared page
+// header and the error dialog.
+//
+// Three nested logins, each a flag: administrator (the administrator
+// password unlocks the master cipher), user (the daily password, opens the
+// device list) and settings (the administrator password once more, opens
+// the settings). The controller checks the passwords through the password
+// store, counts failures, refuses administrator checks for 10 seconds after
+// three wrong ones, decides at start-up between the first-run set-up and
+// the administrator login, logs out on request and when the app goes to the
+// background, wipes all data on request, and can lock the app for the rest
+// of the process behind the error dialog.
+//
+// Pages reach it as MainScript::Instance(). The start-up component keeps it
+// disabled until the permissions are granted; Init runs when it is first
+// enabled. Main thread only; the password checks block it for the key
+// derivation, so callers let "Bitte warten!" be drawn first.
+#pragma once
+
+#include "app/session/LoginResultType.h"
+#include "platform/scene/Ref.h"
+#include "util/BaseSingletonScript.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kwo::platform {
+class Text;
+}
+
+namespace kwo {
+
+class MainScript : public BaseSingletonScript<MainScript> {
+public:
+    using ObjRef = platform::Ref<platform::GameObject>;
+
+    // ---- set in the scene ----
+    ObjRef ChangeAdminPasswordPage;
+    ObjRef ChangeUserPasswordPage;
+    ObjRef AdminLoginPage;
+    ObjRef UserLoginPage;
+    ObjRef SettingsPage;
+    ObjRef DeviceInfoListPage;
+    platform::Ref<platform::Text> PageHeader;
+    ObjRef ErrorDialog;
+    platform::Ref<platform::Text> ErrorDialogText;
+
+    static constexpr int32_t mcMaxLoginFailedCount = 3;
+    static constexpr float mcAdminLoginWaitDuration = 10.0f;
+
+    static bool IsAppLocked() { return msAppLockedFlag; }
+    bool IsAdminLoginWait() const;
+    bool IsAdminLoggedIn() const { return mAdminLoggedInFlag; }
+    bool IsUserLoggedIn() const { return mUserLoggedInFlag; }
+    bool IsLoggedInSettings() const { return mSettingsLoggedInFlag; }
+    int32_t AdminPasswordFailedCount() const { return mAdminPasswordFailedCount; }
+    int32_t UserPasswordFailedCount() const { return mUserPasswordFailedCount; }
+
+    void SetPageHeader(std::string_view desc);
+    // The header text as shown (for tests and the tour).
+    std::string PageHeaderText() const;
+    void ShowErrorDialog(bool showFlag, std::string_view errorText);
+
+    [[nodiscard]] LoginResultType AdminLogin(std::string_view passwordString);
+    void AdminLogout();
+    [[nodiscard]] LoginResultType UserLogin(std::string_view passwordString);
+    void UserLogout();
+    [[nodiscard]] LoginResultType SettingsLogin(std::string_view passwordString);
+    void SettingsLogout();
+    void DeleteAllData();
+    // Locks the app for the rest of the process behind the error dialog.
+    void LockApp(std::string_view text);
+    // The start-up decision: administrator login, or the first-run set-up
+    // when a password is missing.
+    void Init();
+
+    void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void VisitRefs(platform::RefVisitor& v) override;
+
+private:
+    friend struct MainScriptTestAccess;
+
+    LoginResultType AdminPasswordLogin(std::string_view passwordString);
+
+    static inline bool msAppLockedFlag = false;
+
+    bool mAdminLoggedInFlag = false;
+    bool mUserLoggedInFlag = false;
+    bool mSettingsLoggedInFlag = false;
+    int32_t mAdminPasswordFailedCount = 0;
+    int32_t mUserPasswordFailedCount = 0;
+    float mAdminLoginWaitTime = 0.0f;
+};
+
+} // namespace kwo

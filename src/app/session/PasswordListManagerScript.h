@@ -1,0 +1,43 @@
+// The scene component that owns the app's password list for the whole run.
+//
+// It makes the store's PasswordListManager when it is created (which loads
+// the list from the settings store) and disposes it when destroyed; pages
+// reach it as PasswordListManagerScript::Instance(). Every change is saved
+// at once by the manager.
+#pragma once
+
+#include "store/PasswordListManager.h"
+#include "util/BaseSingletonScript.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kwo {
+
+class PasswordListManagerScript : public BaseSingletonScript<PasswordListManagerScript> {
+public:
+    PasswordListManagerScript() = default;
+    PasswordListManagerScript(const PasswordListManagerScript& other) : BaseSingletonScript(other) {}
+
+    std::shared_ptr<Password> GetPassword(PasswordType passwordType) const;
+    bool PasswordExists(PasswordType passwordType) const;
+    bool TestPasswordConditions(PasswordType passwordType, std::string_view password) const;
+    const std::string& GetPasswordTypeDescription(PasswordType passwordType) const;
+    // Null when the password breaks its rule or cannot be stored.
+    std::shared_ptr<Password> AddPassword(PasswordType passwordType, std::string_view passwordString);
+    void DeletePasswordList();
+    void DeleteAdminPassword();
+    void DeleteUserPassword();
+
+    // Null before creation and after destruction.
+    PasswordListManager* Manager() const { return mManager.get(); }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<PasswordListManager> mManager;
+};
+
+} // namespace kwo
