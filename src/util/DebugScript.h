@@ -20,33 +20,21 @@ class DebugScript {
 public:
     static inline std::atomic<bool> DebugEnabledFlag{true};
 
-    template <class M>
-    static void Log(const M& message)
-    {
-        Write(platform::LogLevel::Info, message);
-    }
-    template <class T, class M>
-    static void Log(const T& text, const M& message)
+    template <class M> static void Log(const M& message) { Write(platform::LogLevel::Info, message); }
+    template <class T, class M> static void Log(const T& text, const M& message)
     {
         Write(platform::LogLevel::Info, text, message);
     }
-    template <class M>
-    static void LogWarning(const M& message)
+    template <class M> static void LogWarning(const M& message)
     {
         Write(platform::LogLevel::Warning, message);
     }
-    template <class T, class M>
-    static void LogWarning(const T& text, const M& message)
+    template <class T, class M> static void LogWarning(const T& text, const M& message)
     {
         Write(platform::LogLevel::Warning, text, message);
     }
-    template <class M>
-    static void LogError(const M& message)
-    {
-        Write(platform::LogLevel::Error, message);
-    }
-    template <class T, class M>
-    static void LogError(const T& text, const M& message)
+    template <class M> static void LogError(const M& message) { Write(platform::LogLevel::Error, message); }
+    template <class T, class M> static void LogError(const T& text, const M& message)
     {
         Write(platform::LogLevel::Error, text, message);
     }
@@ -55,8 +43,7 @@ public:
     static bool IsWriting() { return platform::IsDevelopmentBuild() && DebugEnabledFlag.load(); }
 
 private:
-    template <class... Parts>
-    static void Write(platform::LogLevel level, const Parts&... parts)
+    template <class... Parts> static void Write(platform::LogLevel level, const Parts&... parts)
     {
         if constexpr (platform::IsDevelopmentBuild()) {
             if (!DebugEnabledFlag.load())

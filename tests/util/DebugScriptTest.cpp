@@ -46,9 +46,12 @@ TEST_F(DebugScriptTest, WritesEachLevelWithTheTextFormOfTheMessage)
     DebugScript::LogError(std::string_view("failed"));
     DebugScript::LogError("code", -3);
     const std::vector<std::pair<LogLevel, std::string>> expected = {
-        {LogLevel::Info, "SystemMemory 2048"}, {LogLevel::Info, "1.5"},
-        {LogLevel::Warning, "plain"},          {LogLevel::Warning, "count c"},
-        {LogLevel::Error, "failed"},           {LogLevel::Error, "code -3"},
+        {LogLevel::Info, "SystemMemory 2048"},
+        {LogLevel::Info, "1.5"},
+        {LogLevel::Warning, "plain"},
+        {LogLevel::Warning, "count c"},
+        {LogLevel::Error, "failed"},
+        {LogLevel::Error, "code -3"},
     };
     EXPECT_EQ(lines, expected);
 }

@@ -39,7 +39,8 @@ struct WipedBuffer {
 } // namespace
 
 AesCbc::AesCbc(SecretBytes key, std::unique_ptr<Context> context)
-    : mKey(std::move(key)), mContext(std::move(context))
+    : mKey(std::move(key))
+    , mContext(std::move(context))
 {
 }
 
@@ -63,8 +64,8 @@ std::optional<AesCbc> AesCbc::Create(std::span<const uint8_t> key)
     return AesCbc(SecretBytes(key.data(), key.size()), std::move(context));
 }
 
-std::optional<std::vector<uint8_t>> AesCbc::Run(bool encrypt, std::span<const uint8_t> iv,
-                                                std::span<const uint8_t> data, bool pkcs7) const
+std::optional<std::vector<uint8_t>> AesCbc::Run(
+    bool encrypt, std::span<const uint8_t> iv, std::span<const uint8_t> data, bool pkcs7) const
 {
     if (iv.size() != kBlockSize || !mContext || !mContext->ctx)
         return std::nullopt;
@@ -77,7 +78,8 @@ std::optional<std::vector<uint8_t>> AesCbc::Run(bool encrypt, std::span<const ui
     out.bytes.resize(data.size() + kBlockSize);
     int written = 0;
     int finalWritten = 0;
-    bool ok = EVP_CipherUpdate(ctx, out.bytes.data(), &written, data.data(), static_cast<int>(data.size())) == 1
+    bool ok
+        = EVP_CipherUpdate(ctx, out.bytes.data(), &written, data.data(), static_cast<int>(data.size())) == 1
         && EVP_CipherFinal_ex(ctx, out.bytes.data() + written, &finalWritten) == 1;
     EVP_CIPHER_CTX_reset(ctx);
     if (!ok)
@@ -86,8 +88,8 @@ std::optional<std::vector<uint8_t>> AesCbc::Run(bool encrypt, std::span<const ui
     return std::exchange(out.bytes, {});
 }
 
-std::optional<std::vector<uint8_t>> AesCbc::Encrypt(std::span<const uint8_t> iv, std::span<const uint8_t> data,
-                                                    AesPadding padding) const
+std::optional<std::vector<uint8_t>> AesCbc::Encrypt(
+    std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding) const
 {
     if (data.size() > static_cast<size_t>(INT32_MAX) - 2 * kBlockSize)
         return std::nullopt;
@@ -110,8 +112,8 @@ std::optional<std::vector<uint8_t>> AesCbc::Encrypt(std::span<const uint8_t> iv,
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> AesCbc::Decrypt(std::span<const uint8_t> iv, std::span<const uint8_t> data,
-                                                    AesPadding padding) const
+std::optional<std::vector<uint8_t>> AesCbc::Decrypt(
+    std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding) const
 {
     if (data.size() % kBlockSize != 0 || data.size() > static_cast<size_t>(INT32_MAX) - 2 * kBlockSize)
         return std::nullopt;

@@ -44,18 +44,16 @@ public:
 
     // The IV must be 16 bytes. nullopt on a wrong IV, a data length the
     // padding cannot handle, or an OpenSSL failure.
-    [[nodiscard]] std::optional<std::vector<uint8_t>> Encrypt(std::span<const uint8_t> iv,
-                                                              std::span<const uint8_t> data,
-                                                              AesPadding padding) const;
-    [[nodiscard]] std::optional<std::vector<uint8_t>> Decrypt(std::span<const uint8_t> iv,
-                                                              std::span<const uint8_t> data,
-                                                              AesPadding padding) const;
+    [[nodiscard]] std::optional<std::vector<uint8_t>> Encrypt(
+        std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding) const;
+    [[nodiscard]] std::optional<std::vector<uint8_t>> Decrypt(
+        std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding) const;
 
 private:
     struct Context;
     AesCbc(SecretBytes key, std::unique_ptr<Context> context);
-    std::optional<std::vector<uint8_t>> Run(bool encrypt, std::span<const uint8_t> iv,
-                                            std::span<const uint8_t> data, bool pkcs7) const;
+    std::optional<std::vector<uint8_t>> Run(
+        bool encrypt, std::span<const uint8_t> iv, std::span<const uint8_t> data, bool pkcs7) const;
 
     SecretBytes mKey;
     std::unique_ptr<Context> mContext;

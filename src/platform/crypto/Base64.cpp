@@ -26,7 +26,7 @@ std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text)
     size_t size = 0;
     const char* end = nullptr;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &size, &end,
-                          sodium_base64_VARIANT_ORIGINAL)
+            sodium_base64_VARIANT_ORIGINAL)
         != 0)
         return std::nullopt;
     // The decoder stops at the first character it cannot use; anything left

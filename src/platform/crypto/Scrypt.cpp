@@ -6,8 +6,8 @@
 
 namespace kwo::platform {
 
-bool Scrypt(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint64_t N, uint32_t r, uint32_t p,
-            std::span<uint8_t> out)
+bool Scrypt(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint64_t N, uint32_t r,
+    uint32_t p, std::span<uint8_t> out)
 {
     // libsodium checks N, r and p itself, but N must also be a power of two
     // above 1, and the memory cost 128 * r * N must stay sane for a phone.
@@ -22,7 +22,8 @@ bool Scrypt(std::span<const uint8_t> password, std::span<const uint8_t> salt, ui
     static const uint8_t kEmpty = 0;
     const uint8_t* pw = password.empty() ? &kEmpty : password.data();
     const uint8_t* s = salt.empty() ? &kEmpty : salt.data();
-    if (crypto_pwhash_scryptsalsa208sha256_ll(pw, password.size(), s, salt.size(), N, r, p, out.data(), out.size())
+    if (crypto_pwhash_scryptsalsa208sha256_ll(
+            pw, password.size(), s, salt.size(), N, r, p, out.data(), out.size())
         != 0) {
         SecureWipe(out.data(), out.size());
         return false;

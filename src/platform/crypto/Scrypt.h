@@ -12,6 +12,6 @@
 namespace kwo::platform {
 
 [[nodiscard]] bool Scrypt(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint64_t N,
-                          uint32_t r, uint32_t p, std::span<uint8_t> out);
+    uint32_t r, uint32_t p, std::span<uint8_t> out);
 
 } // namespace kwo::platform

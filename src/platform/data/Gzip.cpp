@@ -18,7 +18,8 @@ std::optional<std::vector<uint8_t>> GzipCompress(std::span<const uint8_t> data)
     if (data.size() > std::numeric_limits<uInt>::max())
         return std::nullopt;
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY)
+        != Z_OK)
         return std::nullopt;
     std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(data.size())));
     stream.next_in = const_cast<Bytef*>(data.data());

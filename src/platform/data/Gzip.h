@@ -18,7 +18,7 @@ namespace kwo::platform {
 inline constexpr size_t kGzipDefaultMaxOutput = size_t{64} << 20;
 
 [[nodiscard]] std::optional<std::vector<uint8_t>> GzipCompress(std::span<const uint8_t> data);
-[[nodiscard]] std::optional<std::vector<uint8_t>> GzipDecompress(std::span<const uint8_t> data,
-                                                                 size_t maxOutput = kGzipDefaultMaxOutput);
+[[nodiscard]] std::optional<std::vector<uint8_t>> GzipDecompress(
+    std::span<const uint8_t> data, size_t maxOutput = kGzipDefaultMaxOutput);
 
 } // namespace kwo::platform

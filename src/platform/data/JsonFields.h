@@ -28,15 +28,15 @@ namespace kwo::platform {
 
 namespace json_detail {
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {
+};
+template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {
+};
 
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class E>
-struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {};
+template <class T> struct IsSharedPtr : std::false_type {
+};
+template <class E> struct IsSharedPtr<std::shared_ptr<E>> : std::true_type {
+};
 
 template <class T>
 concept Record = std::derived_from<T, ISerializable>;
@@ -48,22 +48,26 @@ concept Integer = std::integral<T> && !std::same_as<T, bool>;
 
 class JsonFields {
 public:
-    template <class T>
-    void operator()(std::string_view name, T& value);
+    template <class T> void operator()(std::string_view name, T& value);
 
 private:
     friend class JsonSerializer;
     enum class Mode { Write, Check, Read };
 
-    explicit JsonFields(nlohmann::ordered_json& out) : mMode(Mode::Write), mOut(&out) {}
-    JsonFields(Mode mode, nlohmann::json& in) : mMode(mode), mIn(&in) {}
+    explicit JsonFields(nlohmann::ordered_json& out)
+        : mMode(Mode::Write)
+        , mOut(&out)
+    {
+    }
+    JsonFields(Mode mode, nlohmann::json& in)
+        : mMode(mode)
+        , mIn(&in)
+    {
+    }
 
-    template <class T>
-    static nlohmann::ordered_json Write(T& value);
-    template <class T>
-    static bool Check(const nlohmann::json& in, T& sample);
-    template <class T>
-    static void Read(nlohmann::json& in, T& value);
+    template <class T> static nlohmann::ordered_json Write(T& value);
+    template <class T> static bool Check(const nlohmann::json& in, T& sample);
+    template <class T> static void Read(nlohmann::json& in, T& value);
 
     static nlohmann::ordered_json WriteRecord(ISerializable& record);
     static bool CheckRecord(const nlohmann::json& in, ISerializable& sample);
@@ -75,8 +79,7 @@ private:
     bool mOk = true;
 };
 
-template <class T>
-void JsonFields::operator()(std::string_view name, T& value)
+template <class T> void JsonFields::operator()(std::string_view name, T& value)
 {
     if (mMode == Mode::Write) {
         (*mOut)[std::string(name)] = Write(value);
@@ -93,8 +96,7 @@ void JsonFields::operator()(std::string_view name, T& value)
         Read(*it, value);
 }
 
-template <class T>
-nlohmann::ordered_json JsonFields::Write(T& value)
+template <class T> nlohmann::ordered_json JsonFields::Write(T& value)
 {
     using namespace json_detail;
     if constexpr (std::same_as<T, bool> || Integer<T> || std::same_as<T, std::string>) {
@@ -127,8 +129,7 @@ nlohmann::ordered_json JsonFields::Write(T& value)
     }
 }
 
-template <class T>
-bool JsonFields::Check(const nlohmann::json& in, T& sample)
+template <class T> bool JsonFields::Check(const nlohmann::json& in, T& sample)
 {
     using namespace json_detail;
     if constexpr (std::same_as<T, bool>) {
@@ -175,8 +176,7 @@ bool JsonFields::Check(const nlohmann::json& in, T& sample)
     }
 }
 
-template <class T>
-void JsonFields::Read(nlohmann::json& in, T& value)
+template <class T> void JsonFields::Read(nlohmann::json& in, T& value)
 {
     using namespace json_detail;
     if constexpr (std::same_as<T, bool>) {
@@ -187,7 +187,8 @@ void JsonFields::Read(nlohmann::json& in, T& value)
         else
             value = static_cast<T>(in.template get<int64_t>());
     } else if constexpr (std::floating_point<T>) {
-        value = in.is_null() ? std::numeric_limits<T>::quiet_NaN() : static_cast<T>(in.template get<double>());
+        value
+            = in.is_null() ? std::numeric_limits<T>::quiet_NaN() : static_cast<T>(in.template get<double>());
     } else if constexpr (std::same_as<T, std::string>) {
         // The parsed document is ours and thrown away afterwards, so the text
         // is moved, not copied.

@@ -30,7 +30,8 @@ void JsonFields::ReadRecord(nlohmann::json& in, ISerializable& record)
 
 std::string JsonSerializer::ToJson(ISerializable& record)
 {
-    return JsonFields::WriteRecord(record).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return JsonFields::WriteRecord(record).dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool JsonSerializer::FromJsonOverwrite(std::string_view text, ISerializable& record)

@@ -27,8 +27,7 @@ public:
     [[nodiscard]] static bool FromJsonOverwrite(std::string_view text, ISerializable& record);
 
     // A fresh record read from the text, or null when the text does not load.
-    template <class T>
-    [[nodiscard]] static std::shared_ptr<T> FromJson(std::string_view text)
+    template <class T> [[nodiscard]] static std::shared_ptr<T> FromJson(std::string_view text)
     {
         auto record = std::make_shared<T>();
         if (!FromJsonOverwrite(text, *record))

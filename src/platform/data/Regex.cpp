@@ -48,7 +48,10 @@ struct Regex::Code {
     ~Code() { pcre2_code_free(code); }
 };
 
-Regex::Regex(std::shared_ptr<const Code> code) : mCode(std::move(code)) {}
+Regex::Regex(std::shared_ptr<const Code> code)
+    : mCode(std::move(code))
+{
+}
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
@@ -63,7 +66,7 @@ std::optional<Regex> Regex::Compile(std::string_view pattern)
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, compileContext);
+        PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, compileContext);
     pcre2_compile_context_free(compileContext);
     if (!code)
         return std::nullopt;
@@ -82,8 +85,8 @@ bool Regex::IsMatch(std::string_view subject) const
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(mCode->code, nullptr);
     if (!data)
         return false;
-    const int rc = pcre2_match(mCode->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                               data, ThreadMatchContext());
+    const int rc = pcre2_match(mCode->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+        0, data, ThreadMatchContext());
     pcre2_match_data_free(data);
     return rc >= 0;
 }
@@ -95,8 +98,8 @@ std::optional<RegexMatch> Regex::Match(std::string_view subject, size_t start) c
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(mCode->code, nullptr);
     if (!data)
         return std::nullopt;
-    const int rc = pcre2_match(mCode->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                               0, data, ThreadMatchContext());
+    const int rc = pcre2_match(mCode->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+        start, 0, data, ThreadMatchContext());
     std::optional<RegexMatch> result;
     if (rc >= 0) {
         const uint32_t pairs = pcre2_get_ovector_count(data);

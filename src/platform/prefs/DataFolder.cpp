@@ -58,7 +58,7 @@ bool EnsurePrivateFolder(const fs::path& folder)
         if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat info {};
+    struct stat info { };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
@@ -98,7 +98,8 @@ std::optional<std::string> DataDirFromArgs(int argc, const char* const* argv)
                 result = argv[i + 1];
                 ++i;
             }
-        } else if (arg.size() > kFlag.size() && arg.substr(0, kFlag.size()) == kFlag && arg[kFlag.size()] == '=') {
+        } else if (arg.size() > kFlag.size() && arg.substr(0, kFlag.size()) == kFlag
+            && arg[kFlag.size()] == '=') {
             if (arg.size() > kFlag.size() + 1)
                 result = std::string(arg.substr(kFlag.size() + 1));
         }

@@ -25,7 +25,10 @@ public:
         return Store()->GetString(key, defaultValue);
     }
     static void SetString(std::string_view key, std::string_view value) { Store()->SetString(key, value); }
-    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0) { return Store()->GetInt(key, defaultValue); }
+    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0)
+    {
+        return Store()->GetInt(key, defaultValue);
+    }
     static void SetInt(std::string_view key, int32_t value) { Store()->SetInt(key, value); }
     static float GetFloat(std::string_view key, float defaultValue = 0.0f)
     {

@@ -48,8 +48,8 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int column)
 bool BindText(sqlite3_stmt* stmt, int index, std::string_view text)
 {
     // A non-null pointer even for "" stores an empty text, not NULL.
-    return sqlite3_bind_text(stmt, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
-                             SQLITE_STATIC)
+    return sqlite3_bind_text(
+               stmt, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC)
         == SQLITE_OK;
 }
 
@@ -78,7 +78,7 @@ bool PrepareFile(const fs::path& path)
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     bool ok = ::fstat(fd, &info) == 0 && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
     ::close(fd);
     return ok;
@@ -141,8 +141,8 @@ Loaded TryLoad(const fs::path& path)
         if (!select.Ok())
             return fail(select.Rc());
         while ((rc = sqlite3_step(select.get())) == SQLITE_ROW)
-            loaded.values.insert_or_assign(std::string(ColumnText(select.get(), 0)),
-                                           std::string(ColumnText(select.get(), 1)));
+            loaded.values.insert_or_assign(
+                std::string(ColumnText(select.get(), 0)), std::string(ColumnText(select.get(), 1)));
         if (rc != SQLITE_DONE)
             return fail(rc);
     }
@@ -185,11 +185,12 @@ std::shared_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataFolder)
     if (loaded.result == LoadResult::Damaged) {
         fs::path movedTo;
         if (!MoveAside(path, movedTo)) {
-            Log::Error("prefs: " + path.string() + " is damaged (" + loaded.error + ") and cannot be moved aside");
+            Log::Error(
+                "prefs: " + path.string() + " is damaged (" + loaded.error + ") and cannot be moved aside");
             return nullptr;
         }
-        Log::Error("prefs: " + path.string() + " was damaged (" + loaded.error + "); kept as " + movedTo.string()
-                   + ", starting empty");
+        Log::Error("prefs: " + path.string() + " was damaged (" + loaded.error + "); kept as "
+            + movedTo.string() + ", starting empty");
         loaded = TryLoad(path);
     }
     if (loaded.result != LoadResult::Ok) {
@@ -309,10 +310,12 @@ bool PrefsStore::Save()
         Log::Error(std::string("prefs: save failed: ") + sqlite3_errmsg(mDb));
         return false;
     }
-    bool ok = !mPendingDeleteAll || sqlite3_exec(mDb, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = !mPendingDeleteAll
+        || sqlite3_exec(mDb, "DELETE FROM prefs", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
-        Statement upsert(mDb, "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        Statement upsert(mDb,
+            "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         Statement erase(mDb, "DELETE FROM prefs WHERE key = ?1");
         ok = upsert.Ok() && erase.Ok();
         for (auto it = mPending.begin(); ok && it != mPending.end(); ++it) {

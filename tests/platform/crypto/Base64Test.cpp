@@ -15,8 +15,13 @@ std::string AsText(const std::vector<uint8_t>& bytes)
 TEST(Base64Test, MatchesRfc4648Vectors)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : cases) {
         SCOPED_TRACE(plain);
@@ -53,15 +58,15 @@ TEST(Base64Test, SkipsBlanks)
 TEST(Base64Test, RejectsInvalidText)
 {
     const char* cases[] = {
-        "Zm9v!",     // character outside the alphabet
-        "Zm9",       // missing padding
-        "Zg",        // missing padding
-        "Zg=",       // short padding
-        "Zg==Zg==",  // data after the padding
-        "Zm9v====",  // padding where none belongs
-        "Zm-v",      // URL-safe alphabet
-        "Zm_v",      // URL-safe alphabet
-        "Zm9v\v",    // a blank that is not skipped
+        "Zm9v!", // character outside the alphabet
+        "Zm9", // missing padding
+        "Zg", // missing padding
+        "Zg=", // short padding
+        "Zg==Zg==", // data after the padding
+        "Zm9v====", // padding where none belongs
+        "Zm-v", // URL-safe alphabet
+        "Zm_v", // URL-safe alphabet
+        "Zm9v\v", // a blank that is not skipped
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

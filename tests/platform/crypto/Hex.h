@@ -22,8 +22,7 @@ inline std::vector<uint8_t> FromHex(std::string_view hex)
     return out;
 }
 
-template <class Bytes>
-std::string ToHex(const Bytes& bytes)
+template <class Bytes> std::string ToHex(const Bytes& bytes)
 {
     static const char* digits = "0123456789abcdef";
     std::string out;

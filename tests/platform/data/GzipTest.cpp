@@ -13,7 +13,8 @@ std::vector<uint8_t> Pattern(size_t size, bool random)
     std::vector<uint8_t> data(size);
     std::mt19937 rng(42);
     for (size_t i = 0; i < size; ++i)
-        data[i] = random ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("kwodtmmz7 device list "[i % 22]);
+        data[i]
+            = random ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>("kwodtmmz7 device list "[i % 22]);
     return data;
 }
 
@@ -42,9 +43,8 @@ TEST(GzipTest, RoundTripsAsOneGzipMember)
 TEST(GzipTest, ReadsWhatTheGzipToolWrites)
 {
     // printf 'hello' | gzip -n
-    const std::vector<uint8_t> packed = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                         0x03, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x07, 0x00, 0x86,
-                                         0xa6, 0x10, 0x36, 0x05, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> packed = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0xcb,
+        0x48, 0xcd, 0xc9, 0xc9, 0x07, 0x00, 0x86, 0xa6, 0x10, 0x36, 0x05, 0x00, 0x00, 0x00};
     auto back = GzipDecompress(packed);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->begin(), back->end()), "hello");
@@ -65,8 +65,8 @@ TEST(GzipTest, RejectsDamagedInput)
     trailing.push_back(0);
     auto twoMembers = *packed;
     twoMembers.insert(twoMembers.end(), packed->begin(), packed->end());
-    const std::vector<uint8_t> zlibStream = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x07,
-                                             0x00, 0x06, 0x2c, 0x02, 0x15};
+    const std::vector<uint8_t> zlibStream
+        = {0x78, 0x9c, 0xcb, 0x48, 0xcd, 0xc9, 0xc9, 0x07, 0x00, 0x06, 0x2c, 0x02, 0x15};
 
     struct Case {
         const char* name;

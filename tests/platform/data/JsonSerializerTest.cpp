@@ -121,12 +121,12 @@ TEST(JsonSerializerTest, WritesCompactObjectInDeclarationOrderBaseFirst)
     e.mDouble = 2.25;
     e.mMaybe = nullptr;
     EXPECT_EQ(JsonSerializer::ToJson(e),
-              R"({"mPrefsKey":"MZ7CGDeviceList","mFlag":true,"mI32":-2147483648,)"
-              R"("mI64":9223372036854775807,"mU32":4294967295,"mU64":18446744073709551615,)"
-              R"("mFloat":0.5,"mDouble":2.25,"mText":"t","mKind":1,"mInner":{"mYear":2026},"mMaybe":null,)"
-              R"("mNumbers":[3,-1,0],"mFlags":[true,false,true],"mTexts":["","a"],"mKinds":[1,0],)"
-              R"("mInners":[{"mYear":0},{"mYear":7}],)"
-              R"("mItems":[{"mName":"A","mPlace":1,"mFlag":false},{"mName":"B","mPlace":2,"mFlag":true}]})");
+        R"({"mPrefsKey":"MZ7CGDeviceList","mFlag":true,"mI32":-2147483648,)"
+        R"("mI64":9223372036854775807,"mU32":4294967295,"mU64":18446744073709551615,)"
+        R"("mFloat":0.5,"mDouble":2.25,"mText":"t","mKind":1,"mInner":{"mYear":2026},"mMaybe":null,)"
+        R"("mNumbers":[3,-1,0],"mFlags":[true,false,true],"mTexts":["","a"],"mKinds":[1,0],)"
+        R"("mInners":[{"mYear":0},{"mYear":7}],)"
+        R"("mItems":[{"mName":"A","mPlace":1,"mFlag":false},{"mName":"B","mPlace":2,"mFlag":true}]})");
 }
 
 TEST(JsonSerializerTest, RoundTripsEveryFieldTypeExactly)
@@ -209,33 +209,25 @@ TEST(JsonSerializerTest, NestedRecordIsOverwrittenInPlace)
 TEST(JsonSerializerTest, RejectsBadTextAndLeavesTheRecordAsItWas)
 {
     const char* cases[] = {
-        "",
-        "not json",
-        R"({"mI32":1)",                       // cut off
-        R"({"mI32":1}x)",                     // trailing garbage
-        R"([1,2])",                           // not an object
-        R"("text")",
-        "null",
-        R"({"mI32":"1"})",                    // text for a number
-        R"({"mI32":1.5})",                    // fraction for an integer
-        R"({"mI32":2147483648})",             // out of range
-        R"({"mU32":-1})",                     // negative for unsigned
-        R"({"mU64":1e3})",                    // float notation for an integer
-        R"({"mI64":9223372036854775808})",    // one past int64
-        R"({"mFlag":1})",                     // number for a bool
-        R"({"mText":null})",
-        R"({"mFloat":"0.5"})",
-        R"({"mKind":"ADMIN"})",
-        R"({"mInner":[]})",
-        R"({"mInner":{"mYear":"x"}})",
-        R"({"mNumbers":{}})",
-        R"({"mNumbers":[1,"2"]})",
+        "", "not json",
+        R"({"mI32":1)", // cut off
+        R"({"mI32":1}x)", // trailing garbage
+        R"([1,2])", // not an object
+        R"("text")", "null",
+        R"({"mI32":"1"})", // text for a number
+        R"({"mI32":1.5})", // fraction for an integer
+        R"({"mI32":2147483648})", // out of range
+        R"({"mU32":-1})", // negative for unsigned
+        R"({"mU64":1e3})", // float notation for an integer
+        R"({"mI64":9223372036854775808})", // one past int64
+        R"({"mFlag":1})", // number for a bool
+        R"({"mText":null})", R"({"mFloat":"0.5"})", R"({"mKind":"ADMIN"})", R"({"mInner":[]})",
+        R"({"mInner":{"mYear":"x"}})", R"({"mNumbers":{}})", R"({"mNumbers":[1,"2"]})",
         R"({"mFlags":[true,0]})",
         R"({"mItems":[{"mName":"ok"},{"mPlace":"bad"}]})", // bad element after a good one
-        R"({"mItems":[5]})",
-        R"({"mMaybe":{"mFlag":"no"}})",
-        R"({"mText":"\ud800"})",               // lone surrogate
-        "{\"mText\":\"\xC3\x28\"}",            // invalid UTF-8
+        R"({"mItems":[5]})", R"({"mMaybe":{"mFlag":"no"}})",
+        R"({"mText":"\ud800"})", // lone surrogate
+        "{\"mText\":\"\xC3\x28\"}", // invalid UTF-8
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -258,11 +250,14 @@ TEST(JsonSerializerTest, SurvivesDeeplyNestedInput)
 TEST(JsonSerializerTest, InvalidUtf8IsReplacedWhenWriting)
 {
     Item item;
-    item.mName = "a\xFF" "b";
+    item.mName = "a\xFF"
+                 "b";
     const std::string text = JsonSerializer::ToJson(item);
     Item back;
     ASSERT_TRUE(JsonSerializer::FromJsonOverwrite(text, back));
-    EXPECT_EQ(back.mName, "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(back.mName,
+        "a\xEF\xBF\xBD"
+        "b");
 }
 
 TEST(JsonSerializerTest, FromJsonMakesAFreshRecordOrNull)

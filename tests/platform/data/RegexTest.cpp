@@ -8,7 +8,8 @@ namespace kwo::platform {
 namespace {
 
 const char* kAdminRule = R"(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)";
-const char* kUserRule = R"(^(?!0123)(?!1234)(?!2345)(?!3456)(?!4567)(?!5678)(?!6789)(?!7890)(?!.*(.)\1{3}).{4,}$)";
+const char* kUserRule
+    = R"(^(?!0123)(?!1234)(?!2345)(?!3456)(?!4567)(?!5678)(?!6789)(?!7890)(?!.*(.)\1{3}).{4,}$)";
 
 struct Case {
     std::string subject;
@@ -27,41 +28,45 @@ void ExpectAll(const char* pattern, std::initializer_list<Case> cases)
 
 TEST(RegexTest, AdminPasswordRule)
 {
-    ExpectAll(kAdminRule, {
-                              {"Abcdefg1", true},
-                              {"1aB$$$$$", true},
-                              {"abcdefg1", false},     // no upper case
-                              {"ABCDEFG1", false},     // no lower case
-                              {"Abcdefgh", false},     // no digit
-                              {"Abcdef1", false},      // seven characters
-                              {"", false},
-                              {"Abcd\nefg1", false},   // `.` stops at a line feed
-                              {"\xC3\x84" "bcdefg1", false}, // Ä is no ASCII upper case
-                              {"Abcdefg\xD9\xA3", false},    // Arabic-Indic digit is no \d
-                              {"Abcdefg1\xC3\xA4\xC3\xB6", true},
-                          });
+    ExpectAll(kAdminRule,
+        {
+            {"Abcdefg1", true},
+            {"1aB$$$$$", true},
+            {"abcdefg1", false}, // no upper case
+            {"ABCDEFG1", false}, // no lower case
+            {"Abcdefgh", false}, // no digit
+            {"Abcdef1", false}, // seven characters
+            {"", false},
+            {"Abcd\nefg1", false}, // `.` stops at a line feed
+            {"\xC3\x84"
+             "bcdefg1",
+                false}, // Ä is no ASCII upper case
+            {"Abcdefg\xD9\xA3", false}, // Arabic-Indic digit is no \d
+            {"Abcdefg1\xC3\xA4\xC3\xB6", true},
+        });
 }
 
 TEST(RegexTest, UserPasswordRule)
 {
-    ExpectAll(kUserRule, {
-                             {"1357", true},
-                             {"135", false},
-                             {"0123", false},
-                             {"1234xyz", false},
-                             {"7890", false},
-                             {"6789abc", false},
-                             {"01234", false},
-                             {"x1234", true},     // the run only counts at the beginning
-                             {"91234", true},
-                             {"1111", false},
-                             {"ab1111cd", false}, // four equal in the middle
-                             {"ab111cd1", true},  // three equal are fine
-                             {"aaa\naaa", false},
-                             {"", false},
-                             {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", false}, // four equal multi-byte characters
-                             {"\xC3\xA4\xC3\xA4\xC3\xA4x", true},
-                         });
+    ExpectAll(kUserRule,
+        {
+            {"1357", true},
+            {"135", false},
+            {"0123", false},
+            {"1234xyz", false},
+            {"7890", false},
+            {"6789abc", false},
+            {"01234", false},
+            {"x1234", true}, // the run only counts at the beginning
+            {"91234", true},
+            {"1111", false},
+            {"ab1111cd", false}, // four equal in the middle
+            {"ab111cd1", true}, // three equal are fine
+            {"aaa\naaa", false},
+            {"", false},
+            {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4", false}, // four equal multi-byte characters
+            {"\xC3\xA4\xC3\xA4\xC3\xA4x", true},
+        });
 }
 
 TEST(RegexTest, RejectsPatternsThatDoNotCompile)
@@ -95,11 +100,13 @@ TEST(RegexTest, InvalidUtf8SubjectDoesNotMatchWhereItIsBroken)
 {
     auto any = Regex::Compile("^.{4,}$");
     ASSERT_TRUE(any);
-    EXPECT_FALSE(any->IsMatch("ab\xFF" "cd"));
+    EXPECT_FALSE(any->IsMatch("ab\xFF"
+                              "cd"));
     EXPECT_FALSE(any->IsMatch("\xC3"));
     auto word = Regex::Compile("cd");
     ASSERT_TRUE(word);
-    EXPECT_TRUE(word->IsMatch("ab\xFF" "cd"));
+    EXPECT_TRUE(word->IsMatch("ab\xFF"
+                              "cd"));
 }
 
 TEST(RegexTest, MatchReportsPositionAndGroups)

@@ -40,9 +40,8 @@ bool ReadStore(const fs::path& file, std::map<std::string, std::string>& rows, s
     stmt = nullptr;
     if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))]
-                = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
-                              sqlite3_column_bytes(stmt, 1));
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = std::string(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
         }
     }
     sqlite3_finalize(stmt);
@@ -82,7 +81,7 @@ TEST(PrefsCrashTest, KillAtAnyMomentLeavesTheLastOrTheNextSave)
             close(pipeFds[0]);
             const std::string fd = std::to_string(pipeFds[1]);
             execl(KWO_PREFS_CRASH_CHILD, KWO_PREFS_CRASH_CHILD, folder.Path().c_str(), fd.c_str(),
-                  static_cast<char*>(nullptr));
+                static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -122,7 +121,7 @@ TEST(PrefsCrashTest, KillAtAnyMomentLeavesTheLastOrTheNextSave)
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("prefs.sqlite.damaged-")) << entry.path();
     std::printf("kills %d, saves %lld, inside a transaction %d, after commit before the report %d\n", kills,
-                static_cast<long long>(totalSaves), killedInsideTransaction, killedAfterCommit);
+        static_cast<long long>(totalSaves), killedInsideTransaction, killedAfterCommit);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 // Sets or clears an environment variable for one test and restores it.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : mName(name)
+    ScopedEnv(const char* name, const std::optional<std::string>& value)
+        : mName(name)
     {
         if (const char* old = std::getenv(name))
             mOld = old;
@@ -40,7 +41,7 @@ private:
 
 mode_t ModeOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     stat(path.c_str(), &info);
     return info.st_mode & 0777;
 }
@@ -57,12 +58,13 @@ TEST(DataFolderTest, ResolvesInOrderOfPrecedence)
     const Case cases[] = {
         {"argument wins", root + "/cli", root + "/env", root + "/xdg", root + "/home", root + "/cli"},
         {"then the environment", std::nullopt, root + "/env", root + "/xdg", root + "/home", root + "/env"},
-        {"empty argument is ignored", std::string(), root + "/env", std::nullopt, root + "/home", root + "/env"},
+        {"empty argument is ignored", std::string(), root + "/env", std::nullopt, root + "/home",
+            root + "/env"},
         {"then XDG", std::nullopt, std::nullopt, root + "/xdg", root + "/home", root + "/xdg/kwopin"},
         {"relative XDG is ignored", std::nullopt, std::nullopt, "rel/xdg", root + "/home",
-         root + "/home/.local/share/kwopin"},
+            root + "/home/.local/share/kwopin"},
         {"empty environment is ignored", std::nullopt, std::string(), std::nullopt, root + "/home",
-         root + "/home/.local/share/kwopin"},
+            root + "/home/.local/share/kwopin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-#include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/prefs/Prefs.h"
 
 #include "platform/base/Log.h"
 #include "platform/prefs/TempFolder.h"
@@ -29,9 +29,9 @@ std::map<std::string, std::string> OnDisk(const fs::path& file)
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW) {
                 rows[std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                 sqlite3_column_bytes(stmt, 0))]
+                    sqlite3_column_bytes(stmt, 0))]
                     = std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
-                                  sqlite3_column_bytes(stmt, 1));
+                        sqlite3_column_bytes(stmt, 1));
             }
         }
         sqlite3_finalize(stmt);
@@ -42,7 +42,7 @@ std::map<std::string, std::string> OnDisk(const fs::path& file)
 
 mode_t ModeOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     stat(path.c_str(), &info);
     return info.st_mode & 0777;
 }
@@ -102,7 +102,9 @@ TEST_F(PrefsStoreTest, StoresTextsExactly)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"SimplifiedPassword", "q83v5YlQ+/4=\n"},
         {"empty", ""},
-        {"Spielger\xC3\xA4te \xF0\x9F\x8E\xB0", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+        {"Spielger\xC3\xA4te \xF0\x9F\x8E\xB0",
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC"},
         {"", "empty key"},
         {std::string("nul\0key", 7), std::string("nul\0value", 9)},
         {"'; DROP TABLE prefs; --", "\" OR 1=1"},
@@ -307,7 +309,7 @@ TEST(PrefsTest, FacadeServesAnInMemoryStoreUntilOneIsInstalled)
     Prefs::SetFloat("f", 0.5f);
     ASSERT_TRUE(Prefs::Save());
     EXPECT_EQ(OnDisk(folder.Path() / PrefsStore::kFileName),
-              (std::map<std::string, std::string>{{"f", "0.5"}, {"n", "5"}}));
+        (std::map<std::string, std::string>{{"f", "0.5"}, {"n", "5"}}));
     Prefs::DeleteKey("n");
     EXPECT_EQ(Prefs::GetInt("n", -1), -1);
     Prefs::DeleteAll();
