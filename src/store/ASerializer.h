@@ -53,7 +53,7 @@ public:
         }
         if (!parsed) {
             if (!text.empty())
-                DebugScript::LogWarning("Stored record is damaged and loads empty: ", key);
+                DebugScript::LogWarning("Stored record is damaged and loads empty:", key);
             record = std::make_unique<T>();
         }
         // The key a record was found under is the key it belongs to. Every
@@ -74,7 +74,7 @@ public:
             return;
         platform::Prefs::SetString(mPrefsKey, text);
         if (!platform::Prefs::Save())
-            DebugScript::LogError("Saving the settings store failed: ", mPrefsKey);
+            DebugScript::LogError("Saving the settings store failed:", mPrefsKey);
     }
 
     static void Delete(std::string_view id)
@@ -82,7 +82,7 @@ public:
         const std::string key = std::string(id) + T().SerializerIdExt();
         platform::Prefs::DeleteKey(key);
         if (!platform::Prefs::Save())
-            DebugScript::LogError("Saving the settings store failed: ", key);
+            DebugScript::LogError("Saving the settings store failed:", key);
     }
 
     std::string Export()

@@ -72,6 +72,11 @@ void DeviceList::AddDevice(const std::shared_ptr<Device>& device)
 
 void DeviceList::AddDevices(std::span<const std::shared_ptr<Device>> devices)
 {
+    Merge(devices, true);
+}
+
+void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool sortFlag)
+{
     // Positions into mDeviceList; removed records leave a null slot until
     // the end, so positions stay valid through the batch.
     std::unordered_map<std::string_view, size_t> byEncryptedId;
@@ -134,7 +139,8 @@ void DeviceList::AddDevices(std::span<const std::shared_ptr<Device>> devices)
     byEncryptedId.clear();
     std::erase(mDeviceList, nullptr);
     Crypt::RemoveCryptKeyChangeCallbacks(released);
-    Sort();
+    if (sortFlag)
+        Sort();
 }
 
 void DeviceList::RemoveDevice(const std::shared_ptr<Device>& device)
@@ -175,14 +181,19 @@ void DeviceList::OnKeyChangedFinishedCallback()
 
 void DeviceList::Sort()
 {
-    // Each place number is decrypted and turned into a collation key once
-    // per sort, not once per comparison.
+    // Each place number is decrypted once per sort, not once per comparison.
     std::vector<std::pair<std::string, std::shared_ptr<Device>>> keyed;
     keyed.reserve(mDeviceList.size());
-    for (auto& device : mDeviceList)
-        keyed.emplace_back(PlaceNrCollator::SortKey(device->PlaceNr()), std::move(device));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool allDigits = true;
+    for (auto& device : mDeviceList) {
+        std::string place = device->PlaceNr();
+        allDigits = allDigits && PlaceNrCollator::IsAsciiDigits(place);
+        keyed.emplace_back(std::move(place), std::move(device));
+    }
+    if (!allDigits)
+        for (auto& entry : keyed)
+            entry.first = PlaceNrCollator::SortKey(entry.first);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         mDeviceList[i] = std::move(keyed[i].second);
 }
@@ -203,13 +214,20 @@ std::string DeviceList::ExportToJson(const std::optional<std::vector<std::string
 
 std::unique_ptr<DeviceList> DeviceList::ImportFromJson(std::string_view json)
 {
+    auto list = ImportUnsorted(json);
+    list->Sort();
+    return list;
+}
+
+std::unique_ptr<DeviceList> DeviceList::ImportUnsorted(std::string_view json)
+{
     const ExportedList received = ExportedList::ImportFromJson(json);
     std::vector<std::shared_ptr<Device>> devices;
     devices.reserve(received.GetList().size());
     for (const auto& entry : received.GetList())
         devices.push_back(Device::Import(*entry));
     auto list = std::make_unique<DeviceList>();
-    list->AddDevices(devices);
+    list->Merge(devices, false);
     return list;
 }
 

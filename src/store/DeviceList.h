@@ -53,6 +53,12 @@ public:
     static std::unique_ptr<DeviceList> ImportFromJson(std::string_view json);
 
 private:
+    friend class DeviceListManager;
+
+    // The import without its final sort: the manager sorts once after
+    // merging, so sorting the temporary list first would be wasted work.
+    static std::unique_ptr<DeviceList> ImportUnsorted(std::string_view json);
+    void Merge(std::span<const std::shared_ptr<Device>> devices, bool sortFlag);
     void Sort();
 
     std::vector<std::shared_ptr<Device>> mDeviceList;

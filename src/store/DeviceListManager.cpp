@@ -33,7 +33,7 @@ std::string DeviceListManager::ExportDeviceListToJson(const std::optional<std::v
 
 bool DeviceListManager::ImportDeviceListFromJson(std::string_view json)
 {
-    const auto imported = DeviceList::ImportFromJson(json);
+    const auto imported = DeviceList::ImportUnsorted(json);
     mDeviceList->AddDevices(imported->GetDeviceList());
     mDeviceList->Save();
     return !imported->GetDeviceList().empty();

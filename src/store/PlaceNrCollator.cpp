@@ -60,6 +60,14 @@ int PlaceNrCollator::Compare(std::string_view a, std::string_view b)
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
+bool PlaceNrCollator::IsAsciiDigits(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 std::string PlaceNrCollator::SortKey(std::string_view text)
 {
     UCollator* collator = SharedCollator();

@@ -18,6 +18,9 @@ public:
     // <0, 0, >0 like strcmp.
     static int Compare(std::string_view a, std::string_view b);
     static std::string SortKey(std::string_view text);
+    // Texts of ASCII digits only (the usual place numbers) collate exactly
+    // in byte order, so a sort of such texts may skip the sort keys.
+    static bool IsAsciiDigits(std::string_view text);
 };
 
 } // namespace kwo

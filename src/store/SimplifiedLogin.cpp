@@ -50,7 +50,7 @@ bool SimplifiedLogin::SetPassword(std::string_view password)
         return false;
     platform::Prefs::SetString(SimplifiedLoginKey, encrypted);
     if (!platform::Prefs::Save())
-        DebugScript::LogError("Saving the settings store failed: ", SimplifiedLoginKey);
+        DebugScript::LogError("Saving the settings store failed:", SimplifiedLoginKey);
     return true;
 }
 
@@ -68,7 +68,7 @@ void SimplifiedLogin::ResetPassword()
 {
     platform::Prefs::DeleteKey(SimplifiedLoginKey);
     if (!platform::Prefs::Save())
-        DebugScript::LogError("Saving the settings store failed: ", SimplifiedLoginKey);
+        DebugScript::LogError("Saving the settings store failed:", SimplifiedLoginKey);
 }
 
 } // namespace kwo

@@ -72,7 +72,7 @@ bool SimplifiedLoginSettings::LoadInstallation(const std::filesystem::path& data
     auto settings = in.bad() ? std::nullopt : Parse(text);
     platform::Wipe(text);
     if (!settings) {
-        DebugScript::LogError("Simplified-login settings file is damaged; using the defaults: ", path.string());
+        DebugScript::LogError("Simplified-login settings file is damaged; using the defaults:", path.string());
         return false;
     }
     Install(std::move(*settings));

@@ -1,6 +1,8 @@
 #include "StoreFixture.h"
 
 #include "platform/crypto/Base64.h"
+#include "store/DeviceListManager.h"
+#include "store/PasswordListManager.h"
 #include "store/SimplifiedLogin.h"
 #include "store/SimplifiedLoginSettings.h"
 
@@ -30,6 +32,15 @@ TEST_F(SimplifiedLoginTest, RoundTripAndReset)
     EXPECT_TRUE(SimplifiedLogin::IsPassword());
     OpenStore();
     EXPECT_EQ(SimplifiedLogin::GetPassword().View(), "Werkstatt7xÄ");
+
+    {
+        // The data wipe clears both lists; the simplified entry stays.
+        PasswordListManager passwords;
+        DeviceListManager devices;
+        devices.DeleteDeviceList();
+        passwords.DeletePasswordList();
+    }
+    EXPECT_TRUE(SimplifiedLogin::IsPassword());
 
     SimplifiedLogin::ResetPassword();
     OpenStore();
