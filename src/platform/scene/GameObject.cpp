@@ -1,0 +1,252 @@
+#include "platform/scene/GameObject.h"
+
+#include "platform/base/Log.h"
+#include "platform/scene/Scene.h"
+
+#include <stdexcept>
+
+namespace kwo::platform {
+
+GameObject::GameObject(Scene& scene, std::string name) : Object(std::move(name)), mScene(&scene), mTransform(*this) {}
+
+GameObject::~GameObject()
+{
+    // Components go first: their destructors may still look at the object.
+    mComponents.clear();
+}
+
+Ref<GameObject> GameObject::Create(std::string name, Ref<GameObject> parent)
+{
+    GameObject* p = parent.Get();
+    if (parent.Slot() != 0 && !p) {
+        Log::Warning("GameObject::Create(" + name + "): the parent was destroyed");
+        return {};
+    }
+    if (p && p->mDying) {
+        Log::Warning("GameObject::Create(" + name + "): the parent is being destroyed");
+        return {};
+    }
+    Scene* scene = p ? p->mScene : Scene::Current();
+    if (!scene)
+        throw std::logic_error("GameObject::Create(" + name + ") without a current scene");
+    if (scene->mTearingDown)
+        return {};
+    GameObject& go = scene->NewObject(std::move(name));
+    if (p)
+        go.mTransform.SetParent(&p->mTransform, false);
+    return &go;
+}
+
+GameObject* GameObject::Parent() const
+{
+    Transform* p = mTransform.Parent();
+    return p ? &p->GetGameObject() : nullptr;
+}
+
+bool GameObject::ActiveInHierarchy() const
+{
+    for (const GameObject* go = this; go; go = go->Parent())
+        if (!go->mActive)
+            return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (mActive == active || mDying)
+        return;
+    const bool wasActive = ActiveInHierarchy();
+    mActive = active;
+    if (ActiveInHierarchy() != wasActive)
+        mScene->RefreshTree(*this);
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (layer < 0 || layer > 31) {
+        Log::Warning("SetLayer(" + std::to_string(layer) + ") on " + Path() + ": layers are 0..31");
+        return;
+    }
+    mLayer = layer;
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> component)
+{
+    if (!component)
+        return nullptr;
+    if (mDying || !IsAlive()) {
+        Log::Warning("AddComponent on " + Path() + " refused: the object is being destroyed");
+        return nullptr;
+    }
+    Component* raw = component.get();
+    raw->mGameObject = this;
+    mComponents.push_back(std::move(component));
+    const Ref<Component> ref(raw);
+    Scene::CallGuard guard(*mScene);
+    mScene->Refresh(*raw);
+    // Awake may have destroyed it; then the caller gets null, not a corpse.
+    return ref.Get();
+}
+
+std::vector<Component*> GameObject::AllComponents() const
+{
+    std::vector<Component*> out;
+    for (const auto& c : mComponents)
+        if (!c->mDying)
+            out.push_back(c.get());
+    return out;
+}
+
+void GameObject::SendMessage(std::string_view name, std::any arg)
+{
+    Scene& scene = *mScene;
+    Scene::Scope current(scene);
+    Scene::CallGuard guard(scene);
+    std::vector<Ref<Component>> targets;
+    targets.reserve(mComponents.size());
+    for (const auto& c : mComponents)
+        if (!c->mDying)
+            targets.emplace_back(c.get());
+    // From here on `this` may be destroyed by a handler: only the handles are used.
+    for (auto& r : targets)
+        if (Component* c = r.Get())
+            scene.Invoke(*c, "message handler", [&] { c->DispatchMessage(name, arg); });
+}
+
+Ref<GameObject> GameObject::Find(std::string_view childPath) const
+{
+    Transform* t = mTransform.Find(childPath);
+    return t ? &t->GetGameObject() : nullptr;
+}
+
+std::string GameObject::Path() const
+{
+    const GameObject* p = Parent();
+    return p ? p->Path() + "/" + Name() : Name();
+}
+
+void Destroy(Ref<GameObject> object)
+{
+    if (GameObject* go = object.Get())
+        go->GetScene().QueueDestroy(*go);
+}
+
+void Destroy(Component* component)
+{
+    if (component && component->IsAlive() && component->mGameObject)
+        component->GetScene().QueueDestroy(*component);
+}
+
+void DestroyImmediate(Ref<GameObject> object)
+{
+    if (GameObject* go = object.Get())
+        go->GetScene().DestroyObjectNow(*go);
+}
+
+void DestroyImmediate(Component* component)
+{
+    if (component && component->IsAlive() && component->mGameObject)
+        component->GetScene().DestroyComponentNow(*component);
+}
+
+namespace {
+class Redirect final : public RefVisitor {
+public:
+    explicit Redirect(const std::vector<std::pair<RefBase, RefBase>>& map) : mMap(map) {}
+
+protected:
+    void Visit(RefBase& ref) override
+    {
+        for (const auto& [from, to] : mMap)
+            if (from == ref) {
+                Retarget(ref, to.Slot(), to.Generation());
+                return;
+            }
+    }
+
+private:
+    const std::vector<std::pair<RefBase, RefBase>>& mMap;
+};
+} // namespace
+
+GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
+                            std::vector<std::pair<RefBase, RefBase>>& map)
+{
+    GameObject& dst = NewObject(src.Name());
+    map.emplace_back(RefBase(&src), RefBase(&dst));
+    dst.mActive = src.mActive;
+    dst.mLayer = src.mLayer;
+    dst.mTransform.mLocalPosition = src.mTransform.mLocalPosition;
+    dst.mTransform.mLocalRotation = src.mTransform.mLocalRotation;
+    dst.mTransform.mLocalScale = src.mTransform.mLocalScale;
+    if (parentCopy)
+        dst.mTransform.SetParent(&parentCopy->mTransform, false);
+    for (const auto& c : src.mComponents) {
+        if (c->mDying)
+            continue;
+        std::unique_ptr<Component> clone = c->Clone();
+        if (!clone) {
+            Log::Warning(std::string("Instantiate: a component of ") + src.Path() + " cannot be copied and is left out");
+            continue;
+        }
+        Component* raw = dst.AttachComponent(std::move(clone));
+        map.emplace_back(RefBase(c.get()), RefBase(raw));
+        copies.push_back(raw);
+    }
+    // Copy the child list first: copies are new roots until reparented, and
+    // the source list must not be walked while anything is appended.
+    const std::vector<Transform*> children = src.mTransform.mChildren;
+    for (Transform* child : children)
+        if (!child->GetGameObject().mDying)
+            CopyTree(child->GetGameObject(), &dst, copies, map);
+    return dst;
+}
+
+Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent)
+{
+    GameObject* src = original.Get();
+    GameObject* dstParent = parent.Get();
+    if (!src || src->mDying || (parent.Slot() != 0 && !dstParent) || (dstParent && dstParent->mDying)) {
+        Log::Warning("Instantiate: the original or the parent is gone");
+        return {};
+    }
+    Scene& scene = dstParent ? *dstParent->mScene : *src->mScene;
+    if (scene.mTearingDown)
+        return {};
+    Scene::Scope current(scene);
+    Scene::CallGuard guard(scene);
+    std::vector<Component*> copies;
+    std::vector<std::pair<RefBase, RefBase>> map;
+    ++scene.mSuspend;
+    GameObject& copy = scene.CopyTree(*src, nullptr, copies, map);
+    copy.SetName(src->Name() + "(Clone)");
+    Redirect redirect(map);
+    for (Component* c : copies)
+        c->VisitRefs(redirect);
+    copy.mTransform.SetParent(dstParent ? &dstParent->mTransform : nullptr, false);
+    --scene.mSuspend;
+    const Ref<GameObject> result(&copy);
+    scene.RefreshTree(copy);
+    return result;
+}
+
+Component* detail::InstantiateComponent(Component* component, Ref<GameObject> parent)
+{
+    if (!component || !component->IsAlive())
+        return nullptr;
+    GameObject& src = component->GetGameObject();
+    int index = 0;
+    for (const auto& c : src.mComponents) {
+        if (c.get() == component)
+            break;
+        if (!c->mDying)
+            ++index;
+    }
+    Ref<GameObject> copy = Instantiate(Ref<GameObject>(&src), std::move(parent));
+    if (!copy)
+        return nullptr;
+    const std::vector<Component*> comps = copy->AllComponents();
+    return index < static_cast<int>(comps.size()) ? comps[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace kwo::platform

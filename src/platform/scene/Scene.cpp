@@ -1,0 +1,392 @@
+#include "platform/scene/Scene.h"
+
+#include "platform/base/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+
+#include <algorithm>
+#include <exception>
+#include <typeinfo>
+#include <unordered_map>
+
+namespace kwo::platform {
+
+namespace {
+Scene* gCurrent = nullptr;
+
+std::pair<std::string_view, std::string_view> SplitFirst(std::string_view path)
+{
+    const size_t slash = path.find('/');
+    if (slash == std::string_view::npos)
+        return {path, {}};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+} // namespace
+
+void Scene::ReportFailure(Component& c, const char* what, std::exception_ptr error)
+{
+    std::string line = std::string(what) + " of " + c.GetGameObject().Path() + " failed";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        line += std::string(": ") + e.what();
+    } catch (...) {
+    }
+    Log::Error(line);
+}
+
+Scene::Scene() : mInput(std::make_unique<InputState>())
+{
+    if (!gCurrent)
+        gCurrent = this;
+}
+
+Scene::~Scene()
+{
+    {
+        Scope current(*this);
+        CallGuard guard(*this);
+        mTearingDown = true;
+        while (!mRoots.empty())
+            DestroyObjectNow(mRoots.back()->GetGameObject());
+        mPendingDestroy.clear();
+        mPendingStart.clear();
+    }
+    ReleaseGraveyard();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+Scene* Scene::Current() { return gCurrent; }
+
+Scene::Scope::Scope(Scene& scene) : mPrevious(gCurrent) { gCurrent = &scene; }
+Scene::Scope::~Scope() { gCurrent = mPrevious; }
+
+Scene::LoadScope::LoadScope(Scene& scene) : mScene(scene), mCurrent(scene) { ++mScene.mSuspend; }
+
+Scene::LoadScope::~LoadScope()
+{
+    if (--mScene.mSuspend > 0)
+        return;
+    CallGuard guard(mScene);
+    std::vector<Ref<Component>> all;
+    mScene.CollectAll(all);
+    for (auto& r : all)
+        if (Component* c = r.Get())
+            mScene.Refresh(*c);
+}
+
+GameObject& Scene::NewObject(std::string name)
+{
+    std::unique_ptr<GameObject> go(new GameObject(*this, std::move(name)));
+    go->mSceneIndex = mObjects.size();
+    GameObject& ref = *go;
+    mObjects.push_back(std::move(go));
+    AttachRoot(ref.mTransform);
+    return ref;
+}
+
+void Scene::AttachRoot(Transform& t)
+{
+    t.mParent = nullptr;
+    mRoots.push_back(&t);
+}
+
+void Scene::DetachFromParent(Transform& t)
+{
+    auto& list = t.mParent ? t.mParent->mChildren : mRoots;
+    list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+    t.mParent = nullptr;
+}
+
+void Scene::Refresh(Component& c)
+{
+    if (mSuspend > 0 || c.mDying || !c.mGameObject || c.mGameObject->mDying)
+        return;
+    GameObject& go = *c.mGameObject;
+    const Ref<Component> self(&c);
+    if (!c.mAwoken && go.ActiveInHierarchy()) {
+        c.mAwoken = true;
+        Invoke(c, "Awake", [&] { c.Awake(); });
+        if (!self || c.mDying || go.mDying)
+            return;
+    }
+    const bool want = c.mAwoken && c.mEnabled && go.ActiveInHierarchy();
+    if (want && !c.mEnableCalled) {
+        c.mEnableCalled = true;
+        if (!c.mStarted)
+            mPendingStart.push_back(self);
+        Invoke(c, "OnEnable", [&] { c.OnEnable(); });
+    } else if (!want && c.mEnableCalled) {
+        c.mEnableCalled = false;
+        Invoke(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+}
+
+void Scene::RefreshTree(GameObject& root)
+{
+    if (mSuspend > 0)
+        return;
+    CallGuard guard(*this);
+    std::vector<Ref<Component>> comps;
+    CollectComponents(root, comps);
+    for (auto& r : comps)
+        if (Component* c = r.Get())
+            Refresh(*c);
+}
+
+void Scene::CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const
+{
+    for (const auto& c : root.mComponents)
+        if (!c->mDying)
+            out.emplace_back(c.get());
+    for (Transform* child : root.mTransform.mChildren)
+        CollectComponents(child->GetGameObject(), out);
+}
+
+void Scene::CollectAll(std::vector<Ref<Component>>& out) const
+{
+    out.reserve(mObjects.size() * 2);
+    for (Transform* root : mRoots)
+        CollectComponents(root->GetGameObject(), out);
+}
+
+void Scene::RunStarts()
+{
+    CallGuard guard(*this);
+    // Start may enable further components; a few rounds let them start in
+    // the same frame without looping forever on a component that keeps
+    // re-enabling others.
+    for (int round = 0; round < 8 && !mPendingStart.empty(); ++round) {
+        std::vector<Ref<Component>> list;
+        list.swap(mPendingStart);
+        for (auto& r : list) {
+            Component* c = r.Get();
+            if (!c || c->mStarted || !c->mEnableCalled || c->mDying)
+                continue;
+            c->mStarted = true;
+            Invoke(*c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+template <class F>
+void Scene::RunPhase(const char* what, F&& call)
+{
+    {
+        CallGuard guard(*this);
+        std::vector<Ref<Component>> comps;
+        CollectAll(comps);
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c || !c->mEnableCalled || !c->mStarted || c->mDying)
+                continue;
+            Invoke(*c, what, [&] { call(*c); });
+        }
+    }
+    FlushDestroyed();
+}
+
+void Scene::RunFixedUpdate()
+{
+    Scope current(*this);
+    RunStarts();
+    RunPhase("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+}
+
+void Scene::RunUpdate()
+{
+    Scope current(*this);
+    RunStarts();
+    RunPhase("Update", [](Component& c) { c.Update(); });
+}
+
+void Scene::RunLateUpdate()
+{
+    Scope current(*this);
+    RunPhase("LateUpdate", [](Component& c) { c.LateUpdate(); });
+}
+
+void Scene::RunRenderObject()
+{
+    Scope current(*this);
+    RunPhase("OnRenderObject", [](Component& c) { c.OnRenderObject(); });
+}
+
+void Scene::SendApplicationPause(bool paused)
+{
+    Scope current(*this);
+    {
+        CallGuard guard(*this);
+        std::vector<Ref<Component>> comps;
+        CollectAll(comps);
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c || !c->mEnableCalled || c->mDying)
+                continue;
+            Invoke(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+        }
+    }
+    FlushDestroyed();
+}
+
+void Scene::QueueDestroy(Object& o)
+{
+    if (o.mDestroyPending)
+        return;
+    o.mDestroyPending = true;
+    mPendingDestroy.emplace_back(&o);
+}
+
+void Scene::FlushDestroyed()
+{
+    {
+        CallGuard guard(*this);
+        for (int round = 0; round < 16 && !mPendingDestroy.empty(); ++round) {
+            std::vector<RefBase> list;
+            list.swap(mPendingDestroy);
+            for (auto& r : list) {
+                Object* o = r.Resolve();
+                if (!o)
+                    continue;
+                o->mDestroyPending = false;
+                if (auto* go = dynamic_cast<GameObject*>(o))
+                    DestroyObjectNow(*go);
+                else if (auto* c = dynamic_cast<Component*>(o))
+                    DestroyComponentNow(*c);
+            }
+        }
+    }
+}
+
+namespace {
+void CollectTree(GameObject& go, std::vector<GameObject*>& out)
+{
+    out.push_back(&go);
+    for (Transform* child : go.GetTransform().Children())
+        CollectTree(child->GetGameObject(), out);
+}
+} // namespace
+
+void Scene::DestroyObjectNow(GameObject& root)
+{
+    if (root.mDying || !root.IsAlive())
+        return;
+    CallGuard guard(*this);
+    // Marking the whole tree first makes every nested Destroy/DestroyImmediate
+    // of it a no-op and stops callbacks from adding children or components,
+    // so the tree stays fixed while its callbacks run.
+    std::vector<GameObject*> tree;
+    CollectTree(root, tree);
+    for (GameObject* go : tree)
+        go->mDying = true;
+    std::vector<Component*> comps;
+    for (GameObject* go : tree)
+        for (auto& c : go->mComponents)
+            comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->mDying || !c->mEnableCalled)
+            continue;
+        c->mEnableCalled = false;
+        Invoke(*c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    for (Component* c : comps) {
+        if (c->mDying || !c->mAwoken)
+            continue;
+        c->mDying = true;
+        Invoke(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    DetachFromParent(root.mTransform);
+    for (GameObject* go : tree) {
+        for (auto& c : go->mComponents)
+            c->Invalidate();
+        go->Invalidate();
+        const size_t index = go->mSceneIndex;
+        std::unique_ptr<GameObject> owned = std::move(mObjects[index]);
+        if (index + 1 != mObjects.size()) {
+            mObjects[index] = std::move(mObjects.back());
+            mObjects[index]->mSceneIndex = index;
+        }
+        mObjects.pop_back();
+        mDeadObjects.push_back(std::move(owned));
+    }
+}
+
+void Scene::DestroyComponentNow(Component& c)
+{
+    if (c.mDying || !c.IsAlive() || !c.mGameObject || c.mGameObject->mDying)
+        return;
+    CallGuard guard(*this);
+    c.mDying = true;
+    if (c.mEnableCalled) {
+        c.mEnableCalled = false;
+        Invoke(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    if (c.mAwoken)
+        Invoke(c, "OnDestroy", [&] { c.OnDestroy(); });
+    c.Invalidate();
+    auto& list = c.mGameObject->mComponents;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &c) {
+            mDeadComponents.push_back(std::move(*it));
+            list.erase(it);
+            break;
+        }
+}
+
+void Scene::ReleaseGraveyard()
+{
+    // Destructors may destroy more; the guard keeps nested releases out.
+    ++mCallDepth;
+    while (!mDeadObjects.empty() || !mDeadComponents.empty()) {
+        std::vector<std::unique_ptr<GameObject>> objects;
+        std::vector<std::unique_ptr<Component>> comps;
+        objects.swap(mDeadObjects);
+        comps.swap(mDeadComponents);
+        comps.clear();
+        objects.clear();
+    }
+    --mCallDepth;
+}
+
+void Scene::Clear()
+{
+    Scope current(*this);
+    CallGuard guard(*this);
+    std::vector<Ref<GameObject>> roots;
+    for (Transform* t : mRoots)
+        if (!t->GetGameObject().DontDestroyOnLoad())
+            roots.emplace_back(&t->GetGameObject());
+    for (auto& r : roots)
+        if (GameObject* go = r.Get())
+            DestroyObjectNow(*go);
+}
+
+Ref<GameObject> Scene::Find(std::string_view path) const
+{
+    if (path.empty())
+        return {};
+    const auto [first, rest] = SplitFirst(path);
+    auto tryAt = [&, rest = rest](GameObject& go) -> GameObject* {
+        if (go.IsBeingDestroyed() || go.mDestroyPending)
+            return nullptr;
+        if (rest.empty())
+            return &go;
+        Transform* t = go.GetTransform().Find(rest);
+        return t ? &t->GetGameObject() : nullptr;
+    };
+    for (Transform* root : mRoots)
+        if (root->GetGameObject().Name() == first)
+            if (GameObject* hit = tryAt(root->GetGameObject()))
+                return hit;
+    std::vector<GameObject*> all;
+    for (Transform* root : mRoots)
+        CollectTree(root->GetGameObject(), all);
+    for (GameObject* go : all)
+        if (go->Name() == first && go->GetTransform().Parent())
+            if (GameObject* hit = tryAt(*go))
+                return hit;
+    return {};
+}
+
+} // namespace kwo::platform

@@ -1,0 +1,153 @@
+// Owns every GameObject of one app instance and runs their lifecycle. A test
+// may hold two scenes (two phones); Scene::Current() is the one being
+// stepped or built, and GameObject::Create puts new roots there.
+//
+// Walks over the objects (frame phases, activation, messages) work on a
+// snapshot of handles, so callbacks may create, move, deactivate and destroy
+// objects freely: destroyed ones are skipped, new ones join the next walk.
+#pragma once
+
+#include "platform/scene/Forward.h"
+#include "platform/scene/Ref.h"
+
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kwo::platform {
+
+class InputState;
+namespace detail {
+Component* InstantiateComponent(Component* component, Ref<GameObject> parent);
+}
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current();
+    // Makes a scene current for a block (building it, stepping it).
+    class Scope {
+    public:
+        explicit Scope(Scene& scene);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Scene* mPrevious;
+    };
+
+    // Holds back Awake/OnEnable while a builder wires up objects, as when a
+    // stored scene loads: at the end of the outermost scope every active
+    // component is awoken and enabled, with its fields already set.
+    class LoadScope {
+    public:
+        explicit LoadScope(Scene& scene);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        Scene& mScene;
+        Scope mCurrent;
+    };
+
+    // A root or a descendant by name, inactive ones included. "A/B/C" is a
+    // path: A is looked for among the roots first, then anywhere in the
+    // tree, and B/C below it. Objects being destroyed are skipped.
+    Ref<GameObject> Find(std::string_view path) const;
+    const std::vector<Transform*>& Roots() const { return mRoots; }
+    size_t ObjectCount() const { return mObjects.size(); }
+
+    InputState& Input() { return *mInput; }
+
+    // Frame passes, called by Application in this order per frame. Each ends
+    // with the destruction of what Destroy() queued during it.
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    void RunRenderObject();
+    void SendApplicationPause(bool paused);
+    // Carries out queued Destroy() calls now.
+    void FlushDestroyed();
+    // Destroys every root that is not kept with SetDontDestroyOnLoad.
+    void Clear();
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Component;
+    friend void Destroy(Ref<GameObject>);
+    friend void Destroy(Component*);
+    friend void DestroyImmediate(Ref<GameObject>);
+    friend void DestroyImmediate(Component*);
+    friend Ref<GameObject> Instantiate(Ref<GameObject>, Ref<GameObject>);
+
+    // Keeps destroyed objects' memory alive while any callback or walk runs,
+    // so code still on the stack for a destroyed object never touches freed
+    // memory; the last guard out frees them.
+    class CallGuard {
+    public:
+        explicit CallGuard(Scene& s) : mScene(s) { ++mScene.mCallDepth; }
+        ~CallGuard()
+        {
+            if (--mScene.mCallDepth == 0)
+                mScene.ReleaseGraveyard();
+        }
+        CallGuard(const CallGuard&) = delete;
+        CallGuard& operator=(const CallGuard&) = delete;
+
+    private:
+        Scene& mScene;
+    };
+    // Runs one callback; an exception it throws is logged and the frame goes on.
+    template <class F>
+    void Invoke(Component& c, const char* what, F&& f)
+    {
+        CallGuard guard(*this);
+        try {
+            f();
+        } catch (...) {
+            ReportFailure(c, what, std::current_exception());
+        }
+    }
+    static void ReportFailure(Component& c, const char* what, std::exception_ptr error);
+
+    GameObject& NewObject(std::string name);
+    void AttachRoot(Transform& t);
+    void DetachFromParent(Transform& t);
+    // Brings a component's lifecycle in line with its current state: Awake,
+    // OnEnable or OnDisable as due. Idempotent.
+    void Refresh(Component& c);
+    void RefreshTree(GameObject& root);
+    void CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const;
+    void CollectAll(std::vector<Ref<Component>>& out) const;
+    void RunStarts();
+    template <class F>
+    void RunPhase(const char* what, F&& call);
+    void QueueDestroy(Object& o);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void ReleaseGraveyard();
+    GameObject& CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
+                         std::vector<std::pair<RefBase, RefBase>>& map);
+    friend Component* detail::InstantiateComponent(Component*, Ref<GameObject>);
+
+    std::vector<std::unique_ptr<GameObject>> mObjects;
+    std::vector<Transform*> mRoots;
+    std::vector<Ref<Component>> mPendingStart;
+    std::vector<RefBase> mPendingDestroy;
+    std::vector<std::unique_ptr<GameObject>> mDeadObjects;
+    std::vector<std::unique_ptr<Component>> mDeadComponents;
+    std::unique_ptr<InputState> mInput;
+    int mCallDepth = 0;
+    int mSuspend = 0;
+    bool mTearingDown = false;
+};
+
+} // namespace kwo::platform

@@ -1,0 +1,86 @@
+// Where an object is: local position, rotation and scale relative to the
+// parent, the parent, and the ordered children. World values are derived
+// from the chain of parents on request. Every GameObject has exactly one.
+//
+// Reparenting refuses cycles, moves between scenes and objects being
+// destroyed (it logs and leaves the hierarchy as it was).
+#pragma once
+
+#include "platform/scene/Forward.h"
+#include "platform/scene/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace kwo::platform {
+
+class Transform {
+public:
+    explicit Transform(class GameObject& owner) : mOwner(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    Vector3 LocalPosition() const { return mLocalPosition; }
+    void SetLocalPosition(Vector3 p);
+    Quaternion LocalRotation() const { return mLocalRotation; }
+    void SetLocalRotation(Quaternion q);
+    Vector3 LocalEulerAngles() const { return mLocalRotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
+    Vector3 LocalScale() const { return mLocalScale; }
+    void SetLocalScale(Vector3 s);
+
+    Vector3 Position() const;
+    void SetPosition(Vector3 world);
+    Quaternion Rotation() const;
+    void SetRotation(Quaternion world);
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    // Product of the scales up the chain (exact without rotated, skewing parents).
+    Vector3 LossyScale() const;
+
+    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+    Vector3 TransformPoint(Vector3 local) const { return LocalToWorldMatrix().MultiplyPoint(local); }
+    Vector3 InverseTransformPoint(Vector3 world) const { return WorldToLocalMatrix().MultiplyPoint(world); }
+    Vector3 TransformDirection(Vector3 d) const { return Rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return Rotation().Inverse() * d; }
+    Vector3 TransformVector(Vector3 v) const { return LocalToWorldMatrix().MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const { return WorldToLocalMatrix().MultiplyVector(v); }
+
+    Transform* Parent() const { return mParent; }
+    // Null makes the object a root of its scene. With worldPositionStays the
+    // local values are recomputed so the world placement does not change.
+    // Returns false (and changes nothing) for a refused move.
+    bool SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* Root();
+    bool IsChildOf(const Transform& ancestor) const;
+
+    int ChildCount() const { return static_cast<int>(mChildren.size()); }
+    // Null when i is out of range.
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& Children() const { return mChildren; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // Descendant by relative path "A/B/C"; null when a step is missing.
+    Transform* Find(std::string_view path) const;
+
+    // Bumped on every change of this transform's local values or parent;
+    // caches of world values compare it (together with the parents').
+    uint64_t ChangeCount() const { return mChangeCount; }
+
+    class GameObject& GetGameObject() const { return mOwner; }
+    class GameObject& GameObject() const { return mOwner; }
+
+private:
+    friend class Scene;
+    class GameObject& mOwner;
+    Transform* mParent = nullptr;
+    std::vector<Transform*> mChildren;
+    Vector3 mLocalPosition;
+    Quaternion mLocalRotation;
+    Vector3 mLocalScale{1.f, 1.f, 1.f};
+    uint64_t mChangeCount = 0;
+};
+
+} // namespace kwo::platform
