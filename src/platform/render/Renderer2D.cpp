@@ -1,0 +1,490 @@
+#include "platform/render/Renderer2D.h"
+
+#include "platform/base/Log.h"
+#include "platform/render/SdlLibrary.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kwo::platform {
+
+namespace {
+
+// Frames a cached label or texture may go unused before its copy is dropped;
+// long enough that a page switched away and back within seconds keeps them.
+constexpr uint64_t kTextKeepFrames = 600;
+
+SDL_Color ToSdl(const Color& c)
+{
+    const Color32 q = Color32::From(c);
+    return {q.r, q.g, q.b, q.a};
+}
+
+SDL_Rect Snap(const Rect& r)
+{
+    const int x0 = static_cast<int>(std::lround(r.x));
+    const int y0 = static_cast<int>(std::lround(r.y));
+    const int x1 = static_cast<int>(std::lround(r.x + r.width));
+    const int y1 = static_cast<int>(std::lround(r.y + r.height));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+std::string TextKey(const TextRequest& req)
+{
+    std::string key;
+    key.reserve(req.text.size() + 32);
+    key += std::to_string(static_cast<int>(req.weight));
+    key += '|';
+    key += std::to_string(req.pixelSize);
+    key += '|';
+    key += std::to_string(req.wrapWidth);
+    key += '|';
+    key += std::to_string(static_cast<int>(req.align));
+    key += req.richText ? 'r' : 'p';
+    key += std::to_string(static_cast<int>(req.lineSpacing * 100.f));
+    key += '|';
+    key.append(req.text);
+    return key;
+}
+
+} // namespace
+
+std::unique_ptr<Renderer2D> Renderer2D::CreateOffscreen(int width, int height)
+{
+    if (!SdlLibrary::Acquire(false))
+        return nullptr;
+    std::unique_ptr<Renderer2D> r(new Renderer2D());
+    if (!r->InitOffscreen(width, height))
+        return nullptr;
+    return r;
+}
+
+std::unique_ptr<Renderer2D> Renderer2D::CreateWindowed(const std::string& title, int width, int height)
+{
+    if (!SdlLibrary::Acquire(true))
+        return nullptr;
+    std::unique_ptr<Renderer2D> r(new Renderer2D());
+    r->mVideo = true;
+    r->mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!r->mWindow) {
+        Log::Error(std::string("cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    r->mRenderer = SDL_CreateRenderer(r->mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!r->mRenderer)
+        r->mRenderer = SDL_CreateRenderer(r->mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!r->mRenderer) {
+        Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->mRenderer, SDL_BLENDMODE_BLEND);
+    return r;
+}
+
+bool Renderer2D::InitOffscreen(int width, int height)
+{
+    width = std::clamp(width, 1, 8192);
+    height = std::clamp(height, 1, 8192);
+    mSurface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!mSurface) {
+        Log::Error(std::string("cannot create a frame surface: ") + SDL_GetError());
+        return false;
+    }
+    mRenderer = SDL_CreateSoftwareRenderer(mSurface);
+    if (!mRenderer) {
+        Log::Error(std::string("cannot create a software renderer: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+Renderer2D::~Renderer2D()
+{
+    DropCaches();
+    if (mRenderer)
+        SDL_DestroyRenderer(mRenderer);
+    if (mSurface)
+        SDL_FreeSurface(mSurface);
+    if (mWindow)
+        SDL_DestroyWindow(mWindow);
+    SdlLibrary::Release(mVideo);
+}
+
+void Renderer2D::DropCaches()
+{
+    for (auto& [id, t] : mTextures)
+        SDL_DestroyTexture(t.texture);
+    mTextures.clear();
+    for (auto& [key, t] : mTexts)
+        SDL_DestroyTexture(t.texture);
+    mTexts.clear();
+    for (auto& [radius, t] : mCorners)
+        SDL_DestroyTexture(t);
+    mCorners.clear();
+}
+
+int Renderer2D::Width() const
+{
+    int w = 0, h = 0;
+    if (mRenderer)
+        SDL_GetRendererOutputSize(mRenderer, &w, &h);
+    return w;
+}
+
+int Renderer2D::Height() const
+{
+    int w = 0, h = 0;
+    if (mRenderer)
+        SDL_GetRendererOutputSize(mRenderer, &w, &h);
+    return h;
+}
+
+void Renderer2D::Resize(int width, int height)
+{
+    if (mWindow) {
+        SDL_SetWindowSize(mWindow, width, height);
+        return;
+    }
+    if (width == Width() && height == Height())
+        return;
+    // A software renderer is bound to its surface: both are replaced, and
+    // with them every uploaded copy.
+    DropCaches();
+    SDL_DestroyRenderer(mRenderer);
+    SDL_FreeSurface(mSurface);
+    mRenderer = nullptr;
+    mSurface = nullptr;
+    if (!InitOffscreen(width, height))
+        InitOffscreen(1, 1);
+}
+
+void Renderer2D::BeginFrame(const Color& clear)
+{
+    ++mFrame;
+    mClips.clear();
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    const SDL_Color c = ToSdl(clear);
+    SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(mRenderer);
+}
+
+void Renderer2D::EndFrame()
+{
+    if (mWindow)
+        SDL_RenderPresent(mRenderer);
+    for (auto it = mTextures.begin(); it != mTextures.end();) {
+        if (it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = mTextures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (mFrame % 60 == 0) {
+        for (auto it = mTexts.begin(); it != mTexts.end();) {
+            if (mFrame - it->second.lastUsed > kTextKeepFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = mTexts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void Renderer2D::FillRect(const Rect& r, const Color& c)
+{
+    if (c.a <= 0.f)
+        return;
+    const SDL_Rect s = Snap(r);
+    const SDL_Color k = ToSdl(c);
+    // Opaque fills skip blending, which is most of a software frame's cost.
+    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+    SDL_RenderFillRect(mRenderer, &s);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    ++mStats.drawCalls;
+}
+
+SDL_Texture* Renderer2D::CornerMask(int radius)
+{
+    if (auto it = mCorners.find(radius); it != mCorners.end())
+        return it->second;
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!s)
+        return nullptr;
+    // The top-left quarter of a disc centred at (radius, radius); the
+    // coverage of each pixel is its distance to the arc, clamped.
+    for (int y = 0; y < radius; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < radius; ++x) {
+            const float dx = static_cast<float>(radius) - (x + 0.5f);
+            const float dy = static_cast<float>(radius) - (y + 0.5f);
+            const float cover = std::clamp(static_cast<float>(radius) - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.f, 1.f);
+            row[x] = (static_cast<uint32_t>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
+        }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, s.get());
+    if (t)
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    mCorners.emplace(radius, t);
+    return t;
+}
+
+void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
+{
+    if (c.a <= 0.f)
+        return;
+    const SDL_Rect s = Snap(r);
+    int rad = static_cast<int>(std::lround(radius));
+    rad = std::clamp(rad, 0, std::min(s.w, s.h) / 2);
+    if (rad <= 0) {
+        FillRect(r, c);
+        return;
+    }
+    SDL_Texture* corner = CornerMask(rad);
+    const SDL_Color k = ToSdl(c);
+    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+    const SDL_Rect bands[3] = {{s.x + rad, s.y, s.w - 2 * rad, rad},
+                               {s.x, s.y + rad, s.w, s.h - 2 * rad},
+                               {s.x + rad, s.y + s.h - rad, s.w - 2 * rad, rad}};
+    SDL_RenderFillRects(mRenderer, bands, 3);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    if (corner) {
+        SDL_SetTextureColorMod(corner, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(corner, k.a);
+        const SDL_Rect tl{s.x, s.y, rad, rad};
+        const SDL_Rect tr{s.x + s.w - rad, s.y, rad, rad};
+        const SDL_Rect bl{s.x, s.y + s.h - rad, rad, rad};
+        const SDL_Rect br{s.x + s.w - rad, s.y + s.h - rad, rad, rad};
+        SDL_RenderCopyEx(mRenderer, corner, nullptr, &tl, 0, nullptr, SDL_FLIP_NONE);
+        SDL_RenderCopyEx(mRenderer, corner, nullptr, &tr, 0, nullptr, SDL_FLIP_HORIZONTAL);
+        SDL_RenderCopyEx(mRenderer, corner, nullptr, &bl, 0, nullptr, SDL_FLIP_VERTICAL);
+        SDL_RenderCopyEx(mRenderer, corner, nullptr, &br, 0, nullptr,
+                         static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+    }
+    ++mStats.drawCalls;
+}
+
+void Renderer2D::FillRoundedRectWithBorder(const Rect& r, float radius, const Color& fill, float border,
+                                           const Color& borderColor)
+{
+    if (border <= 0.f || borderColor.a <= 0.f) {
+        FillRoundedRect(r, radius, fill);
+        return;
+    }
+    const float b = std::max(1.f, std::round(border));
+    FillRoundedRect(r, radius, borderColor);
+    const Rect inner{r.x + b, r.y + b, r.width - 2 * b, r.height - 2 * b};
+    if (inner.width > 0 && inner.height > 0)
+        FillRoundedRect(inner, std::max(0.f, radius - b), fill.a < 1.f ? Color::Lerp(borderColor, fill, fill.a) : fill);
+}
+
+SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
+{
+    if (!tex)
+        return nullptr;
+    UploadedTexture& u = mTextures[tex->Id()];
+    if (u.texture && u.version == tex->Version())
+        return u.texture;
+    if (u.texture && (u.width != tex->Width() || u.height != tex->Height())) {
+        SDL_DestroyTexture(u.texture);
+        u.texture = nullptr;
+    }
+    if (!u.texture) {
+        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, tex->Width(),
+                                      tex->Height());
+        if (!u.texture) {
+            mTextures.erase(tex->Id());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+        u.width = tex->Width();
+        u.height = tex->Height();
+    }
+    SDL_UpdateTexture(u.texture, nullptr, tex->RawData().data(), tex->Width() * 4);
+    SDL_SetTextureScaleMode(u.texture,
+                            tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    u.source = tex;
+    u.version = tex->Version();
+    ++mStats.textureUploads;
+    return u.texture;
+}
+
+void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& r, const Color& tint)
+{
+    SDL_Texture* t = Upload(tex);
+    if (!t || tint.a <= 0.f)
+        return;
+    const SDL_Color k = ToSdl(tint);
+    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(t, k.a);
+    const SDL_Rect dst = Snap(r);
+    // Row 0 is the bottom row, so the picture is flipped to stand upright.
+    SDL_RenderCopyEx(mRenderer, t, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+    ++mStats.drawCalls;
+}
+
+void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
+                              std::span<const int> indices)
+{
+    if (vertices.empty() || indices.size() < 3)
+        return;
+    for (int i : indices)
+        if (i < 0 || static_cast<size_t>(i) >= vertices.size())
+            return;
+    SDL_Texture* t = tex ? Upload(tex) : nullptr;
+    if (t) {
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+    }
+    std::vector<SDL_Vertex> v(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        v[i].position = {vertices[i].position.x, vertices[i].position.y};
+        v[i].color = ToSdl(vertices[i].color);
+        v[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
+    }
+    SDL_RenderGeometry(mRenderer, t, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(indices.size() - indices.size() % 3));
+    ++mStats.drawCalls;
+}
+
+Renderer2D::CachedText* Renderer2D::TextTexture(const TextRequest& req)
+{
+    std::string key = TextKey(req);
+    if (auto it = mTexts.find(key); it != mTexts.end()) {
+        it->second.lastUsed = mFrame;
+        return &it->second;
+    }
+    SurfacePtr s = TextLayout::Rasterize(req);
+    ++mStats.textRasterized;
+    CachedText entry;
+    entry.lastUsed = mFrame;
+    if (s) {
+        entry.texture = SDL_CreateTextureFromSurface(mRenderer, s.get());
+        entry.width = s->w;
+        entry.height = s->h;
+        if (entry.texture)
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    }
+    return &mTexts.emplace(std::move(key), entry).first->second;
+}
+
+Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAlign valign, const Color& color)
+{
+    if (req.text.empty())
+        return {};
+    CachedText* t = TextTexture(req);
+    if (!t->texture)
+        return {};
+    const float w = static_cast<float>(t->width);
+    const float h = static_cast<float>(t->height);
+    float x = box.x;
+    if (req.align == HorizontalAlign::Center)
+        x = box.x + (box.width - w) * 0.5f;
+    else if (req.align == HorizontalAlign::Right)
+        x = box.x + box.width - w;
+    float y = box.y;
+    if (valign == VerticalAlign::Middle)
+        y = box.y + (box.height - h) * 0.5f;
+    else if (valign == VerticalAlign::Bottom)
+        y = box.y + box.height - h;
+    if (color.a > 0.f) {
+        const SDL_Color k = ToSdl(color);
+        SDL_SetTextureColorMod(t->texture, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(t->texture, k.a);
+        const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
+        SDL_RenderCopy(mRenderer, t->texture, nullptr, &dst);
+        ++mStats.drawCalls;
+    }
+    return {w, h};
+}
+
+void Renderer2D::PushClip(const Rect& r)
+{
+    Rect c = r;
+    if (!mClips.empty()) {
+        const Rect& p = mClips.back();
+        const float x0 = std::max(p.x, c.x), y0 = std::max(p.y, c.y);
+        const float x1 = std::min(p.XMax(), c.XMax()), y1 = std::min(p.YMax(), c.YMax());
+        c = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+    }
+    mClips.push_back(c);
+    ApplyClip();
+}
+
+void Renderer2D::PopClip()
+{
+    if (!mClips.empty())
+        mClips.pop_back();
+    ApplyClip();
+}
+
+void Renderer2D::ApplyClip()
+{
+    if (mClips.empty()) {
+        SDL_RenderSetClipRect(mRenderer, nullptr);
+        return;
+    }
+    SDL_Rect s = Snap(mClips.back());
+    // SDL treats an empty clip as "no clip"; a one-pixel clip off-screen
+    // draws nothing, which is what an empty intersection means.
+    if (s.w <= 0 || s.h <= 0)
+        s = {-10, -10, 1, 1};
+    SDL_RenderSetClipRect(mRenderer, &s);
+}
+
+std::vector<Color32> Renderer2D::ReadPixels() const
+{
+    const int w = Width(), h = Height();
+    std::vector<Color32> out(static_cast<size_t>(w) * h);
+    if (out.empty())
+        return out;
+    SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4);
+    return out;
+}
+
+std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return std::nullopt;
+    if (mSurface) {
+        const auto* row = static_cast<const uint8_t*>(mSurface->pixels) + y * mSurface->pitch;
+        uint32_t p = 0;
+        std::memcpy(&p, row + x * 4, 4);
+        return Color32{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+                       static_cast<uint8_t>(p >> 24)};
+    }
+    Color32 c;
+    const SDL_Rect one{x, y, 1, 1};
+    if (SDL_RenderReadPixels(mRenderer, &one, SDL_PIXELFORMAT_RGBA32, &c, 4) != 0)
+        return std::nullopt;
+    return c;
+}
+
+bool Renderer2D::SavePng(const std::string& path) const
+{
+    if (mSurface) {
+        // The frame is opaque; PNG viewers should not show a checkerboard
+        // where a blend left alpha below 255.
+        SurfacePtr copy(SDL_ConvertSurfaceFormat(mSurface, SDL_PIXELFORMAT_RGB24, 0));
+        return copy && IMG_SavePNG(copy.get(), path.c_str()) == 0;
+    }
+    const int w = Width(), h = Height();
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24));
+    if (!s)
+        return false;
+    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) != 0)
+        return false;
+    return IMG_SavePNG(s.get(), path.c_str()) == 0;
+}
+
+} // namespace kwo::platform

@@ -1,0 +1,136 @@
+// The drawing surface of one app instance: an SDL window, or an off-screen
+// software surface when headless (no video driver needed). Everything that
+// draws goes through it in screen pixels, origin top left, y down.
+//
+// It owns the GPU-side copies: textures are uploaded once per Apply() of
+// their Texture2D, labels are rasterised once per distinct text and size and
+// then only tinted, rounded-corner masks are made once per radius. Copies
+// that were not used for a while, and those of textures nobody holds any
+// more, are dropped at the end of a frame.
+//
+// A frame is BeginFrame(clear) → draw calls → (SavePng / ReadPixel) →
+// EndFrame() (which presents a window). Read back before EndFrame: a window's
+// back buffer is undefined after presenting.
+#pragma once
+
+#include "platform/render/TextLayout.h"
+#include "platform/render/Texture2D.h"
+#include "platform/scene/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace kwo::platform {
+
+enum class VerticalAlign { Top, Middle, Bottom };
+
+// One corner of a mesh as the renderer takes it: screen position, colour,
+// texture coordinate (v = 0 is the texture's first row).
+struct ScreenVertex {
+    Vector2 position;
+    Color color = Color::White();
+    Vector2 uv;
+};
+
+struct RenderStats {
+    uint64_t textRasterized = 0;  // labels turned into pixels (cache misses)
+    uint64_t textureUploads = 0;  // Texture2D versions sent to the renderer
+    uint64_t drawCalls = 0;
+};
+
+class Renderer2D {
+public:
+    [[nodiscard]] static std::unique_ptr<Renderer2D> CreateOffscreen(int width, int height);
+    // A resizable window; none when no video driver can open one.
+    [[nodiscard]] static std::unique_ptr<Renderer2D> CreateWindowed(const std::string& title, int width,
+                                                                    int height);
+    ~Renderer2D();
+    Renderer2D(const Renderer2D&) = delete;
+    Renderer2D& operator=(const Renderer2D&) = delete;
+
+    bool IsWindowed() const { return mWindow != nullptr; }
+    SDL_Window* Window() const { return mWindow; }
+    SDL_Renderer* Sdl() const { return mRenderer; }
+    // Output size in pixels (a window's drawable size).
+    int Width() const;
+    int Height() const;
+    // Off-screen: a new surface of that size. Window: asks the window to
+    // take that size (the window manager may refuse).
+    void Resize(int width, int height);
+
+    void BeginFrame(const Color& clear);
+    void EndFrame();
+    uint64_t FrameIndex() const { return mFrame; }
+
+    void FillRect(const Rect& r, const Color& c);
+    // Corners of `radius` pixels, antialiased.
+    void FillRoundedRect(const Rect& r, float radius, const Color& c);
+    // A rounded surface with a border of `border` pixels drawn inside `r`.
+    void FillRoundedRectWithBorder(const Rect& r, float radius, const Color& fill, float border,
+                                   const Color& borderColor);
+    // The whole texture stretched over r, upright (its last row on top), tinted.
+    void DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& r, const Color& tint);
+    // Triangles; a null texture draws plain colours. Indices must be < vertices.size().
+    void DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
+                      std::span<const int> indices);
+    // Draws a label inside `box`, aligned horizontally by req.align and
+    // vertically by `valign`; the text overflows the box rather than being
+    // cut. Returns the drawn block's size.
+    Vector2 DrawText(const TextRequest& req, const Rect& box, VerticalAlign valign, const Color& color);
+
+    // Drawing is limited to the intersection of the pushed rectangles.
+    void PushClip(const Rect& r);
+    void PopClip();
+
+    std::optional<Color32> ReadPixel(int x, int y) const;
+    // The frame drawn so far as a PNG file; false on a write error.
+    [[nodiscard]] bool SavePng(const std::string& path) const;
+    // The frame drawn so far as RGBA rows, top row first.
+    std::vector<Color32> ReadPixels() const;
+
+    const RenderStats& Stats() const { return mStats; }
+
+private:
+    struct UploadedTexture {
+        std::weak_ptr<Texture2D> source;
+        uint64_t version = 0;
+        int width = 0, height = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    Renderer2D() = default;
+    bool InitOffscreen(int width, int height);
+    void DropCaches();
+    SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);
+    SDL_Texture* CornerMask(int radius);
+    CachedText* TextTexture(const TextRequest& req);
+    void ApplyClip();
+
+    SDL_Window* mWindow = nullptr;
+    SDL_Surface* mSurface = nullptr; // off-screen target
+    SDL_Renderer* mRenderer = nullptr;
+    bool mVideo = false;
+    uint64_t mFrame = 0;
+    std::unordered_map<uint64_t, UploadedTexture> mTextures;
+    std::unordered_map<std::string, CachedText> mTexts;
+    std::unordered_map<int, SDL_Texture*> mCorners;
+    std::vector<Rect> mClips;
+    RenderStats mStats;
+};
+
+} // namespace kwo::platform
