@@ -210,15 +210,17 @@ TEST_F(PrefsStoreTest, SaveIsOneTransactionAndAFailedSaveKeepsChangesPending)
 
 TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
 {
+    enum class Damage { None, CutOff, ScribbledPage };
     struct Case {
         const char* name;
         std::string bytes;
-        bool truncateValidDb;
+        Damage damage;
     };
     const Case cases[] = {
-        {"plain text", "this is not a database at all, just some text\n", false},
-        {"json", "{\"MZ7CGDeviceList\":\"x\"}", false},
-        {"cut-off database", "", true},
+        {"plain text", "this is not a database at all, just some text\n", Damage::None},
+        {"json", "{\"MZ7CGDeviceList\":\"x\"}", Damage::None},
+        {"cut-off database", "", Damage::CutOff},
+        {"scribbled page", "", Damage::ScribbledPage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,7 +229,7 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
             fs::remove(p, ec);
         fs::remove(File(), ec);
         std::string bytes = c.bytes;
-        if (c.truncateValidDb) {
+        if (c.damage != Damage::None) {
             auto store = Open();
             for (int i = 0; i < 200; ++i)
                 store->SetString("key" + std::to_string(i), std::string(500, 'v'));
@@ -235,7 +237,15 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
             store.reset();
             std::ifstream in(File(), std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), {});
-            bytes.resize(bytes.size() / 2);
+            if (c.damage == Damage::CutOff) {
+                bytes.resize(bytes.size() / 2);
+            } else {
+                // A valid file header over a page whose b-tree header is
+                // garbage: opening works, only the integrity check can tell.
+                ASSERT_GT(bytes.size(), 3u * 4096);
+                for (size_t i = 2 * 4096; i < 2 * 4096 + 12; ++i)
+                    bytes[i] = static_cast<char>(0x5A);
+            }
         }
         {
             std::ofstream out(File(), std::ios::binary | std::ios::trunc);
@@ -259,6 +269,21 @@ TEST_F(PrefsStoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty)
         ASSERT_TRUE(store->Save());
         EXPECT_EQ(OnDisk(File()).at("after"), "works");
     }
+}
+
+TEST_F(PrefsStoreTest, JournalOfADamagedFileGoesAsideWithIt)
+{
+    // Left in place, the journal would be played back into the new store.
+    std::ofstream(File(), std::ios::trunc) << "garbage";
+    const fs::path journal = folder.Path() / "prefs.sqlite-journal";
+    std::ofstream(journal, std::ios::trunc) << "stale journal";
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(fs::exists(journal));
+    store->SetString("a", "b");
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(OnDisk(File()).at("a"), "b");
 }
 
 TEST_F(PrefsStoreTest, SecondDamageDoesNotOverwriteTheFirstCopy)
