@@ -104,14 +104,14 @@ Loaded TryLoad(const fs::path& path)
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         loaded.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return loaded;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto fail = [&](int code) {
         loaded.result = IsDamage(code) ? LoadResult::Damaged : LoadResult::Failed;
         loaded.error = sqlite3_errmsg(db);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         loaded.values.clear();
         return std::move(loaded);
     };
@@ -129,7 +129,7 @@ Loaded TryLoad(const fs::path& path)
         if (ColumnText(check.get(), 0) != "ok") {
             loaded.result = LoadResult::Damaged;
             loaded.error = "integrity check: " + std::string(ColumnText(check.get(), 0));
-            sqlite3_close(db);
+            sqlite3_close_v2(db);
             return loaded;
         }
     }
@@ -211,7 +211,7 @@ std::shared_ptr<PrefsStore> PrefsStore::InMemory()
 
 PrefsStore::~PrefsStore()
 {
-    sqlite3_close(mDb);
+    sqlite3_close_v2(mDb);
 }
 
 void PrefsStore::SetBusyTimeout(std::chrono::milliseconds timeout)
