@@ -55,4 +55,17 @@ std::optional<DeviceLabel> NewDeviceCreator::Parse(std::string_view data) noexce
     }
 }
 
+std::shared_ptr<Device> NewDeviceCreator::Create(std::string_view data) noexcept
+{
+    try {
+        const auto label = Parse(data);
+        if (!label) {
+            return nullptr;
+        }
+        return std::make_shared<Device>(label->mDeviceName, label->mPlaceNr, label->mDeviceId, label->mAesKey);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 } // namespace kwo

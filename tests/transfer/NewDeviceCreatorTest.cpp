@@ -1,5 +1,7 @@
 #include "transfer/NewDeviceCreator.h"
 
+#include "store/Crypt.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -117,6 +119,59 @@ TEST(NewDeviceCreatorTest, MalformedBytesNeverCrash)
 
     const std::string garbage = "kwomz7\xFF\xFE\xC3\x28\xE2\x82\xF0\x9F\x92";
     EXPECT_FALSE(NewDeviceCreator::Parse(garbage).has_value());
+}
+
+} // namespace
+} // namespace kwo
+
+namespace kwo {
+namespace {
+
+// The device made from a label: padding blanks fall away in the setters and
+// the values are readable under the master cipher they were encrypted with.
+class NewDeviceCreatorDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SecretBytes key(32);
+        for (size_t i = 0; i < key.size(); ++i) {
+            key.data()[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        ASSERT_TRUE(Crypt::Init(std::optional<platform::SecretBytes>(std::move(key))));
+    }
+    void TearDown() override { Crypt::Dispose(); }
+};
+
+TEST_F(NewDeviceCreatorDeviceTest, MakesATrimmedEncryptedDevice)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;
+        const char* placeNr;
+    };
+    const Case cases[] = {
+        {"name and place number padded with blanks",
+         Label("kwomz7", "A1B2C3D4E5F6", "  Automat Halle 3       ", " 42", kKey), "Automat Halle 3", "42"},
+        {"a name of 24 blanks becomes empty", Label("kwomz7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey), "",
+         "7"},
+        {"blanks after the 17th unit never reach the name",
+         Label("kwomz7", "A1B2C3D4E5F6", "ABCDEFGHIJKLMNOP QRSTUVW", "100", kKey), "ABCDEFGHIJKLMNOP", "100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto device = NewDeviceCreator::Create(c.text);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(device->DeviceName(), c.name);
+        EXPECT_EQ(device->PlaceNr(), c.placeNr);
+        EXPECT_EQ(device->DeviceId(), "A1B2C3D4E5F6");
+        EXPECT_EQ(device->AesKey(), kKey);
+        EXPECT_EQ(device->EncryptedAesKey().find(kKey), std::string::npos);
+        EXPECT_FALSE(device->AddedCryptChangeCallbackFlag());
+        EXPECT_EQ(device->GetCode().size(), 4u);
+    }
+    EXPECT_EQ(NewDeviceCreator::Create("kwomz7"), nullptr);
+    EXPECT_EQ(NewDeviceCreator::Create(Label("KWOMZ7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey)), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,461 @@
+#include "ToolRunner.h"
+
+#include "platform/base/Clock.h"
+#include "store/Crypt.h"
+#include "store/Device.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kwo::tool::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kAdmin = "Geheim123";
+const std::string kUser = "4711";
+const std::string kPasswords = kAdmin + "\n" + kUser + "\n";
+const std::string kKey = "00112233445566778899aabbccddeeff";
+
+std::string Label(const std::string& deviceId, const std::string& name24, const std::string& place3,
+                  const std::string& key = kKey)
+{
+    return "kwomz7" + deviceId + name24 + place3 + key;
+}
+
+// The raw stored text under a key, read with SQLite directly so the check
+// does not depend on the store code under test.
+std::optional<std::string> StoredValue(const fs::path& dataDir, const std::string& key)
+{
+    sqlite3* db = nullptr;
+    const auto file = dataDir / "prefs.sqlite";
+    if (!fs::exists(file) || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::optional<std::string> value;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Each test gets its own folder. Setting passwords costs three scrypt runs,
+// so an initialised store is made once and copied for the tests that need one.
+class KwopinToolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/kwopin-tool-seed-XXXXXX";
+        msSeed = fs::path(mkdtemp(pattern));
+        ToolRunner runner(msSeed);
+        const auto r = runner.Run({"init", "--data-dir", (msSeed / "data").string()}, kPasswords);
+        ASSERT_EQ(r.mExitCode, 0) << r.mErr;
+    }
+    static void TearDownTestSuite() { fs::remove_all(msSeed); }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kwopin-tool-test-XXXXXX";
+        mScratch = fs::path(mkdtemp(pattern));
+        mData = mScratch / "data";
+    }
+    void TearDown() override { fs::remove_all(mScratch); }
+
+    // A data folder that already holds both passwords.
+    fs::path InitialisedStore(const std::string& name = "data")
+    {
+        const auto dir = mScratch / name;
+        fs::copy(msSeed / "data", dir, fs::copy_options::recursive);
+        return dir;
+    }
+
+    ToolResult Tool(const std::vector<std::string>& args, const std::string& stdinText = "",
+                    const std::map<std::string, std::string>& env = {})
+    {
+        return ToolRunner(mScratch).Run(args, stdinText, env);
+    }
+    ToolResult Admin(const std::vector<std::string>& args, const fs::path& dir)
+    {
+        std::vector<std::string> full = args;
+        full.push_back("--data-dir");
+        full.push_back(dir.string());
+        return Tool(full, kAdmin + "\n");
+    }
+
+    static void ExpectOneLineError(const ToolResult& r)
+    {
+        EXPECT_EQ(r.mExitCode, 1);
+        EXPECT_EQ(Lines(r.mErr).size(), 1u) << r.mErr;
+        EXPECT_TRUE(r.mOut.empty()) << r.mOut;
+    }
+
+    static inline fs::path msSeed;
+    fs::path mScratch;
+    fs::path mData;
+};
+
+TEST_F(KwopinToolTest, HelpAndBadCommandLines)
+{
+    const auto help = Tool({"--help"});
+    EXPECT_EQ(help.mExitCode, 0);
+    for (const char* command : {"init", "add-label", "list", "export", "import", "code", "label"}) {
+        EXPECT_NE(help.mOut.find(command), std::string::npos) << command;
+    }
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"no command", {}},
+        {"unknown command", {"frobnicate"}},
+        {"option the command does not take", {"label", "--data-dir", "x", "kwomz7"}},
+        {"option without its value", {"code", "--id"}},
+        {"misspelt option", {"code", "--idd", "A", "--key", kKey}},
+        {"label without its text", {"label"}},
+        {"import without a file", {"import", "--data-dir", "x"}},
+        {"password given as an argument", {"init", "--data-dir", "x", kAdmin, kUser}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOneLineError(Tool(c.args));
+    }
+}
+
+TEST_F(KwopinToolTest, InitSetsBothPasswordsOnceOnly)
+{
+    const auto r = Tool({"init", "--data-dir", mData.string()}, kPasswords);
+    ASSERT_EQ(r.mExitCode, 0) << r.mErr;
+    const auto stored = StoredValue(mData, "MZ7CGPasswordList");
+    ASSERT_TRUE(stored.has_value());
+    const auto list = nlohmann::json::parse(*stored);
+    ASSERT_EQ(list["mPasswordList"].size(), 2u);
+    EXPECT_EQ(list["mPasswordList"][0]["mPasswordId"], "ADMIN");
+    EXPECT_EQ(list["mPasswordList"][1]["mPasswordId"], "USER");
+    EXPECT_EQ(stored->find(kAdmin), std::string::npos);
+
+    struct stat st {};
+    ASSERT_EQ(stat(mData.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((mData / "prefs.sqlite").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A second init must not replace the passwords (it would lock every
+    // device out of the store under a new master key).
+    const auto again = Tool({"init", "--data-dir", mData.string()}, "Anders456\n9876\n");
+    ExpectOneLineError(again);
+    EXPECT_EQ(StoredValue(mData, "MZ7CGPasswordList"), stored);
+    // The old administrator password still opens the store.
+    EXPECT_EQ(Admin({"list"}, mData).mExitCode, 0);
+}
+
+TEST_F(KwopinToolTest, InitRefusesPasswordsBreakingTheirRulesAndStoresNothing)
+{
+    struct Case {
+        const char* what;
+        std::string stdinText;
+    };
+    const Case cases[] = {
+        {"administrator password without a digit", "GeheimGeheim\n4711\n"},
+        {"administrator password of seven characters", "Geh1mXy\n4711\n"},
+        {"user password is an ascending run", kAdmin + "\n12345\n"},
+        {"user password of four equal characters", kAdmin + "\n7777\n"},
+        {"user password missing", kAdmin + "\n"},
+        {"nothing on stdin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = Tool({"init", "--data-dir", mData.string()}, c.stdinText);
+        ExpectOneLineError(r);
+        EXPECT_EQ(r.mErr.find(kAdmin), std::string::npos) << "a password reached stderr";
+        const auto stored = StoredValue(mData, "MZ7CGPasswordList");
+        if (stored) {
+            EXPECT_EQ(nlohmann::json::parse(*stored)["mPasswordList"].size(), 0u);
+        }
+    }
+}
+
+TEST_F(KwopinToolTest, AddLabelListAndReplaceByDeviceId)
+{
+    const auto dir = InitialisedStore();
+    // Place numbers sort as text: "10" before "9".
+    for (const auto& label : {Label("A00000000001", "Halle Nord              ", "  9"),
+                              Label("A00000000002", "  Halle Süd             ", " 10"),
+                              Label("A00000000003", std::string(24, ' '), "100")}) {
+        const auto r = Admin({"add-label", label}, dir);
+        ASSERT_EQ(r.mExitCode, 0) << r.mErr;
+    }
+    auto list = Admin({"list"}, dir);
+    ASSERT_EQ(list.mExitCode, 0) << list.mErr;
+    EXPECT_EQ(Lines(list.mOut),
+              (std::vector<std::string>{"10\tA00000000002\tHalle Süd", "100\tA00000000003\t", "9\tA00000000001\tHalle Nord"}));
+    EXPECT_EQ(list.mOut.find(kKey), std::string::npos) << "list must not show keys";
+
+    // The same device id again: the new values win, no second entry.
+    const auto replace = Admin({"add-label", Label("A00000000001", "Ersatzgerät             ", "001")}, dir);
+    ASSERT_EQ(replace.mExitCode, 0) << replace.mErr;
+    list = Admin({"list"}, dir);
+    EXPECT_EQ(Lines(list.mOut).size(), 3u);
+    EXPECT_EQ(Lines(list.mOut)[0], "001\tA00000000001\tErsatzgerät");
+
+    const auto stored = StoredValue(dir, "MZ7CGDeviceList");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->find("A00000000001"), std::string::npos) << "device ids are stored encrypted";
+    EXPECT_EQ(stored->find(kKey), std::string::npos) << "keys are stored encrypted";
+}
+
+TEST_F(KwopinToolTest, WrongAdministratorPasswordChangesNothing)
+{
+    const auto dir = InitialisedStore();
+    ASSERT_EQ(Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir).mExitCode, 0);
+    const auto exportFile = mScratch / "export.json";
+    std::ofstream(exportFile) << Admin({"export"}, dir).mOut;
+    const auto devicesBefore = StoredValue(dir, "MZ7CGDeviceList");
+    const auto passwordsBefore = StoredValue(dir, "MZ7CGPasswordList");
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string stdinText;
+    };
+    const Case cases[] = {
+        {"list", {"list"}, "Geheim124\n"},
+        {"export", {"export"}, "geheim123\n"},
+        {"add-label", {"add-label", Label("A00000000009", std::string(24, 'n'), "002")}, "Falsch999\n"},
+        {"import", {"import", exportFile.string()}, "Falsch999\n"},
+        {"empty password", {"list"}, "\n"},
+        {"no password at all", {"list"}, ""},
+        {"the user password", {"list"}, kUser + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.push_back("--data-dir");
+        args.push_back(dir.string());
+        ExpectOneLineError(Tool(args, c.stdinText));
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), devicesBefore);
+        EXPECT_EQ(StoredValue(dir, "MZ7CGPasswordList"), passwordsBefore);
+    }
+    // A store without passwords has nothing to log in to.
+    ExpectOneLineError(Admin({"list"}, mScratch / "empty"));
+}
+
+TEST_F(KwopinToolTest, AddLabelRefusesTextsThatAreNoLabel)
+{
+    const auto dir = InitialisedStore();
+    const auto before = StoredValue(dir, "MZ7CGDeviceList");
+    for (const std::string& text : {std::string("kwomz7"), Label("A00000000001", std::string(24, 'n'), "001") + "0",
+                                    "KWOMZ7" + Label("A00000000001", std::string(24, 'n'), "001").substr(6)}) {
+        SCOPED_TRACE(text);
+        ExpectOneLineError(Admin({"add-label", text}, dir));
+    }
+    EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), before);
+}
+
+TEST_F(KwopinToolTest, ExportAndImportMoveDevicesBetweenStores)
+{
+    const auto sender = InitialisedStore("sender");
+    for (const auto& label : {Label("A00000000001", "Eins                    ", "001"),
+                              Label("A00000000002", "Zwei                    ", "002"),
+                              Label("A00000000003", "Drei                    ", "003")}) {
+        ASSERT_EQ(Admin({"add-label", label}, sender).mExitCode, 0);
+    }
+
+    const auto all = Admin({"export"}, sender);
+    ASSERT_EQ(all.mExitCode, 0) << all.mErr;
+    const auto json = nlohmann::ordered_json::parse(all.mOut);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json.begin().key(), "mList");
+    ASSERT_EQ(json["mList"].size(), 3u);
+    EXPECT_EQ(json["mList"][0].dump(), R"({"mDn":"Eins","mPnr":"001","mDid":"A00000000001","mKey":")" + kKey + R"("})");
+    EXPECT_EQ(json["mCs"].get<std::string>().size(), 44u);
+
+    const auto some = Admin({"export", "--ids", "A00000000003,A00000000001,UNKNOWN"}, sender);
+    ASSERT_EQ(some.mExitCode, 0) << some.mErr;
+    const auto someJson = nlohmann::json::parse(some.mOut);
+    ASSERT_EQ(someJson["mList"].size(), 2u);
+    EXPECT_EQ(someJson["mList"][0]["mDid"], "A00000000001");
+    EXPECT_EQ(someJson["mList"][1]["mDid"], "A00000000003");
+
+    // The receiver knows device 3 under another name: the received one wins.
+    const auto receiver = InitialisedStore("receiver");
+    ASSERT_EQ(Admin({"add-label", Label("A00000000003", "Alt                     ", "050")}, receiver).mExitCode, 0);
+    ASSERT_EQ(Admin({"add-label", Label("B00000000001", "Eigenes                 ", "999")}, receiver).mExitCode, 0);
+    const auto file = mScratch / "some.json";
+    std::ofstream(file) << some.mOut;
+    const auto imported = Admin({"import", file.string()}, receiver);
+    ASSERT_EQ(imported.mExitCode, 0) << imported.mErr;
+    EXPECT_EQ(imported.mOut, "2\n");
+    EXPECT_EQ(Lines(Admin({"list"}, receiver).mOut),
+              (std::vector<std::string>{"001\tA00000000001\tEins", "003\tA00000000003\tDrei", "999\tB00000000001\tEigenes"}));
+}
+
+TEST_F(KwopinToolTest, ImportOfADamagedFileLeavesTheStoreUnchanged)
+{
+    const auto dir = InitialisedStore();
+    ASSERT_EQ(Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir).mExitCode, 0);
+    const std::string good = Admin({"export"}, dir).mOut;
+    ASSERT_FALSE(good.empty());
+    std::string wrongChecksum = good;
+    wrongChecksum.replace(wrongChecksum.find("\"mDn\":\"n") + 7, 1, "N");
+    std::string emptyList = Admin({"export", "--ids", "NOTHING"}, dir).mOut;
+
+    const auto before = StoredValue(dir, "MZ7CGDeviceList");
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"cut off", good.substr(0, good.size() / 2)},
+        {"changed after the checksum was taken", wrongChecksum},
+        {"not JSON", "kwodtmmz7 garbage"},
+        {"empty file", ""},
+        {"valid export of no devices", emptyList},
+        {"wrong member types", R"({"mList":"x","mCs":5})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = mScratch / "damaged.json";
+        std::ofstream(file, std::ios::trunc) << c.content;
+        ExpectOneLineError(Admin({"import", file.string()}, dir));
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), before);
+    }
+    ExpectOneLineError(Admin({"import", (mScratch / "missing.json").string()}, dir));
+}
+
+TEST_F(KwopinToolTest, CodeAgreesWithTheStoreForTheSameDeviceAndMinute)
+{
+    struct Case {
+        const char* utc;
+        platform::UtcDateTime minute;
+        std::string deviceId;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"2026-12-23T08:15Z", {2026, 12, 23, 8, 15, 0, 0}, "A1B2C3D4E5F6", kKey},
+        {"2026-12-23T08:15:59Z", {2026, 12, 23, 8, 15, 30, 0}, "A1B2C3D4E5F6", kKey},
+        {"2000-02-29T23:59Z", {2000, 2, 29, 23, 59, 0, 0}, "000000000001", "FFEEDDCCBBAA99887766554433221100"},
+        {"2099-01-01T00:00Z", {2099, 1, 1, 0, 0, 0, 0}, "X", "0123456789ABCDEFfedcba9876543210aa"},
+    };
+    platform::SecretBytes master(32);
+    ASSERT_TRUE(Crypt::Init(std::optional<platform::SecretBytes>(std::move(master))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utc);
+        const auto r = Tool({"code", "--id", c.deviceId, "--key", c.key, "--utc", c.utc});
+        ASSERT_EQ(r.mExitCode, 0) << r.mErr;
+        ASSERT_EQ(r.mOut.size(), 5u);
+
+        platform::Clock::Set(std::make_shared<platform::FakeClock>(platform::FromUtcDateTime(c.minute)));
+        const Device device("Name", "001", c.deviceId, c.key);
+        EXPECT_EQ(r.mOut, device.GetCode() + "\n");
+        platform::Clock::Set(nullptr);
+    }
+    Crypt::Dispose();
+
+    // Upper and lower case keys are the same key.
+    std::string upper = kKey;
+    for (auto& ch : upper) {
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    EXPECT_EQ(Tool({"code", "--id", "A1B2C3D4E5F6", "--key", upper, "--utc", "2026-12-23T08:15Z"}).mOut,
+              Tool({"code", "--id", "A1B2C3D4E5F6", "--key", kKey, "--utc", "2026-12-23T08:15Z"}).mOut);
+    // Without --utc the current minute is used.
+    const auto now = Tool({"code", "--id", "A1B2C3D4E5F6", "--key", kKey});
+    EXPECT_EQ(now.mExitCode, 0) << now.mErr;
+    EXPECT_EQ(now.mOut.size(), 5u);
+}
+
+TEST_F(KwopinToolTest, CodeFailsWhenNoCodeCanBeComputed)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"no --key", {"code", "--id", "A1B2C3D4E5F6"}},
+        {"no --id", {"code", "--key", kKey}},
+        {"key not hexadecimal", {"code", "--id", "A1", "--key", std::string(32, 'z')}},
+        {"key of odd length", {"code", "--id", "A1", "--key", kKey.substr(1)}},
+        {"key too short", {"code", "--id", "A1", "--key", "00"}},
+        {"empty device id", {"code", "--id", "", "--key", kKey}},
+        {"device id longer than one block", {"code", "--id", "12345678901234567", "--key", kKey}},
+        {"local time instead of UTC", {"code", "--id", "A1", "--key", kKey, "--utc", "2026-12-23T08:15"}},
+        {"time zone offset", {"code", "--id", "A1", "--key", kKey, "--utc", "2026-12-23T08:15+01:00"}},
+        {"30 February", {"code", "--id", "A1", "--key", kKey, "--utc", "2026-02-30T08:15Z"}},
+        {"hour 24", {"code", "--id", "A1", "--key", kKey, "--utc", "2026-12-23T24:00Z"}},
+        {"not a date", {"code", "--id", "A1", "--key", kKey, "--utc", "gestern"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOneLineError(Tool(c.args));
+    }
+}
+
+TEST_F(KwopinToolTest, LabelPrintsTheTrimmedFields)
+{
+    const auto r = Tool({"label", Label("A1B2C3D4E5F6", "  Spielgerät Süd        ", "  7")});
+    ASSERT_EQ(r.mExitCode, 0) << r.mErr;
+    EXPECT_EQ(r.mOut, R"({"deviceId":"A1B2C3D4E5F6","deviceName":"Spielgerät Süd","placeNr":"7","aesKey":")" + kKey +
+                          "\"}\n");
+    ExpectOneLineError(Tool({"label", "kwomz7A1B2"}));
+}
+
+TEST_F(KwopinToolTest, DataFolderComesFromTheEnvironmentWhenNotGiven)
+{
+    const auto envDir = mScratch / "from-env";
+    ASSERT_EQ(Tool({"init"}, kPasswords, {{"KWOPIN_DATA_DIR", envDir.string()}}).mExitCode, 0);
+    EXPECT_TRUE(StoredValue(envDir, "MZ7CGPasswordList").has_value());
+
+    const auto xdg = mScratch / "xdg-home";
+    ASSERT_EQ(Tool({"init"}, kPasswords, {{"XDG_DATA_HOME", xdg.string()}}).mExitCode, 0);
+    EXPECT_TRUE(StoredValue(xdg / "kwopin", "MZ7CGPasswordList").has_value());
+
+    // --data-dir wins over the environment.
+    const auto r = Tool({"list", "--data-dir", envDir.string()}, kAdmin + "\n", {{"KWOPIN_DATA_DIR", mData.string()}});
+    EXPECT_EQ(r.mExitCode, 0) << r.mErr;
+}
+
+// The app wipes a store whose stored watchdog time is missing; a store the
+// tool provisioned must survive the app's first start.
+TEST_F(KwopinToolTest, WritesLeaveAWatchdogTimeThatIsNotInTheFuture)
+{
+    const int64_t before = platform::SystemClock().UtcNowTicks();
+    ASSERT_EQ(Tool({"init", "--data-dir", mData.string()}, kPasswords).mExitCode, 0);
+    const int64_t after = platform::SystemClock().UtcNowTicks();
+    const auto stamp = StoredValue(mData, "TimeWatchdog");
+    ASSERT_TRUE(stamp.has_value());
+    const int64_t ticks = std::stoll(*stamp);
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, after);
+}
+
+} // namespace
+} // namespace kwo::tool::test
