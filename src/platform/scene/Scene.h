@@ -65,6 +65,8 @@ public:
     size_t ObjectCount() const { return mObjects.size(); }
 
     InputState& Input() { return *mInput; }
+    // The application that steps this scene, if any.
+    Application* GetApplication() const { return mApplication; }
 
     // Frame passes, called by Application in this order per frame. Each ends
     // with the destruction of what Destroy() queued during it.
@@ -82,6 +84,7 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class Component;
+    friend class Application;
     friend void Destroy(Ref<GameObject>);
     friend void Destroy(Component*);
     friend void DestroyImmediate(Ref<GameObject>);
@@ -145,6 +148,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> mDeadObjects;
     std::vector<std::unique_ptr<Component>> mDeadComponents;
     std::unique_ptr<InputState> mInput;
+    Application* mApplication = nullptr;
     int mCallDepth = 0;
     int mSuspend = 0;
     bool mTearingDown = false;

@@ -1,0 +1,120 @@
+#include "platform/scene/Application.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Time.h"
+#include "platform/scene/Input.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#ifndef KWO_APP_VERSION
+#define KWO_APP_VERSION "0.0.0"
+#endif
+
+namespace kwo::platform {
+
+Application::Application() : mVersion(KWO_APP_VERSION) { mScene.mApplication = this; }
+
+Application::~Application() { mScene.mApplication = nullptr; }
+
+Application* Application::Current()
+{
+    Scene* s = Scene::Current();
+    return s ? s->GetApplication() : nullptr;
+}
+
+int Application::AddFrameHook(FramePhase phase, Hook hook)
+{
+    const int id = mNextHookId++;
+    mHooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Application::RemoveFrameHook(int id)
+{
+    std::erase_if(mHooks, [id](const HookEntry& h) { return h.id == id; });
+}
+
+void Application::RunHooks(FramePhase phase)
+{
+    // A copy: hooks may add or remove hooks while they run.
+    const std::vector<HookEntry> hooks = mHooks;
+    for (const HookEntry& h : hooks)
+        if (h.phase == phase && h.hook)
+            h.hook();
+    mScene.FlushDestroyed();
+}
+
+void Application::Step(float dt)
+{
+    Scene::Scope current(mScene);
+    InputState& input = mScene.Input();
+    input.BeginFrame();
+    RunHooks(FramePhase::Events);
+    input.ApplyPosted();
+    if (mPaused)
+        return; // in the background only events are pumped, as on a phone
+
+    Time::BeginFrame(dt);
+    // Capped so a long stall (debugger, suspended laptop) does not replay
+    // hundreds of fixed steps at once.
+    mFixedAccumulator = std::min<double>(mFixedAccumulator + Time::DeltaTime(), kMaxDeltaTime);
+    const double fixed = Time::FixedDeltaTime();
+    while (mFixedAccumulator + 1e-6 >= fixed) {
+        mFixedAccumulator -= fixed;
+        mScene.RunFixedUpdate();
+    }
+    mScene.RunUpdate();
+    mScene.RunLateUpdate();
+    RunHooks(FramePhase::Layout);
+    RunHooks(FramePhase::Render);
+    mScene.RunRenderObject();
+    RunHooks(FramePhase::AfterRender);
+    mScene.FlushDestroyed();
+}
+
+void Application::Run()
+{
+    IClock& clock = Clock::Get();
+    int64_t last = clock.MonotonicNs();
+    float dt = 1.f / 60.f;
+    while (!mQuit) {
+        Step(dt);
+        if (mFrameRateCap > 0 || mPaused) {
+            const int fps = mPaused ? 10 : mFrameRateCap;
+            const int64_t budget = 1'000'000'000LL / fps;
+            const int64_t spent = clock.MonotonicNs() - last;
+            if (spent < budget)
+                std::this_thread::sleep_for(std::chrono::nanoseconds(budget - spent));
+        }
+        const int64_t now = clock.MonotonicNs();
+        dt = std::clamp(static_cast<float>(now - last) / 1e9f, 0.f, kMaxDeltaTime);
+        last = now;
+    }
+}
+
+void Application::Pause(bool paused)
+{
+    if (paused == mPaused)
+        return;
+    mPaused = paused;
+    Scene::Scope current(mScene);
+    if (paused)
+        mScene.Input().PostReleaseAll();
+    mScene.SendApplicationPause(paused);
+}
+
+std::string Application::PersistentDataPath()
+{
+    Application* app = Current();
+    return app ? app->mDataPath : std::string{};
+}
+
+std::string Application::Version()
+{
+    Application* app = Current();
+    return app ? app->mVersion : std::string(KWO_APP_VERSION);
+}
+
+} // namespace kwo::platform
