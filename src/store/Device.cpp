@@ -80,8 +80,12 @@ void Device::Fields(platform::JsonFields& f)
 
 std::string Device::EncryptData(std::string_view data)
 {
-    std::string text = TrimWhiteSpace(data);
-    text.insert(0, mcCheckString);
+    const std::string_view value = TrimmedView(data);
+    // Built in one allocation so no copy of the value is left behind in
+    // freed memory by a reallocation.
+    std::string text;
+    text.reserve(mcCheckString.size() + value.size());
+    text.append(mcCheckString).append(value);
     std::string encrypted = Crypt::AesEncrypt(text);
     platform::Wipe(text);
     return encrypted;

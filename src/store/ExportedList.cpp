@@ -16,24 +16,39 @@ void ExportedList::Add(std::shared_ptr<ExportedData> data)
         mList.push_back(std::move(data));
 }
 
+namespace {
+
+// The list value on its own, rendered by the serializer: the text of a
+// record whose only member is the list, without the member's frame.
+class ListValue : public platform::ISerializable {
+public:
+    explicit ListValue(std::vector<std::shared_ptr<ExportedData>>& list) : mList(list) {}
+    void Fields(platform::JsonFields& f) override { f("mList", mList); }
+
+private:
+    std::vector<std::shared_ptr<ExportedData>>& mList;
+};
+
+constexpr std::string_view kListFrameBegin = R"({"mList":)";
+constexpr std::string_view kListFrameEnd = "}";
+
+} // namespace
+
 std::string ExportedList::GetChecksum() const
 {
     try {
-        std::string text = "[";
-        bool first = true;
-        for (const auto& entry : mList) {
+        for (const auto& entry : mList)
             if (!entry)
                 return "";
-            if (!first)
-                text += ',';
-            first = false;
-            const std::string json = platform::JsonSerializer::ToJson(*entry);
-            if (json.empty())
-                return "";
-            text += json;
-        }
-        text += ']';
-        return Crypt::GetTextHashBase64(text);
+        // The serializer only reads through Fields; the list is not changed.
+        ListValue value(const_cast<std::vector<std::shared_ptr<ExportedData>>&>(mList));
+        const std::string text = platform::JsonSerializer::ToJson(value);
+        if (text.size() < kListFrameBegin.size() + kListFrameEnd.size() || !text.starts_with(kListFrameBegin) ||
+            !text.ends_with(kListFrameEnd))
+            return "";
+        const std::string_view list(text.data() + kListFrameBegin.size(),
+                                    text.size() - kListFrameBegin.size() - kListFrameEnd.size());
+        return Crypt::GetTextHashBase64(list);
     } catch (...) {
         return "";
     }

@@ -9,6 +9,22 @@ namespace kwo {
 
 std::string RepairUtf8(std::string_view bytes)
 {
+    // Almost every text is valid: copy it in one piece.
+    const auto* s0 = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length0 = static_cast<int32_t>(bytes.size());
+    bool valid = true;
+    for (int32_t i = 0; i < length0 && valid;) {
+        if (s0[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(s0, i, length0, c);
+        valid = c >= 0;
+    }
+    if (valid)
+        return std::string(bytes);
+
     std::string out;
     out.reserve(bytes.size());
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -27,6 +43,11 @@ std::string RepairUtf8(std::string_view bytes)
 }
 
 std::string TrimWhiteSpace(std::string_view text)
+{
+    return std::string(TrimmedView(text));
+}
+
+std::string_view TrimmedView(std::string_view text)
 {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
@@ -49,7 +70,7 @@ std::string TrimWhiteSpace(std::string_view text)
             break;
         end = previous;
     }
-    return std::string(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
+    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
 } // namespace kwo

@@ -14,5 +14,7 @@ namespace kwo {
 
 std::string RepairUtf8(std::string_view bytes);
 std::string TrimWhiteSpace(std::string_view text);
+// The same trim as a view into text, for callers that copy it anyway.
+std::string_view TrimmedView(std::string_view text);
 
 } // namespace kwo
