@@ -613,6 +613,28 @@ TEST_F(TaskTest, CurrentCorPropIsTheRunningTaskAndIsRestoredAfterNestedStarts)
     EXPECT_EQ(mCors->CurrentCorProp(), nullptr);
 }
 
+struct Listener {
+    TracePtr trace;
+    void OnDone(const CorpPtr&) { trace->Add("done"); }
+    void OnOther(const CorpPtr&) { trace->Add("other"); }
+};
+
+TEST_F(TaskTest, FinishedCallbacksAreASetOfTargetAndOperation)
+{
+    auto listener = std::make_shared<Listener>(Listener{mTrace});
+    auto second = std::make_shared<Listener>(Listener{mTrace});
+    CorpPtr corp = mCors->StartCoroutine(Counting(mTrace, "A", 9));
+    mTrace->events.clear();
+    corp->AddFinishedCoRCallback(FinishedCoRCallback::Bind(listener, &Listener::OnDone));
+    corp->AddFinishedCoRCallback(FinishedCoRCallback::Bind(listener, &Listener::OnDone)); // equal: refused
+    corp->AddFinishedCoRCallback(FinishedCoRCallback::Bind(listener, &Listener::OnOther));
+    corp->AddFinishedCoRCallback(FinishedCoRCallback::Bind(second, &Listener::OnDone));
+    corp->RemoveFinishedCoRCallback(FinishedCoRCallback::Bind(listener, &Listener::OnOther));
+    second.reset(); // a callback whose target is gone is skipped
+    mCors->StopCoroutine(corp);
+    EXPECT_EQ(mTrace->Joined(), "done");
+}
+
 TEST(TaskIdTest, IdsCountFromOneAndAreNeverReused)
 {
     // A fresh process, so the counters are at their start values.

@@ -105,6 +105,25 @@ TEST_F(TaskTest, SubTaskWithoutWaitRunsAlongsideAndOnlyAChildStopsWithItsParent)
     }
 }
 
+CorRunner YieldTwiceCoR(TracePtr trace, std::shared_ptr<YIStartStandAloneCoroutine> sub)
+{
+    for (int i = 0; i < 2; ++i) {
+        co_yield sub;
+        trace->Add("parent");
+    }
+}
+
+TEST_F(TaskTest, StartInstructionYieldedAgainRestartsTheSameTask)
+{
+    auto sub = std::make_shared<YIStartCoroutine>(Counting(mTrace, "S", 1), true);
+    mCors->StartCoroutine(CoroutineBody([t = mTrace, sub] { return YieldTwiceCoR(t, sub); }));
+    const CorpPtr first = sub->Corp();
+    // The restarted child is attached anew behind its parent, so each round takes two ticks.
+    Tick(UpdateType::NORMAL, 4);
+    EXPECT_EQ(mTrace->Joined(), "S1 Send parent S1 Send parent");
+    EXPECT_EQ(sub->Corp(), first);
+}
+
 CorRunner ReturnCoR(TracePtr trace, bool waitFlag)
 {
     co_yield YIReturn(3, waitFlag);
