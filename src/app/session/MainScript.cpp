@@ -96,6 +96,13 @@ void MainScript::ShowErrorDialog(bool showFlag, std::string_view errorText)
         ErrorDialog->SetActive(showFlag);
 }
 
+bool MainScript::IsErrorDialogShown() const { return ErrorDialog && ErrorDialog->ActiveSelf(); }
+
+std::string MainScript::ErrorDialogMessage() const
+{
+    return ErrorDialogText ? std::string(ErrorDialogText->GetText()) : std::string();
+}
+
 LoginResultType MainScript::AdminPasswordLogin(std::string_view passwordString)
 {
     const float now = static_cast<float>(platform::Time::RealtimeSinceStartup());

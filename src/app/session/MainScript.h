@@ -61,6 +61,8 @@ public:
     // The header text as shown (for tests and the tour).
     std::string PageHeaderText() const;
     void ShowErrorDialog(bool showFlag, std::string_view errorText);
+    bool IsErrorDialogShown() const;
+    std::string ErrorDialogMessage() const;
 
     [[nodiscard]] LoginResultType AdminLogin(std::string_view passwordString);
     void AdminLogout();

@@ -6,7 +6,6 @@
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIWaitForSeconds.h"
 
-#include <stdexcept>
 
 namespace kwo {
 
@@ -39,7 +38,7 @@ void StartScript::Awake()
 {
     if (MainScriptObj)
         MainScriptObj->SetEnabled(false);
-    platform::Screen::SetSleepTimeout(platform::Screen::SleepTimeout::SystemSetting);
+    platform::Screen::SetSleepTimeout(platform::SleepTimeout::SystemSetting);
     platform::Screen::SetOrientation(platform::ScreenOrientation::AutoRotation);
 }
 
@@ -57,9 +56,9 @@ CorRunner StartScript::MainCoR()
     if (auto* main = MainScript::Instance())
         main->SetPageHeader(mcPageHeader);
 
-    const std::optional<int32_t> apiLevel = platform::DeviceInfo::ApiLevel();
-    if (!apiLevel)
-        throw std::runtime_error("the API level cannot be read");
+    // An unreadable level throws: the task ends with that error and the
+    // controller stays disabled.
+    const int32_t apiLevel = platform::DeviceInfo::ApiLevel();
 
     struct Step {
         const std::string& mPermission;
@@ -67,7 +66,7 @@ CorRunner StartScript::MainCoR()
     };
     const Step steps[] = {
         {mcCameraPermission, mcCameraMissing},
-        *apiLevel <= mcLastLocationApiLevel ? Step{mcFineLocationPermission, mcLocationMissing}
+        apiLevel <= mcLastLocationApiLevel ? Step{mcFineLocationPermission, mcLocationMissing}
                                             : Step{mcBluetoothScanPermission, mcBluetoothScanMissing},
     };
     for (const Step& step : steps) {
