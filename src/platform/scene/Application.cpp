@@ -1,6 +1,7 @@
 #include "platform/scene/Application.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Log.h"
 #include "platform/base/Time.h"
 #include "platform/scene/Input.h"
 
@@ -16,7 +17,13 @@ namespace kwo::platform {
 
 Application::Application() : mVersion(KWO_APP_VERSION) { mScene.mApplication = this; }
 
-Application::~Application() { mScene.mApplication = nullptr; }
+Application::~Application()
+{
+    // OnDestroy handlers may still ask for the data folder (to save), so the
+    // objects go while this application is still reachable.
+    mScene.DestroyAll();
+    mScene.mApplication = nullptr;
+}
 
 Application* Application::Current()
 {
@@ -40,9 +47,15 @@ void Application::RunHooks(FramePhase phase)
 {
     // A copy: hooks may add or remove hooks while they run.
     const std::vector<HookEntry> hooks = mHooks;
-    for (const HookEntry& h : hooks)
-        if (h.phase == phase && h.hook)
+    for (const HookEntry& h : hooks) {
+        if (h.phase != phase || !h.hook)
+            continue;
+        try {
             h.hook();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("frame hook failed: ") + e.what());
+        }
+    }
     mScene.FlushDestroyed();
 }
 

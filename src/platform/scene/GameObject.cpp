@@ -4,6 +4,8 @@
 #include "platform/scene/Scene.h"
 
 #include <stdexcept>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace kwo::platform {
 
@@ -150,23 +152,36 @@ void DestroyImmediate(Component* component)
 }
 
 namespace {
+uint64_t Key(const RefBase& r) { return (uint64_t(r.Slot()) << 32) | r.Generation(); }
+
 class Redirect final : public RefVisitor {
 public:
-    explicit Redirect(const std::vector<std::pair<RefBase, RefBase>>& map) : mMap(map) {}
+    explicit Redirect(const std::vector<std::pair<RefBase, RefBase>>& pairs)
+    {
+        mMap.reserve(pairs.size());
+        for (const auto& [from, to] : pairs)
+            mMap.emplace(Key(from), to);
+    }
+    const RefBase* Find(const RefBase& from) const
+    {
+        const auto it = mMap.find(Key(from));
+        return it == mMap.end() ? nullptr : &it->second;
+    }
 
 protected:
     void Visit(RefBase& ref) override
     {
-        for (const auto& [from, to] : mMap)
-            if (from == ref) {
-                Retarget(ref, to.Slot(), to.Generation());
-                return;
-            }
+        if (ref.Slot() == 0)
+            return;
+        if (const RefBase* to = Find(ref))
+            Retarget(ref, to->Slot(), to->Generation());
     }
 
 private:
-    const std::vector<std::pair<RefBase, RefBase>>& mMap;
+    std::unordered_map<uint64_t, RefBase> mMap;
 };
+
+
 } // namespace
 
 GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
@@ -185,6 +200,13 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
         if (c->mDying)
             continue;
         std::unique_ptr<Component> clone = c->Clone();
+        // A type that inherits Clone() from its base would be copied as the
+        // base; a Ref<Derived> redirected to it would then lie about its type.
+        if (clone && typeid(*clone) != typeid(*c)) {
+            Log::Error(std::string("Instantiate: ") + typeid(*c).name() +
+                       " derives from a component without Behaviour<Self, Base>; left out of the copy");
+            clone.reset();
+        }
         if (!clone) {
             Log::Warning(std::string("Instantiate: a component of ") + src.Path() + " cannot be copied and is left out");
             continue;
@@ -202,7 +224,8 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
     return dst;
 }
 
-Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent)
+Ref<GameObject> Scene::CopyInstance(Ref<GameObject> original, Ref<GameObject> parent,
+                                    std::vector<std::pair<RefBase, RefBase>>& map)
 {
     GameObject* src = original.Get();
     GameObject* dstParent = parent.Get();
@@ -213,10 +236,9 @@ Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent)
     Scene& scene = dstParent ? *dstParent->mScene : *src->mScene;
     if (scene.mTearingDown)
         return {};
-    Scene::Scope current(scene);
-    Scene::CallGuard guard(scene);
+    Scope current(scene);
+    CallGuard guard(scene);
     std::vector<Component*> copies;
-    std::vector<std::pair<RefBase, RefBase>> map;
     ++scene.mSuspend;
     GameObject& copy = scene.CopyTree(*src, nullptr, copies, map);
     copy.SetName(src->Name() + "(Clone)");
@@ -230,23 +252,24 @@ Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent)
     return result;
 }
 
+Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent)
+{
+    std::vector<std::pair<RefBase, RefBase>> map;
+    return Scene::CopyInstance(std::move(original), std::move(parent), map);
+}
+
 Component* detail::InstantiateComponent(Component* component, Ref<GameObject> parent)
 {
-    if (!component || !component->IsAlive())
+    if (!component || !component->IsAlive() || !component->mGameObject)
         return nullptr;
-    GameObject& src = component->GetGameObject();
-    int index = 0;
-    for (const auto& c : src.mComponents) {
-        if (c.get() == component)
-            break;
-        if (!c->mDying)
-            ++index;
-    }
-    Ref<GameObject> copy = Instantiate(Ref<GameObject>(&src), std::move(parent));
-    if (!copy)
+    const RefBase from(component);
+    std::vector<std::pair<RefBase, RefBase>> map;
+    if (!Scene::CopyInstance(Ref<GameObject>(component->mGameObject), std::move(parent), map))
         return nullptr;
-    const std::vector<Component*> comps = copy->AllComponents();
-    return index < static_cast<int>(comps.size()) ? comps[static_cast<size_t>(index)] : nullptr;
+    for (const auto& [original, copy] : map)
+        if (original == from)
+            return dynamic_cast<Component*>(copy.Resolve());
+    return nullptr;
 }
 
 } // namespace kwo::platform

@@ -43,6 +43,13 @@ Scene::Scene() : mInput(std::make_unique<InputState>())
 
 Scene::~Scene()
 {
+    DestroyAll();
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}
+
+void Scene::DestroyAll()
+{
     {
         Scope current(*this);
         CallGuard guard(*this);
@@ -53,8 +60,6 @@ Scene::~Scene()
         mPendingStart.clear();
     }
     ReleaseGraveyard();
-    if (gCurrent == this)
-        gCurrent = nullptr;
 }
 
 Scene* Scene::Current() { return gCurrent; }

@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kwo::platform {
@@ -79,6 +80,10 @@ public:
     void FlushDestroyed();
     // Destroys every root that is not kept with SetDontDestroyOnLoad.
     void Clear();
+    // Destroys everything, kept objects too; no objects can be made after
+    // it. The owner calls it while the scene's surroundings (application,
+    // data folder) still stand, so OnDestroy handlers can still use them.
+    void DestroyAll();
 
 private:
     friend class GameObject;
@@ -140,6 +145,9 @@ private:
     GameObject& CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
                          std::vector<std::pair<RefBase, RefBase>>& map);
     friend Component* detail::InstantiateComponent(Component*, Ref<GameObject>);
+    // Instantiate's work; map receives original -> copy for every object and component.
+    static Ref<GameObject> CopyInstance(Ref<GameObject> original, Ref<GameObject> parent,
+                                        std::vector<std::pair<RefBase, RefBase>>& map);
 
     std::vector<std::unique_ptr<GameObject>> mObjects;
     std::vector<Transform*> mRoots;

@@ -91,5 +91,23 @@ TEST(Application, EachAppHasItsOwnDataFolder)
     EXPECT_FALSE(Application::Version().empty());
 }
 
+class SavesOnDestroy : public Behaviour<SavesOnDestroy> {
+public:
+    explicit SavesOnDestroy(std::string* out) : mOut(out) {}
+    void OnDestroy() override { *mOut = Application::PersistentDataPath(); }
+    std::string* mOut;
+};
+
+TEST(Application, OnDestroyAtShutdownStillSeesTheDataFolder)
+{
+    std::string seen = "unset";
+    {
+        Application app;
+        app.SetPersistentDataPath("/tmp/phone");
+        GameObject::Create("Prefs")->AddComponent<SavesOnDestroy>(&seen);
+    }
+    EXPECT_EQ(seen, "/tmp/phone");
+}
+
 } // namespace
 } // namespace kwo::platform::test

@@ -33,6 +33,18 @@ public:
     NotCopyable(const NotCopyable&) = delete;
 };
 
+// Forgot Behaviour<Special, Label>: Clone() would make a plain Label.
+class Special : public Label {
+public:
+    int extra = 1;
+};
+
+class Holder : public Behaviour<Holder> {
+public:
+    Ref<Special> mSpecial;
+    void VisitRefs(RefVisitor& v) override { v(mSpecial); }
+};
+
 struct PageFixture {
     Scene scene;
     Ref<GameObject> outside = GameObject::Create("Header");
@@ -111,10 +123,15 @@ TEST(Instantiate, RefusesGoneInputsAndSkipsUncopyableComponents)
 {
     PageFixture f;
     f.tmpl->AddComponent<NotCopyable>();
+    Special* special = f.tmpl->AddComponent<Special>();
+    f.tmpl->AddComponent<Holder>()->mSpecial = special;
     Log::SetSink([](LogLevel, std::string_view) {});
     Ref<GameObject> copy = Instantiate(f.tmpl, f.clones);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetComponent<NotCopyable>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Special>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Holder>()->mSpecial.Get(), special)
+        << "a Ref<Special> must never be pointed at a sliced copy";
     EXPECT_NE(copy->GetComponent<Page>(), nullptr);
 
     Ref<GameObject> gone = GameObject::Create("Gone");
