@@ -23,8 +23,7 @@
 
 namespace kwo {
 
-template <typename T>
-class ASerializer : public platform::ISerializable {
+template <typename T> class ASerializer : public platform::ISerializable {
 public:
     ASerializer() = default;
     ASerializer(const ASerializer&) = delete;

@@ -22,7 +22,8 @@ public:
     static constexpr size_t mcBlockSize = 16;
 
     // Null when the platform refuses the key (wrong length, library error).
-    [[nodiscard]] static std::unique_ptr<AesManager> Create(std::span<const uint8_t> key, platform::AesPadding padding);
+    [[nodiscard]] static std::unique_ptr<AesManager> Create(
+        std::span<const uint8_t> key, platform::AesPadding padding);
 
     [[nodiscard]] std::optional<std::vector<uint8_t>> Encrypt(std::span<const uint8_t> plain);
     [[nodiscard]] std::optional<std::vector<uint8_t>> Decrypt(std::span<const uint8_t> cipher);
@@ -35,7 +36,11 @@ public:
 
 private:
     AesManager(platform::AesCbc aes, platform::AesPadding padding, size_t keySizeBits)
-        : mAes(std::move(aes)), mPadding(padding), mKeySizeBits(keySizeBits) {}
+        : mAes(std::move(aes))
+        , mPadding(padding)
+        , mKeySizeBits(keySizeBits)
+    {
+    }
 
     std::optional<platform::AesCbc> mAes;
     platform::AesPadding mPadding;

@@ -37,8 +37,7 @@ std::span<const uint8_t> Bytes(std::string_view text)
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-template <typename Callback>
-void RemoveLastEqual(std::vector<Callback>& list, const Callback& callback)
+template <typename Callback> void RemoveLastEqual(std::vector<Callback>& list, const Callback& callback)
 {
     auto found = std::find(list.rbegin(), list.rend(), callback);
     if (found != list.rend())
@@ -47,8 +46,8 @@ void RemoveLastEqual(std::vector<Callback>& list, const Callback& callback)
 
 } // namespace
 
-std::unique_ptr<AesManager> Crypt::CreateAesManager(std::optional<std::span<const uint8_t>> key, int keySize,
-                                                    platform::AesPadding paddingMode)
+std::unique_ptr<AesManager> Crypt::CreateAesManager(
+    std::optional<std::span<const uint8_t>> key, int keySize, platform::AesPadding paddingMode)
 {
     if (!key)
         return nullptr;
@@ -69,8 +68,8 @@ bool Crypt::Init(const std::optional<SecretBytes>& key)
     Dispose();
     if (!key)
         return false;
-    State().msAesManager = CreateAesManager(std::span<const uint8_t>(key->data(), key->size()), 256,
-                                            platform::AesPadding::PKCS7);
+    State().msAesManager = CreateAesManager(
+        std::span<const uint8_t>(key->data(), key->size()), 256, platform::AesPadding::PKCS7);
     return State().msAesManager != nullptr;
 }
 
@@ -81,8 +80,8 @@ bool Crypt::ChangeKey(const std::optional<SecretBytes>& newKey)
     // callbacks would turn every field into "" and the lists would save that.
     if (!newKey || !state.msAesManager)
         return false;
-    auto next = CreateAesManager(std::span<const uint8_t>(newKey->data(), newKey->size()), 256,
-                                 platform::AesPadding::PKCS7);
+    auto next = CreateAesManager(
+        std::span<const uint8_t>(newKey->data(), newKey->size()), 256, platform::AesPadding::PKCS7);
     if (!next)
         return false;
 
@@ -220,8 +219,8 @@ std::optional<SecretBytes> Crypt::GetPasswordKey(std::string_view password, std:
     if (!salt)
         return std::nullopt;
     SecretBytes key(mcPasswordKeyLength);
-    const bool ok = platform::Scrypt(Bytes(password), *salt, mcScryptN, mcScryptR, mcScryptP,
-                                     std::span<uint8_t>(key.data(), key.size()));
+    const bool ok = platform::Scrypt(
+        Bytes(password), *salt, mcScryptN, mcScryptR, mcScryptP, std::span<uint8_t>(key.data(), key.size()));
     if (!ok)
         return std::nullopt;
     return key;
@@ -286,7 +285,8 @@ std::string Crypt::GetCode(std::string_view deviceId, std::span<const uint8_t> k
 
     auto word = [&](size_t group) {
         const uint8_t* b = c->data() + group * 4;
-        const uint32_t value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+        const uint32_t value
+            = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
         return value % 100;
     };
     const uint32_t w2 = word(2);

@@ -30,7 +30,8 @@ namespace kwo {
 
 class Crypt {
 public:
-    using OnCryptKeyChangeCallback = CryptCallback<AesManager& /*oldAesManager*/, AesManager& /*newAesManager*/>;
+    using OnCryptKeyChangeCallback
+        = CryptCallback<AesManager& /*oldAesManager*/, AesManager& /*newAesManager*/>;
     using OnCryptKeyChangeFinishedCallback = CryptCallback<>;
 
     // Key-derivation parameters of every password key of the store.
@@ -43,8 +44,8 @@ public:
     // padded with zero bytes), so it is AES-128 whatever keySize asks for;
     // stored data depends on this. Null for a none key or a keySize that is
     // not an AES size; the reason goes to the platform log.
-    [[nodiscard]] static std::unique_ptr<AesManager> CreateAesManager(std::optional<std::span<const uint8_t>> key,
-                                                                      int keySize, platform::AesPadding paddingMode);
+    [[nodiscard]] static std::unique_ptr<AesManager> CreateAesManager(
+        std::optional<std::span<const uint8_t>> key, int keySize, platform::AesPadding paddingMode);
 
     // Master cipher. Init disposes first; ChangeKey re-encrypts every
     // registered record and fails (changing nothing) without a current one.
@@ -76,10 +77,10 @@ public:
     static size_t KeyChangeCallbackCount();
 
     // Password keys, hashing, random text.
-    [[nodiscard]] static std::optional<platform::SecretBytes> GetPasswordKey(std::string_view password,
-                                                                             std::string_view saltBase64);
-    [[nodiscard]] static platform::SecretString GetPasswordKeyBase64(std::string_view password,
-                                                                     std::string_view saltBase64);
+    [[nodiscard]] static std::optional<platform::SecretBytes> GetPasswordKey(
+        std::string_view password, std::string_view saltBase64);
+    [[nodiscard]] static platform::SecretString GetPasswordKeyBase64(
+        std::string_view password, std::string_view saltBase64);
     [[nodiscard]] static std::optional<std::array<uint8_t, 32>> GetTextHash(std::string_view text);
     static std::string GetTextHashBase64(std::string_view text);
     static std::string GetRandomStringBase64(size_t length);

@@ -14,13 +14,11 @@
 
 namespace kwo {
 
-template <typename... Args>
-class CryptCallback {
+template <typename... Args> class CryptCallback {
 public:
     CryptCallback() = default;
 
-    template <auto Member, typename T>
-    static CryptCallback Bind(T* object)
+    template <auto Member, typename T> static CryptCallback Bind(T* object)
     {
         CryptCallback c;
         c.mObject = object;
@@ -38,7 +36,8 @@ public:
 
     size_t Hash() const
     {
-        return std::hash<const void*>()(mObject) * 31u ^ std::hash<const void*>()(reinterpret_cast<const void*>(mInvoke));
+        return std::hash<const void*>()(mObject) * 31u
+            ^ std::hash<const void*>()(reinterpret_cast<const void*>(mInvoke));
     }
 
 private:
@@ -46,8 +45,7 @@ private:
 
     // One instantiation per (type, member) pair, so its address identifies
     // the operation.
-    template <auto Member, typename T>
-    static void Invoke(void* object, Args... args)
+    template <auto Member, typename T> static void Invoke(void* object, Args... args)
     {
         (static_cast<T*>(object)->*Member)(args...);
     }

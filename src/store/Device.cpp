@@ -57,7 +57,8 @@ std::string Reencrypt(const std::string& field, AesManager& oldAesManager, AesMa
 
 } // namespace
 
-Device::Device(std::string_view deviceName, std::string_view placeNr, std::string_view deviceId, std::string_view key)
+Device::Device(
+    std::string_view deviceName, std::string_view placeNr, std::string_view deviceId, std::string_view key)
 {
     SetDeviceName(deviceName);
     SetPlaceNr(placeNr);
@@ -94,7 +95,8 @@ std::string Device::EncryptData(std::string_view data)
 std::string Device::DecryptData(std::string_view data)
 {
     std::string d = Crypt::AesDecrypt(data);
-    if (d.size() < mcCheckString.size() || std::string_view(d).substr(0, mcCheckString.size()) != mcCheckString) {
+    if (d.size() < mcCheckString.size()
+        || std::string_view(d).substr(0, mcCheckString.size()) != mcCheckString) {
         platform::Wipe(d);
         return "";
     }

@@ -34,7 +34,8 @@ public:
     static_assert(mcCheckString.size() == 7);
 
     Device() = default;
-    Device(std::string_view deviceName, std::string_view placeNr, std::string_view deviceId, std::string_view key);
+    Device(std::string_view deviceName, std::string_view placeNr, std::string_view deviceId,
+        std::string_view key);
     ~Device() override;
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;

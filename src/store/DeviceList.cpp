@@ -21,8 +21,19 @@ Crypt::OnCryptKeyChangeFinishedCallback FinishedCallback(DeviceList* list)
 
 DeviceList::~DeviceList()
 {
-    if (mAddedFinishedCallbackFlag)
+    if (mAddedFinishedCallbackFlag) {
         Dispose();
+        return;
+    }
+    // A temporary list (an import) leaves records that moved on registered.
+    // The ones that die with it are released in one pass rather than each
+    // searching Crypt's list from its own destructor.
+    std::vector<Crypt::OnCryptKeyChangeCallback> released;
+    for (const auto& device : mDeviceList)
+        if (device.use_count() == 1)
+            if (auto callback = device->TakeCryptKeyChangeCallback())
+                released.push_back(*callback);
+    Crypt::RemoveCryptKeyChangeCallbacks(released);
 }
 
 void DeviceList::Fields(platform::JsonFields& f)
@@ -193,7 +204,8 @@ void DeviceList::Sort()
     if (!allDigits)
         for (auto& entry : keyed)
             entry.first = PlaceNrCollator::SortKey(entry.first);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         mDeviceList[i] = std::move(keyed[i].second);
 }

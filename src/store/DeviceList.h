@@ -49,7 +49,8 @@ public:
     void OnKeyChangedFinishedCallback();
 
     // Ids compare as exact texts; none exports every record.
-    std::string ExportToJson(const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
+    std::string ExportToJson(
+        const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
     static std::unique_ptr<DeviceList> ImportFromJson(std::string_view json);
 
 private:

@@ -2,7 +2,10 @@
 
 namespace kwo {
 
-DeviceListManager::DeviceListManager() : mDeviceList(DeviceList::Load(mcDeviceListId)) {}
+DeviceListManager::DeviceListManager()
+    : mDeviceList(DeviceList::Load(mcDeviceListId))
+{
+}
 
 DeviceListManager::~DeviceListManager()
 {
@@ -26,7 +29,8 @@ const std::vector<std::shared_ptr<Device>>& DeviceListManager::GetDeviceList() c
     return mDeviceList->GetDeviceList();
 }
 
-std::string DeviceListManager::ExportDeviceListToJson(const std::optional<std::vector<std::string>>& deviceIdList) const
+std::string DeviceListManager::ExportDeviceListToJson(
+    const std::optional<std::vector<std::string>>& deviceIdList) const
 {
     return mDeviceList->ExportToJson(deviceIdList);
 }

@@ -27,7 +27,8 @@ public:
     void AddDevice(const std::shared_ptr<Device>& device);
     void RemoveDevice(const std::shared_ptr<Device>& device);
     const std::vector<std::shared_ptr<Device>>& GetDeviceList() const;
-    std::string ExportDeviceListToJson(const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
+    std::string ExportDeviceListToJson(
+        const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
     // True when the text held at least one device (checksum and JSON valid).
     // The list is saved in every case.
     bool ImportDeviceListFromJson(std::string_view json);

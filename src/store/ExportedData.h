@@ -14,7 +14,12 @@ class ExportedData : public platform::ISerializable {
 public:
     ExportedData() = default;
     ExportedData(std::string deviceName, std::string placeNr, std::string deviceId, std::string aesKey)
-        : mDn(std::move(deviceName)), mPnr(std::move(placeNr)), mDid(std::move(deviceId)), mKey(std::move(aesKey)) {}
+        : mDn(std::move(deviceName))
+        , mPnr(std::move(placeNr))
+        , mDid(std::move(deviceId))
+        , mKey(std::move(aesKey))
+    {
+    }
 
     void Fields(platform::JsonFields& f) override
     {

@@ -22,7 +22,10 @@ namespace {
 // record whose only member is the list, without the member's frame.
 class ListValue : public platform::ISerializable {
 public:
-    explicit ListValue(std::vector<std::shared_ptr<ExportedData>>& list) : mList(list) {}
+    explicit ListValue(std::vector<std::shared_ptr<ExportedData>>& list)
+        : mList(list)
+    {
+    }
     void Fields(platform::JsonFields& f) override { f("mList", mList); }
 
 private:
@@ -43,11 +46,11 @@ std::string ExportedList::GetChecksum() const
         // The serializer only reads through Fields; the list is not changed.
         ListValue value(const_cast<std::vector<std::shared_ptr<ExportedData>>&>(mList));
         const std::string text = platform::JsonSerializer::ToJson(value);
-        if (text.size() < kListFrameBegin.size() + kListFrameEnd.size() || !text.starts_with(kListFrameBegin) ||
-            !text.ends_with(kListFrameEnd))
+        if (text.size() < kListFrameBegin.size() + kListFrameEnd.size() || !text.starts_with(kListFrameBegin)
+            || !text.ends_with(kListFrameEnd))
             return "";
         const std::string_view list(text.data() + kListFrameBegin.size(),
-                                    text.size() - kListFrameBegin.size() - kListFrameEnd.size());
+            text.size() - kListFrameBegin.size() - kListFrameEnd.size());
         return Crypt::GetTextHashBase64(list);
     } catch (...) {
         return "";

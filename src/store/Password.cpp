@@ -41,10 +41,13 @@ bool SameSecret(std::string_view a, std::string_view b)
 
 } // namespace
 
-Password::Password() : mIdentity(NextIdentity()) {}
+Password::Password()
+    : mIdentity(NextIdentity())
+{
+}
 
 Password::Password(std::string_view passwordId, std::string_view password, std::string_view regExConditions,
-                   bool masterPasswordFlag)
+    bool masterPasswordFlag)
     : mIdentity(NextIdentity())
 {
     if (!TestPasswordConditions(password, regExConditions))

@@ -28,7 +28,7 @@ public:
     // An empty record, as the serializer fills it when a list is loaded.
     Password();
     Password(std::string_view passwordId, std::string_view password, std::string_view regExConditions,
-             bool masterPasswordFlag);
+        bool masterPasswordFlag);
     ~Password() override;
     Password(const Password&) = delete;
     Password& operator=(const Password&) = delete;

@@ -4,18 +4,23 @@
 
 namespace kwo {
 
-const std::map<PasswordType, PasswordListManager::PasswordProperties>& PasswordListManager::PasswordPropertiesDict()
+const std::map<PasswordType, PasswordListManager::PasswordProperties>&
+PasswordListManager::PasswordPropertiesDict()
 {
     static const std::map<PasswordType, PasswordProperties> properties = {
         {PasswordType::USER,
-         {R"(^(?!0123)(?!1234)(?!2345)(?!3456)(?!4567)(?!5678)(?!6789)(?!7890)(?!.*(.)\1{3}).{4,}$)", "Länge > 3",
-          false}},
-        {PasswordType::ADMIN, {R"(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)", "[0-9][A-Z][a-z] Länge > 7", true}},
+            {R"(^(?!0123)(?!1234)(?!2345)(?!3456)(?!4567)(?!5678)(?!6789)(?!7890)(?!.*(.)\1{3}).{4,}$)",
+                "Länge > 3", false}},
+        {PasswordType::ADMIN,
+            {R"(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)", "[0-9][A-Z][a-z] Länge > 7", true}},
     };
     return properties;
 }
 
-PasswordListManager::PasswordListManager() : mPasswordList(PasswordList::Load(mcPasswordListId)) {}
+PasswordListManager::PasswordListManager()
+    : mPasswordList(PasswordList::Load(mcPasswordListId))
+{
+}
 
 PasswordListManager::~PasswordListManager()
 {
@@ -34,7 +39,8 @@ bool PasswordListManager::PasswordExists(PasswordType passwordType) const
 
 bool PasswordListManager::TestPasswordConditions(PasswordType passwordType, std::string_view password) const
 {
-    return Password::TestPasswordConditions(password, PasswordPropertiesDict().at(passwordType).mRegExConditions);
+    return Password::TestPasswordConditions(
+        password, PasswordPropertiesDict().at(passwordType).mRegExConditions);
 }
 
 const std::string& PasswordListManager::GetPasswordTypeDescription(PasswordType passwordType) const
@@ -42,13 +48,14 @@ const std::string& PasswordListManager::GetPasswordTypeDescription(PasswordType 
     return PasswordPropertiesDict().at(passwordType).mDescription;
 }
 
-std::shared_ptr<Password> PasswordListManager::AddPassword(PasswordType passwordType, std::string_view passwordString)
+std::shared_ptr<Password> PasswordListManager::AddPassword(
+    PasswordType passwordType, std::string_view passwordString)
 {
     const auto& properties = PasswordPropertiesDict().at(passwordType);
     std::shared_ptr<Password> password;
     try {
         password = std::make_shared<Password>(PasswordTypeName(passwordType), passwordString,
-                                              properties.mRegExConditions, properties.mMasterPasswordFlag);
+            properties.mRegExConditions, properties.mMasterPasswordFlag);
     } catch (...) {
         password = nullptr;
     }

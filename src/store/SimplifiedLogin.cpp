@@ -8,8 +8,8 @@
 
 namespace kwo {
 
-std::unique_ptr<AesManager> SimplifiedLogin::CreateAesManager(std::optional<std::span<const uint8_t>> key, int keySize,
-                                                              platform::AesPadding paddingMode)
+std::unique_ptr<AesManager> SimplifiedLogin::CreateAesManager(
+    std::optional<std::span<const uint8_t>> key, int keySize, platform::AesPadding paddingMode)
 {
     if (!key)
         return nullptr;
@@ -31,7 +31,8 @@ std::unique_ptr<AesManager> SimplifiedLogin::BuildCipher()
     const auto key = Crypt::GetPasswordKey(settings.Password(), settings.Salt());
     if (!key)
         return nullptr;
-    return CreateAesManager(std::span<const uint8_t>(key->data(), key->size()), 256, platform::AesPadding::PKCS7);
+    return CreateAesManager(
+        std::span<const uint8_t>(key->data(), key->size()), 256, platform::AesPadding::PKCS7);
 }
 
 bool SimplifiedLogin::IsPassword()

@@ -34,8 +34,8 @@ public:
 
     // Uses the key bytes unchanged; null unless they make a cipher of
     // exactly keySize bits.
-    [[nodiscard]] static std::unique_ptr<AesManager> CreateAesManager(std::optional<std::span<const uint8_t>> key,
-                                                                      int keySize, platform::AesPadding paddingMode);
+    [[nodiscard]] static std::unique_ptr<AesManager> CreateAesManager(
+        std::optional<std::span<const uint8_t>> key, int keySize, platform::AesPadding paddingMode);
 
 private:
     static std::unique_ptr<AesManager> BuildCipher();

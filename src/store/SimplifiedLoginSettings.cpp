@@ -25,7 +25,8 @@ SimplifiedLoginSettings::SimplifiedLoginSettings()
 }
 
 SimplifiedLoginSettings::SimplifiedLoginSettings(std::string_view password, std::string_view salt)
-    : mPassword(password), mSalt(salt)
+    : mPassword(password)
+    , mSalt(salt)
 {
 }
 
@@ -72,7 +73,8 @@ bool SimplifiedLoginSettings::LoadInstallation(const std::filesystem::path& data
     auto settings = in.bad() ? std::nullopt : Parse(text);
     platform::Wipe(text);
     if (!settings) {
-        DebugScript::LogError("Simplified-login settings file is damaged; using the defaults:", path.string());
+        DebugScript::LogError(
+            "Simplified-login settings file is damaged; using the defaults:", path.string());
         return false;
     }
     Install(std::move(*settings));

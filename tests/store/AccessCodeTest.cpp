@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace kwo::test {
@@ -35,13 +37,14 @@ std::string ReferenceCode(const UtcDateTime& t, std::string_view id, std::vector
     const auto v = AesBlock(key, d);
     std::array<uint8_t, 16> block{};
     const uint8_t time[7] = {uint8_t(t.hour), uint8_t(t.minute), 0, uint8_t(t.day), uint8_t(t.month),
-                             uint8_t(t.year / 100), uint8_t(t.year % 100)};
+        uint8_t(t.year / 100), uint8_t(t.year % 100)};
     for (size_t i = 0; i < 16; ++i)
         block[i] = static_cast<uint8_t>((i < 7 ? time[i] : 0) ^ v[i]);
     const auto c = AesBlock(key, block);
     auto word = [&](int g) {
-        return ((uint32_t(c[g * 4]) << 24) | (uint32_t(c[g * 4 + 1]) << 16) | (uint32_t(c[g * 4 + 2]) << 8) |
-                uint32_t(c[g * 4 + 3])) % 100;
+        return ((uint32_t(c[g * 4]) << 24) | (uint32_t(c[g * 4 + 1]) << 16) | (uint32_t(c[g * 4 + 2]) << 8)
+                   | uint32_t(c[g * 4 + 3]))
+            % 100;
     };
     char text[5];
     std::snprintf(text, sizeof text, "%02u%02u", word(2), word(3));
@@ -109,6 +112,30 @@ TEST_F(AccessCodeTest, ChangesWithTheMinuteOnly)
         changes += Crypt::GetCode("DEV000000042", key) != code;
     }
     EXPECT_GE(changes, 8);
+}
+
+TEST_F(AccessCodeTest, LocalTimeZoneHasNoEffect)
+{
+    const auto key = Hex("00112233445566778899aabbccddeeff");
+    // 23:30 UTC is already the next day in Berlin and still the same day in
+    // New York; a code built from local time would differ.
+    At(2026, 3, 29, 23, 30);
+    const char* saved = std::getenv("TZ");
+    const std::string previous = saved ? saved : "";
+    std::vector<std::string> codes;
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        codes.push_back(Crypt::GetCode("DEV000000042", key));
+    }
+    if (saved)
+        setenv("TZ", previous.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    for (const auto& code : codes)
+        EXPECT_EQ(code, codes.front());
+    EXPECT_EQ(codes.front(), ReferenceCode({2026, 3, 29, 23, 30, 0, 0}, "DEV000000042", key));
 }
 
 TEST_F(AccessCodeTest, CodesThatCannotBeComputedAreEmpty)

@@ -23,14 +23,14 @@ std::vector<uint8_t> ReferenceEncrypt(const uint8_t* key16, std::string_view pla
     int tail = 0;
     EVP_EncryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key16, iv);
     EVP_EncryptUpdate(ctx, out.data(), &length, reinterpret_cast<const uint8_t*>(plain.data()),
-                      static_cast<int>(plain.size()));
+        static_cast<int>(plain.size()));
     EVP_EncryptFinal_ex(ctx, out.data() + length, &tail);
     EVP_CIPHER_CTX_free(ctx);
     out.resize(static_cast<size_t>(length + tail));
     return out;
 }
 
-class CryptTest : public StoreFixture {};
+class CryptTest : public StoreFixture { };
 
 TEST_F(CryptTest, MasterCipherUsesOnlyTheFirstSixteenKeyBytes)
 {
@@ -52,9 +52,11 @@ TEST_F(CryptTest, ShortKeyIsZeroExtended)
 {
     const uint8_t shortKey[5] = {9, 8, 7, 6, 5};
     uint8_t padded[16] = {9, 8, 7, 6, 5};
-    auto cipher = Crypt::CreateAesManager(std::span<const uint8_t>(shortKey), 256, platform::AesPadding::PKCS7);
+    auto cipher
+        = Crypt::CreateAesManager(std::span<const uint8_t>(shortKey), 256, platform::AesPadding::PKCS7);
     ASSERT_NE(cipher, nullptr);
-    EXPECT_EQ(Crypt::AesEncrypt("abc", cipher.get()), platform::Base64Encode(ReferenceEncrypt(padded, "abc")));
+    EXPECT_EQ(
+        Crypt::AesEncrypt("abc", cipher.get()), platform::Base64Encode(ReferenceEncrypt(padded, "abc")));
     EXPECT_EQ(Crypt::CreateAesManager(std::nullopt, 256, platform::AesPadding::PKCS7), nullptr);
 }
 
@@ -98,8 +100,12 @@ TEST_F(CryptTest, BadCipherTextsDecryptToEmpty)
 TEST_F(CryptTest, InvalidUtf8DecryptsWithReplacementCharacters)
 {
     InstallMasterKey(3);
-    const std::string encrypted = Crypt::AesEncrypt(std::string("ab\xFF" "c", 4));
-    EXPECT_EQ(Crypt::AesDecrypt(encrypted), "ab\xEF\xBF\xBD" "c");
+    const std::string encrypted = Crypt::AesEncrypt(std::string("ab\xFF"
+                                                                "c",
+        4));
+    EXPECT_EQ(Crypt::AesDecrypt(encrypted),
+        "ab\xEF\xBF\xBD"
+        "c");
 }
 
 TEST_F(CryptTest, DisposeDropsTheCipher)
@@ -118,8 +124,8 @@ struct Recorder {
     std::string name;
     void OnChange(AesManager& oldAes, AesManager& newAes)
     {
-        const bool bothWork = Crypt::AesDecrypt(Crypt::AesEncrypt("probe", &oldAes), &oldAes) == "probe" &&
-                              Crypt::AesDecrypt(Crypt::AesEncrypt("probe", &newAes), &newAes) == "probe";
+        const bool bothWork = Crypt::AesDecrypt(Crypt::AesEncrypt("probe", &oldAes), &oldAes) == "probe"
+            && Crypt::AesDecrypt(Crypt::AesEncrypt("probe", &newAes), &newAes) == "probe";
         const bool different = Crypt::AesEncrypt("probe", &oldAes) != Crypt::AesEncrypt("probe", &newAes);
         log->push_back(name + (bothWork && different ? ":ok" : ":bad"));
     }
@@ -213,11 +219,12 @@ TEST_F(CryptTest, PasswordKeyIsScryptOfTheDecodedSalt)
     const auto saltBytes = platform::Base64Decode(salt);
     uint8_t expected[32];
     const std::string password = "Passw0rdÄ";
-    ASSERT_EQ(crypto_pwhash_scryptsalsa208sha256_ll(reinterpret_cast<const uint8_t*>(password.data()),
-                                                    password.size(), saltBytes->data(), saltBytes->size(), 16384, 8,
-                                                    1, expected, sizeof expected),
-              0);
-    EXPECT_EQ(std::vector<uint8_t>(key->data(), key->data() + 32), std::vector<uint8_t>(expected, expected + 32));
+    ASSERT_EQ(
+        crypto_pwhash_scryptsalsa208sha256_ll(reinterpret_cast<const uint8_t*>(password.data()),
+            password.size(), saltBytes->data(), saltBytes->size(), 16384, 8, 1, expected, sizeof expected),
+        0);
+    EXPECT_EQ(
+        std::vector<uint8_t>(key->data(), key->data() + 32), std::vector<uint8_t>(expected, expected + 32));
 
     EXPECT_FALSE(Crypt::GetPasswordKey("Passw0rd", "not*base64").has_value());
     EXPECT_TRUE(Crypt::GetPasswordKeyBase64("Passw0rd", "not*base64").empty());

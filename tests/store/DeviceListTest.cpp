@@ -12,7 +12,7 @@ namespace {
 const std::string kListKey = "MZ7CGDeviceList";
 
 std::shared_ptr<Device> MakeDevice(const std::string& name, const std::string& place, const std::string& id,
-                                   const std::string& key = "00112233445566778899aabbccddeeff")
+    const std::string& key = "00112233445566778899aabbccddeeff")
 {
     return std::make_shared<Device>(name, place, id, key);
 }
@@ -63,7 +63,8 @@ TEST_F(DeviceListTest, FieldsAreStoredEncryptedBehindTheMarker)
     Device device("  Merkur Disc \t", " 007 ", "DEV000000001", "00112233445566778899aabbccddeeff");
     EXPECT_EQ(device.DeviceName(), "Merkur Disc") << "trimmed at both ends";
     EXPECT_EQ(device.PlaceNr(), "007");
-    EXPECT_EQ(Crypt::AesDecrypt(device.EncryptedDeviceName()), std::string(Device::mcCheckString) + "Merkur Disc");
+    EXPECT_EQ(
+        Crypt::AesDecrypt(device.EncryptedDeviceName()), std::string(Device::mcCheckString) + "Merkur Disc");
 
     device.SetDeviceName("");
     EXPECT_FALSE(device.EncryptedDeviceName().empty()) << "an empty value still carries the marker";
@@ -92,10 +93,9 @@ TEST_F(DeviceListTest, StoredJsonHasTheFixedMembersInOrder)
     EXPECT_EQ(MemberNames(json), (std::vector<std::string>{"mPrefsKey", "mDeviceList"}));
     EXPECT_EQ(json["mPrefsKey"], kListKey);
     ASSERT_EQ(json["mDeviceList"].size(), 1u);
-    EXPECT_EQ(MemberNames(json["mDeviceList"][0]), (std::vector<std::string>{"mEncryptedDeviceName",
-                                                                             "mEncryptedPlaceNr",
-                                                                             "mEncryptedDeviceId",
-                                                                             "mEncryptedAesKey"}));
+    EXPECT_EQ(MemberNames(json["mDeviceList"][0]),
+        (std::vector<std::string>{
+            "mEncryptedDeviceName", "mEncryptedPlaceNr", "mEncryptedDeviceId", "mEncryptedAesKey"}));
     EXPECT_EQ(platform::Prefs::GetString(kListKey, "").find("Merkur"), std::string::npos);
 }
 
@@ -145,12 +145,13 @@ TEST_F(DeviceListTest, ExportCarriesPlainValuesAndAChecksumOfTheList)
     manager.AddDevice(MakeDevice("Disc \"7\"", "003", "DEV000000002"));
     const std::string text = manager.ExportDeviceListToJson();
 
-    const std::string list =
-        R"([{"mDn":"Disc \"7\"","mPnr":"003","mDid":"DEV000000002","mKey":"00112233445566778899aabbccddeeff"},)"
-        R"({"mDn":"Merkur","mPnr":"012","mDid":"DEV000000001","mKey":"AA112233445566778899aabbccddeeff"}])";
+    const std::string list
+        = R"([{"mDn":"Disc \"7\"","mPnr":"003","mDid":"DEV000000002","mKey":"00112233445566778899aabbccddeeff"},)"
+          R"({"mDn":"Merkur","mPnr":"012","mDid":"DEV000000001","mKey":"AA112233445566778899aabbccddeeff"}])";
     EXPECT_EQ(text, R"({"mList":)" + list + R"(,"mCs":")" + Crypt::GetTextHashBase64(list) + R"("})");
 
-    const std::string selected = manager.ExportDeviceListToJson(std::vector<std::string>{"DEV000000001", "nope"});
+    const std::string selected
+        = manager.ExportDeviceListToJson(std::vector<std::string>{"DEV000000001", "nope"});
     const auto json = nlohmann::json::parse(selected);
     ASSERT_EQ(json["mList"].size(), 1u);
     EXPECT_EQ(json["mList"][0]["mDn"], "Merkur");
@@ -202,8 +203,8 @@ TEST_F(DeviceListTest, ImportToAnotherPhoneReplacesKnownIds)
 TEST_F(DeviceListTest, LaterDuplicateInsideAnImportWins)
 {
     DeviceListManager manager;
-    const std::string text =
-        ExportedListJson({{"Erster", "001", "DUP"}, {"Anderer", "002", "X"}, {"Zweiter", "003", "DUP"}});
+    const std::string text
+        = ExportedListJson({{"Erster", "001", "DUP"}, {"Anderer", "002", "X"}, {"Zweiter", "003", "DUP"}});
     ASSERT_TRUE(manager.ImportDeviceListFromJson(text));
     EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Anderer", "Zweiter"}));
 }
@@ -311,13 +312,26 @@ TEST_F(DeviceListTest, ClearAndDisposeUnregisterEveryRecord)
 {
     const size_t base = Crypt::KeyChangeCallbackCount();
     {
+        // A dropped import result takes its records' entries with it, and a
+        // record still held elsewhere stays registered.
+        auto imported = DeviceList::ImportFromJson(ExportedListJson({{"A", "1", "X1"}, {"B", "2", "X2"}}));
+        ASSERT_EQ(imported->GetDeviceList().size(), 2u);
+        auto kept = imported->GetDeviceList()[0];
+        EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base + 2);
+        imported.reset();
+        EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base + 1);
+        EXPECT_TRUE(kept->AddedCryptChangeCallbackFlag());
+    }
+    EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);
+    {
         DeviceListManager manager;
         for (int i = 0; i < 20; ++i)
             manager.AddDevice(MakeDevice("G", std::to_string(i), "ID" + std::to_string(i)));
         EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base + 20);
         manager.DeleteDeviceList();
         EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);
-        EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[]})");
+        EXPECT_EQ(
+            platform::Prefs::GetString(kListKey, ""), R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[]})");
         manager.AddDevice(MakeDevice("G", "1", "ID1"));
     }
     EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);

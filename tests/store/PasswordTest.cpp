@@ -49,9 +49,16 @@ TEST_F(PasswordTest, AdminRule)
         const char* password;
         bool ok;
     } cases[] = {
-        {"Abcdefg1", true},    {"1bcdefgH", true},    {"Abcdefgh", false}, {"ABCDEFG1", false},
-        {"abcdefg1", false},   {"Abcdef1", false},    {"", false},         {"Äbcdefg1", false},
-        {"Abcdefg1Ü ,", true}, {"Ab1\ndefgh", false},
+        {"Abcdefg1", true},
+        {"1bcdefgH", true},
+        {"Abcdefgh", false},
+        {"ABCDEFG1", false},
+        {"abcdefg1", false},
+        {"Abcdef1", false},
+        {"", false},
+        {"Äbcdefg1", false},
+        {"Abcdefg1Ü ,", true},
+        {"Ab1\ndefgh", false},
     };
     PasswordListManager manager;
     for (const auto& c : cases) {
@@ -67,9 +74,21 @@ TEST_F(PasswordTest, UserRule)
         const char* password;
         bool ok;
     } cases[] = {
-        {"2580", true},   {"9876", true},   {"258", false},    {"", false},      {"0123", false},
-        {"12349", false}, {"7890x", false}, {"01234", false},  {"51234", true},  {"x7890", true},
-        {"1111", false},  {"a5555b", false}, {"ab1112", true}, {"zzzz9", false}, {"aaab", true},
+        {"2580", true},
+        {"9876", true},
+        {"258", false},
+        {"", false},
+        {"0123", false},
+        {"12349", false},
+        {"7890x", false},
+        {"01234", false},
+        {"51234", true},
+        {"x7890", true},
+        {"1111", false},
+        {"a5555b", false},
+        {"ab1112", true},
+        {"zzzz9", false},
+        {"aaab", true},
     };
     PasswordListManager manager;
     for (const auto& c : cases) {
@@ -105,7 +124,8 @@ TEST_F(PasswordTest, ConstructionFailsWithTheFixedMessage)
         SCOPED_TRACE(c.name);
         const auto& rule = rules.at(c.type);
         try {
-            Password password(PasswordTypeName(c.type), c.password, rule.mRegExConditions, rule.mMasterPasswordFlag);
+            Password password(
+                PasswordTypeName(c.type), c.password, rule.mRegExConditions, rule.mMasterPasswordFlag);
             ADD_FAILURE() << "no exception";
         } catch (const std::invalid_argument& e) {
             EXPECT_STREQ(e.what(), "Password invalid.");
@@ -138,8 +158,9 @@ TEST_F(PasswordTest, StoredFormHasTheFixedMembersInOrder)
         std::vector<std::string> names;
         for (const auto& item : entry.items())
             names.push_back(item.key());
-        EXPECT_EQ(names, (std::vector<std::string>{"mPasswordKeyBase64", "mPasswordKeySalt1", "mPasswordKeySalt2",
-                                                   "mPasswordId", "mMasterPasswordFlag"}));
+        EXPECT_EQ(names,
+            (std::vector<std::string>{"mPasswordKeyBase64", "mPasswordKeySalt1", "mPasswordKeySalt2",
+                "mPasswordId", "mMasterPasswordFlag"}));
         const bool admin = entry["mPasswordId"] == "ADMIN";
         EXPECT_EQ(entry["mMasterPasswordFlag"], admin);
         EXPECT_EQ(entry["mPasswordKeyBase64"].get<std::string>().size(), 64u);

@@ -61,9 +61,8 @@ TEST_F(SimplifiedLoginTest, StoredValueIsAes256OfThePasswordUnderTheDefaultSetti
     ASSERT_EQ(salt->size(), 12u);
     uint8_t key[32];
     ASSERT_EQ(crypto_pwhash_scryptsalsa208sha256_ll(reinterpret_cast<const uint8_t*>(passphrase.data()),
-                                                    passphrase.size(), salt->data(), salt->size(), 16384, 8, 1, key,
-                                                    sizeof key),
-              0);
+                  passphrase.size(), salt->data(), salt->size(), 16384, 8, 1, key, sizeof key),
+        0);
     const auto cipher = platform::Base64Decode(stored);
     ASSERT_TRUE(cipher.has_value());
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
@@ -75,7 +74,8 @@ TEST_F(SimplifiedLoginTest, StoredValueIsAes256OfThePasswordUnderTheDefaultSetti
     EVP_DecryptUpdate(ctx, plain.data(), &length, cipher->data(), static_cast<int>(cipher->size()));
     ASSERT_EQ(EVP_DecryptFinal_ex(ctx, plain.data() + length, &tail), 1);
     EVP_CIPHER_CTX_free(ctx);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.data()), static_cast<size_t>(length + tail)), "Werkstatt7x");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.data()), static_cast<size_t>(length + tail)),
+        "Werkstatt7x");
 }
 
 TEST_F(SimplifiedLoginTest, OtherInstallationSettingsCannotReadTheEntry)
@@ -124,7 +124,8 @@ TEST_F(SimplifiedLoginTest, InstallationFileChoices)
 
 TEST_F(SimplifiedLoginTest, UnusableSaltStoresNothing)
 {
-    SimplifiedLoginSettings::Install(SimplifiedLoginSettings(SimplifiedLoginSettings::mcDefaultPassword, "###"));
+    SimplifiedLoginSettings::Install(
+        SimplifiedLoginSettings(SimplifiedLoginSettings::mcDefaultPassword, "###"));
     EXPECT_FALSE(SimplifiedLogin::SetPassword("Werkstatt7x"));
     EXPECT_FALSE(SimplifiedLogin::IsPassword());
 }

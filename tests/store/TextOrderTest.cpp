@@ -49,12 +49,9 @@ TEST(TextRulesTest, TrimRemovesUnicodeWhiteSpaceAtBothEndsOnly)
         const char* in;
         const char* out;
     } cases[] = {
-        {"  Merkur  ", "Merkur"},
-        {"\t\r\nMerkur Disc\v\f", "Merkur Disc"},
+        {"  Merkur  ", "Merkur"}, {"\t\r\nMerkur Disc\v\f", "Merkur Disc"},
         {"\xC2\xA0Ärger\xE2\x80\x83", "Ärger"}, // no-break space, em space
-        {"   ", ""},
-        {"", ""},
-        {"a \xC2\xA0 b", "a \xC2\xA0 b"},
+        {"   ", ""}, {"", ""}, {"a \xC2\xA0 b", "a \xC2\xA0 b"},
         {" \xFF ", "\xFF"}, // broken UTF-8 is kept, not cut apart
     };
     for (const auto& c : cases) {
@@ -70,8 +67,11 @@ TEST(TextRulesTest, RepairUtf8ReplacesOnlyBrokenSequences)
         std::string out;
     } cases[] = {
         {"Spielgerät", "Spielgerät"},
-        {std::string("a\xFF" "b"), "a\xEF\xBF\xBD" "b"},
-        {std::string("\xC3"), "\xEF\xBF\xBD"},           // cut-off sequence
+        {std::string("a\xFF"
+                     "b"),
+            "a\xEF\xBF\xBD"
+            "b"},
+        {std::string("\xC3"), "\xEF\xBF\xBD"}, // cut-off sequence
         {std::string("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong
         {std::string("x\0y", 3), std::string("x\0y", 3)},
     };
