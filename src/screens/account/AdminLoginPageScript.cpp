@@ -1,0 +1,149 @@
+#include "screens/account/AdminLoginPageScript.h"
+
+#include "app/session/MainScript.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/InputField.h"
+#include "screens/account/LoginTexts.h"
+#include "screens/account/MessageLabel.h"
+#include "store/Crypt.h"
+#include "store/SimplifiedLogin.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfBusy.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+AdminLoginPageScript::AdminLoginPageScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+AdminLoginPageScript::AdminLoginPageScript(const AdminLoginPageScript& other)
+    : Behaviour(other)
+    , PasswordField(other.PasswordField)
+    , Error(other.Error)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+AdminLoginPageScript::~AdminLoginPageScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void AdminLoginPageScript::RegisterMessages(platform::MessageTable<AdminLoginPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &AdminLoginPageScript::OnPageSwitchAwake);
+}
+
+void AdminLoginPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(PasswordField);
+    v(Error);
+}
+
+void AdminLoginPageScript::Awake()
+{
+    if (!PasswordField)
+        return;
+    const Ref<AdminLoginPageScript> self(this);
+    mEndEditConnection = PasswordField->OnEndEdit().Connect([self](const std::string& text) {
+        if (self)
+            self->OnEndEdit(text);
+    });
+    mValueChangedConnection = PasswordField->OnValueChanged().Connect([self](const std::string& text) {
+        if (self)
+            self->OnValueChanged(text);
+    });
+}
+
+void AdminLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    const Ref<platform::GameObject> clone(&GetGameObject());
+    const Ref<AdminLoginPageScript> self(this);
+    pss->AddActivatePageCallback(clone, OnPageSwitchCallback::Bind(self, &AdminLoginPageScript::OnPageActive));
+    pss->AddActivatePageAfterAnimationCallback(
+        clone, OnPageSwitchCallback::Bind(self, &AdminLoginPageScript::OnPageSwitchedActive));
+}
+
+void AdminLoginPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+    Crypt::Dispose();
+    message_label::Hide(Error);
+    if (PasswordField)
+        PasswordField->SetInteractable(true);
+}
+
+void AdminLoginPageScript::OnPageSwitchedActive(PageSwitchScript&)
+{
+    if (!SimplifiedLogin::IsPassword())
+        return;
+    const platform::SecretString stored = SimplifiedLogin::GetPassword();
+    OnEndEdit(stored.View());
+}
+
+void AdminLoginPageScript::OnEndEdit(std::string_view text)
+{
+    auto password = std::make_shared<platform::SecretString>(text);
+    mCors->StartCoroutine(CoroutineBody::Bind(Ref<AdminLoginPageScript>(this), &AdminLoginPageScript::LoginCoR,
+                                              std::move(password)));
+}
+
+void AdminLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+
+void AdminLoginPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+
+void AdminLoginPageScript::OnDisable()
+{
+    if (PasswordField)
+        PasswordField->SetText("");
+}
+
+void AdminLoginPageScript::OnDestroy()
+{
+    mEndEditConnection.Disconnect();
+    mValueChangedConnection.Disconnect();
+    mCors->Dispose();
+}
+
+CorRunner AdminLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
+{
+    co_yield YIBreakIfBusy("LoginCoR");
+
+    if (PasswordField)
+        PasswordField->SetInteractable(false);
+    message_label::Show(Error, login_texts::mcPleaseWait);
+    co_yield nullptr;
+    co_yield nullptr;
+
+    MainScript* main = MainScript::Instance();
+    const LoginResultType result = main ? main->AdminLogin(passwordString->View()) : LoginResultType::FAILED;
+    passwordString->Clear();
+
+    if (result == LoginResultType::SUCCEEDED) {
+        message_label::Hide(Error);
+        if (PasswordField)
+            PasswordField->SetInteractable(true);
+        co_return;
+    }
+
+    message_label::Show(Error, result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
+                                                                      : login_texts::mcInvalidPassword);
+    while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
+        co_yield nullptr;
+
+    message_label::SetText(Error, login_texts::mcInvalidPassword);
+    if (PasswordField)
+        PasswordField->SetInteractable(true);
+}
+
+} // namespace kwo

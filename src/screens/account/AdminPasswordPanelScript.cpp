@@ -1,0 +1,147 @@
+#include "screens/account/AdminPasswordPanelScript.h"
+
+#include "app/session/MainScript.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "screens/account/LoginTexts.h"
+#include "screens/account/MessageLabel.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfBusy.h"
+#include "tasks/YIWaitForSecondsRealTime.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+AdminPasswordPanelScript::AdminPasswordPanelScript(const AdminPasswordPanelScript& other)
+    : Behaviour(other)
+    , Password(other.Password)
+    , Error(other.Error)
+    , CancelButton(other.CancelButton)
+{
+}
+
+AdminPasswordPanelScript::~AdminPasswordPanelScript() { DisposeCors(); }
+
+void AdminPasswordPanelScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(Password);
+    v(Error);
+    v(CancelButton);
+}
+
+void AdminPasswordPanelScript::Awake()
+{
+    const Ref<AdminPasswordPanelScript> self(this);
+    if (Password) {
+        mEndEditConnection = Password->OnEndEdit().Connect([self](const std::string& text) {
+            if (self)
+                self->OnEndEdit(text);
+        });
+        mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
+            if (self)
+                self->OnValueChanged(text);
+        });
+    }
+    if (CancelButton)
+        mCancelConnection = CancelButton->OnClick().Connect([self] {
+            if (self)
+                self->OnCancelButton();
+        });
+}
+
+void AdminPasswordPanelScript::OnEnable()
+{
+    if (!mCors)
+        mCors = CoroutineScheduler::Create();
+    message_label::Hide(Error);
+    if (Password)
+        Password->SetInteractable(true);
+}
+
+void AdminPasswordPanelScript::OnDisable()
+{
+    if (Password)
+        Password->SetText("");
+    DisposeCors();
+}
+
+void AdminPasswordPanelScript::Update()
+{
+    // A task may hide the panel, which disposes and drops the scheduler
+    // while it is ticking; the local handle keeps it alive until it returns.
+    if (const CorsPtr cors = mCors)
+        cors->Update(UpdateType::NORMAL);
+}
+
+void AdminPasswordPanelScript::OnDestroy()
+{
+    mEndEditConnection.Disconnect();
+    mValueChangedConnection.Disconnect();
+    mCancelConnection.Disconnect();
+    DisposeCors();
+}
+
+void AdminPasswordPanelScript::DisposeCors()
+{
+    if (!mCors)
+        return;
+    // Disposing runs the finished callbacks of the tasks; keep the
+    // scheduler alive through them and forget it first.
+    const CorsPtr cors = std::move(mCors);
+    cors->Dispose();
+}
+
+void AdminPasswordPanelScript::OnEndEdit(std::string_view text)
+{
+    // A hidden panel has no check to run (the field loses its focus, and
+    // so ends its edit, when the panel is hidden).
+    if (!mCors || !IsActiveAndEnabled())
+        return;
+    auto password = std::make_shared<platform::SecretString>(text);
+    mCors->StartCoroutine(CoroutineBody::Bind(Ref<AdminPasswordPanelScript>(this),
+                                              &AdminPasswordPanelScript::OnEndEditCoR, std::move(password)));
+}
+
+void AdminPasswordPanelScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+
+void AdminPasswordPanelScript::OnCancelButton() { GetGameObject().SetActive(false); }
+
+CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::SecretString> text)
+{
+    co_yield YIBreakIfBusy("OnEndEditCoR");
+
+    if (Password)
+        Password->SetInteractable(false);
+    co_yield std::make_shared<YIWaitForSecondsRealTime>(mcCheckDelay);
+
+    message_label::Show(Error, login_texts::mcPleaseWait);
+    co_yield nullptr;
+    co_yield nullptr;
+
+    MainScript* main = MainScript::Instance();
+    const LoginResultType result = main ? main->SettingsLogin(text->View()) : LoginResultType::FAILED;
+    text->Clear();
+
+    if (result == LoginResultType::SUCCEEDED) {
+        message_label::Hide(Error);
+        if (Password)
+            Password->SetInteractable(true);
+        // Hiding disposes this scheduler; nothing of this task may run after it.
+        GetGameObject().SetActive(false);
+        co_return;
+    }
+
+    message_label::Show(Error, result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
+                                                                      : login_texts::mcInvalidPassword);
+    while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
+        co_yield nullptr;
+
+    message_label::SetText(Error, login_texts::mcInvalidPassword);
+    if (Password)
+        Password->SetInteractable(true);
+}
+
+} // namespace kwo

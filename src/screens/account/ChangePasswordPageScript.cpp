@@ -1,0 +1,224 @@
+#include "screens/account/ChangePasswordPageScript.h"
+
+#include "app/session/MainScript.h"
+#include "app/session/PasswordListManagerScript.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "screens/account/MessageLabel.h"
+#include "store/Password.h"
+#include "store/PasswordListManager.h"
+#include "store/SimplifiedLogin.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfBusy.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+ChangePasswordPageScript::ChangePasswordPageScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+ChangePasswordPageScript::ChangePasswordPageScript(const ChangePasswordPageScript& other)
+    : Behaviour(other)
+    , TypeOfPassword(other.TypeOfPassword)
+    , NewPassword(other.NewPassword)
+    , RepeatPassword(other.RepeatPassword)
+    , Error(other.Error)
+    , ApplyButton(other.ApplyButton)
+    , CancelButton(other.CancelButton)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+ChangePasswordPageScript::~ChangePasswordPageScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void ChangePasswordPageScript::RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &ChangePasswordPageScript::OnPageSwitchAwake);
+}
+
+void ChangePasswordPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(NewPassword);
+    v(RepeatPassword);
+    v(Error);
+    v(ApplyButton);
+    v(CancelButton);
+}
+
+void ChangePasswordPageScript::Awake()
+{
+    const Ref<ChangePasswordPageScript> self(this);
+    if (NewPassword)
+        mNewChangedConnection = NewPassword->OnValueChanged().Connect([self](const std::string& text) {
+            if (self)
+                self->OnNewPasswordChanged(text);
+        });
+    if (RepeatPassword)
+        mRepeatChangedConnection = RepeatPassword->OnValueChanged().Connect([self](const std::string& text) {
+            if (self)
+                self->OnRepeatPasswordChanged(text);
+        });
+    if (ApplyButton)
+        mApplyConnection = ApplyButton->OnClick().Connect([self] {
+            if (self)
+                self->OnApplyButton();
+        });
+    if (CancelButton)
+        mCancelConnection = CancelButton->OnClick().Connect([self] {
+            if (self)
+                self->OnCancelButton();
+        });
+    mCors->StartCoroutine(CoroutineBody::Bind(self, &ChangePasswordPageScript::PasswordCheckCoR));
+}
+
+void ChangePasswordPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+                                 OnPageSwitchCallback::Bind(Ref<ChangePasswordPageScript>(this),
+                                                            &ChangePasswordPageScript::OnPageActive));
+}
+
+void ChangePasswordPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(TypeOfPassword == PasswordType::ADMIN ? mcAdminPageHeader : mcUserPageHeader);
+    message_label::Hide(Error);
+    // In the first-run set-up there is nothing to go back to.
+    auto* passwords = PasswordListManagerScript::Instance();
+    const bool exists = passwords && passwords->PasswordExists(TypeOfPassword);
+    if (CancelButton)
+        CancelButton->GetGameObject().SetActive(exists);
+}
+
+void ChangePasswordPageScript::OnNewPasswordChanged(std::string_view text)
+{
+    mNewPassword = platform::SecretString(text);
+    mChangePasswordFailedFlag = false;
+}
+
+void ChangePasswordPageScript::OnRepeatPasswordChanged(std::string_view text)
+{
+    mRepeatPassword = platform::SecretString(text);
+    mChangePasswordFailedFlag = false;
+}
+
+void ChangePasswordPageScript::OnApplyButton()
+{
+    mCors->StartCoroutine(CoroutineBody::Bind(Ref<ChangePasswordPageScript>(this), &ChangePasswordPageScript::ApplyCoR));
+}
+
+void ChangePasswordPageScript::OnCancelButton()
+{
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->BackAndRemove();
+}
+
+void ChangePasswordPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+
+void ChangePasswordPageScript::OnDestroy()
+{
+    mNewPassword.Clear();
+    mRepeatPassword.Clear();
+    mCors->Dispose();
+}
+
+bool ChangePasswordPageScript::PassesRule() const
+{
+    const auto& rules = PasswordListManager::PasswordPropertiesDict();
+    const auto rule = rules.find(TypeOfPassword);
+    return rule != rules.end() && Password::TestPasswordConditions(mNewPassword.View(), rule->second.mRegExConditions);
+}
+
+std::string ChangePasswordPageScript::RuleDescription() const
+{
+    const auto& rules = PasswordListManager::PasswordPropertiesDict();
+    const auto rule = rules.find(TypeOfPassword);
+    std::string text = rule != rules.end() ? rule->second.mDescription : std::string();
+    if (TypeOfPassword == PasswordType::USER)
+        text += mcUserRefusedExamples;
+    return text;
+}
+
+bool ChangePasswordPageScript::IsEditing() const
+{
+    return (NewPassword && NewPassword->IsFocused()) || (RepeatPassword && RepeatPassword->IsFocused());
+}
+
+void ChangePasswordPageScript::CheckMismatch()
+{
+    bool mismatch = true;
+    if (IsEditing()) {
+        // Typing the repetition: only a wrong character so far counts.
+        const std::string_view repeat = mRepeatPassword.View();
+        const std::string_view fresh = mNewPassword.View();
+        mismatch = !repeat.empty() && !(repeat.size() <= fresh.size() && fresh.substr(0, repeat.size()) == repeat);
+    }
+    if (mismatch)
+        message_label::Show(Error, mcMismatch);
+    else
+        message_label::Hide(Error);
+}
+
+CorRunner ChangePasswordPageScript::PasswordCheckCoR()
+{
+    for (;;) {
+        bool valid = false;
+        if (PassesRule()) {
+            if (mNewPassword.View() != mRepeatPassword.View()) {
+                // Focus may be passing from one field to the other in this
+                // frame; give it a frame to land before judging.
+                if (!IsEditing())
+                    co_yield nullptr;
+                CheckMismatch();
+            } else if (mChangePasswordFailedFlag) {
+                message_label::Show(Error, mcChangeFailed);
+            } else {
+                valid = true;
+                message_label::Hide(Error);
+            }
+        } else {
+            message_label::Show(Error, RuleDescription());
+        }
+        if (ApplyButton)
+            ApplyButton->SetInteractable(valid);
+        co_yield nullptr;
+    }
+}
+
+CorRunner ChangePasswordPageScript::ApplyCoR()
+{
+    co_yield YIBreakIfBusy("ApplyCoR");
+
+    message_label::Show(Error, mcPleaseWait);
+    co_yield nullptr;
+    message_label::Show(Error);
+    co_yield nullptr;
+    message_label::Show(Error);
+
+    auto* passwords = PasswordListManagerScript::Instance();
+    const bool stored = passwords && passwords->AddPassword(TypeOfPassword, mNewPassword.View());
+    if (!stored) {
+        mChangePasswordFailedFlag = true;
+        co_return;
+    }
+    // The simplified login holds the old administrator password.
+    if (TypeOfPassword == PasswordType::ADMIN)
+        SimplifiedLogin::ResetPassword();
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->BackAndRemove();
+}
+
+} // namespace kwo

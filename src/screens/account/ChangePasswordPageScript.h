@@ -1,0 +1,92 @@
+// The page that sets or replaces one of the two passwords; the scene holds
+// one instance for the administrator and one for the user password. It is
+// shown in the first-run set-up (without a cancel button) and from the
+// settings.
+//
+// A validation loop runs every frame for the page's whole life: it checks
+// the rule of the password type and the repetition, explains what is wrong
+// under the fields and enables the apply button only when both are right.
+// While the user types the repetition, a correct beginning is not yet a
+// mismatch. Applying stores the password; for the administrator password
+// the store re-encrypts every record under the new key, and the stored
+// simplified login (which holds the old password) is removed.
+#pragma once
+
+#include "platform/base/Secret.h"
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Signal.h"
+#include "store/PasswordType.h"
+#include "tasks/CorRunner.h"
+#include "tasks/Forward.h"
+
+#include <string>
+#include <string_view>
+
+namespace kwo::platform {
+class Button;
+class InputField;
+class Text;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class PageSwitchScript;
+
+class ChangePasswordPageScript : public platform::Behaviour<ChangePasswordPageScript> {
+public:
+    // ---- set in the scene ----
+    PasswordType TypeOfPassword = PasswordType::USER;
+    platform::Ref<platform::InputField> NewPassword;
+    platform::Ref<platform::InputField> RepeatPassword;
+    platform::Ref<platform::Text> Error;
+    platform::Ref<platform::Button> ApplyButton;
+    platform::Ref<platform::Button> CancelButton;
+
+    inline static const std::string mcAdminPageHeader = "Administrator";
+    inline static const std::string mcUserPageHeader = "Benutzer";
+    // Shown after the rule of the user password: typical refused ones, struck through.
+    inline static const std::string mcUserRefusedExamples = ",<s>1111</s>,<s>1234</s>,...";
+    inline static const std::string mcMismatch = "Passwörter unterschiedlich!";
+    inline static const std::string mcChangeFailed = "Passwortänderung fehlgeschlagen!";
+    inline static const std::string mcPleaseWait = "Bitte warten!";
+
+    ChangePasswordPageScript();
+    ChangePasswordPageScript(const ChangePasswordPageScript& other);
+    ~ChangePasswordPageScript() override;
+
+    static void RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t);
+
+    void OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss);
+    void OnPageActive(PageSwitchScript& pss);
+    void OnNewPasswordChanged(std::string_view text);
+    void OnRepeatPasswordChanged(std::string_view text);
+    void OnApplyButton();
+    void OnCancelButton();
+
+    bool ChangePasswordFailed() const { return mChangePasswordFailedFlag; }
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void VisitRefs(platform::RefVisitor& v) override;
+
+private:
+    CorRunner PasswordCheckCoR();
+    CorRunner ApplyCoR();
+    bool IsEditing() const;
+    void CheckMismatch();
+    bool PassesRule() const;
+    std::string RuleDescription() const;
+
+    platform::SecretString mNewPassword;
+    platform::SecretString mRepeatPassword;
+    bool mChangePasswordFailedFlag = false;
+    CorsPtr mCors;
+    platform::Connection mNewChangedConnection;
+    platform::Connection mRepeatChangedConnection;
+    platform::Connection mApplyConnection;
+    platform::Connection mCancelConnection;
+};
+
+} // namespace kwo

@@ -1,0 +1,126 @@
+#include "screens/account/SettingsPageScript.h"
+
+#include "app/session/MainScript.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/Button.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+namespace {
+
+void SwitchTo(const SettingsPageScript::ObjRef& page)
+{
+    // A page of a later build step is not in the scene yet.
+    if (!page)
+        return;
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->Switch(page);
+}
+
+} // namespace
+
+SettingsPageScript::SettingsPageScript(const SettingsPageScript& other)
+    : Behaviour(other)
+    , EditDeviceListPage(other.EditDeviceListPage)
+    , SendDeviceListPage(other.SendDeviceListPage)
+    , ReceiveDeviceListPage(other.ReceiveDeviceListPage)
+    , BTSendDevicePage(other.BTSendDevicePage)
+    , UserPasswordPage(other.UserPasswordPage)
+    , AdminPasswordPage(other.AdminPasswordPage)
+    , SimplifiedLoginPage(other.SimplifiedLoginPage)
+    , EditDevicesButton(other.EditDevicesButton)
+    , SendDevicesButton(other.SendDevicesButton)
+    , ReceiveDevicesButton(other.ReceiveDevicesButton)
+    , InitPINDisplayButton(other.InitPINDisplayButton)
+    , UserPasswordButton(other.UserPasswordButton)
+    , AdminPasswordButton(other.AdminPasswordButton)
+    , SimplifiedLoginButton(other.SimplifiedLoginButton)
+    , BackButton(other.BackButton)
+{
+}
+
+void SettingsPageScript::RegisterMessages(platform::MessageTable<SettingsPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &SettingsPageScript::OnPageSwitchAwake);
+}
+
+void SettingsPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(EditDeviceListPage);
+    v(SendDeviceListPage);
+    v(ReceiveDeviceListPage);
+    v(BTSendDevicePage);
+    v(UserPasswordPage);
+    v(AdminPasswordPage);
+    v(SimplifiedLoginPage);
+    v(EditDevicesButton);
+    v(SendDevicesButton);
+    v(ReceiveDevicesButton);
+    v(InitPINDisplayButton);
+    v(UserPasswordButton);
+    v(AdminPasswordButton);
+    v(SimplifiedLoginButton);
+    v(BackButton);
+}
+
+void SettingsPageScript::Bind(const ButtonRef& button, void (SettingsPageScript::*handler)())
+{
+    if (!button)
+        return;
+    const Ref<SettingsPageScript> self(this);
+    mConnections.push_back(button->OnClick().Connect([self, handler] {
+        if (SettingsPageScript* page = self.Get())
+            (page->*handler)();
+    }));
+}
+
+void SettingsPageScript::Awake()
+{
+    Bind(EditDevicesButton, &SettingsPageScript::OnEditDevicesButton);
+    Bind(SendDevicesButton, &SettingsPageScript::OnSendDevicesButton);
+    Bind(ReceiveDevicesButton, &SettingsPageScript::OnReceiveDevicesButton);
+    Bind(InitPINDisplayButton, &SettingsPageScript::OnInitPINDisplayButton);
+    Bind(UserPasswordButton, &SettingsPageScript::OnUserPasswordButton);
+    Bind(AdminPasswordButton, &SettingsPageScript::OnAdminPasswordButton);
+    Bind(SimplifiedLoginButton, &SettingsPageScript::OnSimplifiedLoginButton);
+    Bind(BackButton, &SettingsPageScript::OnBackButton);
+}
+
+void SettingsPageScript::OnDestroy() { mConnections.clear(); }
+
+void SettingsPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+                                 OnPageSwitchCallback::Bind(Ref<SettingsPageScript>(this),
+                                                            &SettingsPageScript::OnPageActive));
+}
+
+void SettingsPageScript::OnPageActive(PageSwitchScript&)
+{
+    platform::Screen::SetSleepTimeout(platform::SleepTimeout::NeverSleep);
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+}
+
+void SettingsPageScript::OnEditDevicesButton() { SwitchTo(EditDeviceListPage); }
+void SettingsPageScript::OnSendDevicesButton() { SwitchTo(SendDeviceListPage); }
+void SettingsPageScript::OnReceiveDevicesButton() { SwitchTo(ReceiveDeviceListPage); }
+void SettingsPageScript::OnInitPINDisplayButton() { SwitchTo(BTSendDevicePage); }
+void SettingsPageScript::OnUserPasswordButton() { SwitchTo(UserPasswordPage); }
+void SettingsPageScript::OnAdminPasswordButton() { SwitchTo(AdminPasswordPage); }
+void SettingsPageScript::OnSimplifiedLoginButton() { SwitchTo(SimplifiedLoginPage); }
+
+void SettingsPageScript::OnBackButton()
+{
+    if (auto* main = MainScript::Instance())
+        main->SettingsLogout();
+}
+
+} // namespace kwo

@@ -1,0 +1,74 @@
+// The settings hub ("Einstellungen"), reached from the device list through
+// the administrator password panel. It opens the administrative pages and
+// its back button ends the settings login. While it (or a page opened from
+// it) is shown the screen does not go to sleep: transfers and set-up take
+// longer than the phone's timeout.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Signal.h"
+
+#include <string>
+#include <vector>
+
+namespace kwo::platform {
+class Button;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class PageSwitchScript;
+
+class SettingsPageScript : public platform::Behaviour<SettingsPageScript> {
+public:
+    using ObjRef = platform::Ref<platform::GameObject>;
+    using ButtonRef = platform::Ref<platform::Button>;
+
+    // ---- set in the scene: the pages it opens (none = page not built) ----
+    ObjRef EditDeviceListPage;
+    ObjRef SendDeviceListPage;
+    ObjRef ReceiveDeviceListPage;
+    ObjRef BTSendDevicePage;
+    ObjRef UserPasswordPage;
+    ObjRef AdminPasswordPage;
+    ObjRef SimplifiedLoginPage;
+    // ---- set in the scene: the buttons bound to the handlers ----
+    ButtonRef EditDevicesButton;
+    ButtonRef SendDevicesButton;
+    ButtonRef ReceiveDevicesButton;
+    ButtonRef InitPINDisplayButton;
+    ButtonRef UserPasswordButton;
+    ButtonRef AdminPasswordButton;
+    ButtonRef SimplifiedLoginButton;
+    ButtonRef BackButton;
+
+    inline static const std::string mcPageHeader = "Einstellungen";
+
+    SettingsPageScript() = default;
+    SettingsPageScript(const SettingsPageScript& other);
+
+    static void RegisterMessages(platform::MessageTable<SettingsPageScript>& t);
+
+    void OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss);
+    void OnPageActive(PageSwitchScript& pss);
+    void OnEditDevicesButton();
+    void OnSendDevicesButton();
+    void OnReceiveDevicesButton();
+    void OnInitPINDisplayButton();
+    void OnUserPasswordButton();
+    void OnAdminPasswordButton();
+    void OnSimplifiedLoginButton();
+    void OnBackButton();
+
+    void Awake() override;
+    void OnDestroy() override;
+    void VisitRefs(platform::RefVisitor& v) override;
+
+private:
+    void Bind(const ButtonRef& button, void (SettingsPageScript::*handler)());
+
+    std::vector<platform::Connection> mConnections;
+};
+
+} // namespace kwo

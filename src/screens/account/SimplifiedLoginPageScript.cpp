@@ -1,0 +1,175 @@
+#include "screens/account/SimplifiedLoginPageScript.h"
+
+#include "app/session/MainScript.h"
+#include "app/session/PasswordListManagerScript.h"
+#include "platform/base/Secret.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Toggle.h"
+#include "screens/account/MessageLabel.h"
+#include "store/Password.h"
+#include "store/SimplifiedLogin.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+namespace {
+
+void GoBack()
+{
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->BackAndRemove();
+}
+
+} // namespace
+
+SimplifiedLoginPageScript::SimplifiedLoginPageScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+SimplifiedLoginPageScript::SimplifiedLoginPageScript(const SimplifiedLoginPageScript& other)
+    : Behaviour(other)
+    , SimplifiedLoginButton(other.SimplifiedLoginButton)
+    , Password(other.Password)
+    , Error(other.Error)
+    , ApplyButton(other.ApplyButton)
+    , CancelButton(other.CancelButton)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+SimplifiedLoginPageScript::~SimplifiedLoginPageScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void SimplifiedLoginPageScript::RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &SimplifiedLoginPageScript::OnPageSwitchAwake);
+}
+
+void SimplifiedLoginPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(SimplifiedLoginButton);
+    v(Password);
+    v(Error);
+    v(ApplyButton);
+    v(CancelButton);
+}
+
+void SimplifiedLoginPageScript::Awake()
+{
+    const Ref<SimplifiedLoginPageScript> self(this);
+    if (Password)
+        mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
+            if (self)
+                self->OnValueChanged(text);
+        });
+    if (ApplyButton)
+        mApplyConnection = ApplyButton->OnClick().Connect([self] {
+            if (self)
+                self->OnApplyButton();
+        });
+    if (CancelButton)
+        mCancelConnection = CancelButton->OnClick().Connect([self] {
+            if (self)
+                self->OnCancelButton();
+        });
+    message_label::Hide(Error);
+    if (SimplifiedLoginButton)
+        SimplifiedLoginButton->SetIsOn(SimplifiedLogin::IsPassword());
+}
+
+void SimplifiedLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+                                 OnPageSwitchCallback::Bind(Ref<SimplifiedLoginPageScript>(this),
+                                                            &SimplifiedLoginPageScript::OnPageActive));
+}
+
+void SimplifiedLoginPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+}
+
+void SimplifiedLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+
+void SimplifiedLoginPageScript::OnApplyButton()
+{
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<SimplifiedLoginPageScript>(this), &SimplifiedLoginPageScript::OnApplyButtonCoR));
+}
+
+void SimplifiedLoginPageScript::OnCancelButton() { GoBack(); }
+
+void SimplifiedLoginPageScript::Update()
+{
+    // A kept password can only be removed and set anew, never edited.
+    if (Password) {
+        const bool toggleOn = SimplifiedLoginButton && SimplifiedLoginButton->IsOn();
+        const bool toggleUsable = SimplifiedLoginButton && SimplifiedLoginButton->Interactable();
+        Password->SetInteractable(toggleOn && toggleUsable && !SimplifiedLogin::IsPassword());
+    }
+    mCors->Update(UpdateType::NORMAL);
+}
+
+void SimplifiedLoginPageScript::OnDestroy() { mCors->Dispose(); }
+
+void SimplifiedLoginPageScript::SetControlsInteractable(bool interactable)
+{
+    if (SimplifiedLoginButton)
+        SimplifiedLoginButton->SetInteractable(interactable);
+    if (ApplyButton)
+        ApplyButton->SetInteractable(interactable);
+    if (CancelButton)
+        CancelButton->SetInteractable(interactable);
+}
+
+CorRunner SimplifiedLoginPageScript::OnApplyButtonCoR()
+{
+    const bool toggleOn = SimplifiedLoginButton && SimplifiedLoginButton->IsOn();
+    if (!toggleOn) {
+        SimplifiedLogin::ResetPassword();
+        GoBack();
+        SetControlsInteractable(true);
+        co_return;
+    }
+    if (SimplifiedLogin::IsPassword()) {
+        GoBack();
+        SetControlsInteractable(true);
+        co_return;
+    }
+
+    message_label::Show(Error, mcPleaseWait);
+    if (Password)
+        Password->SetInteractable(false);
+    SetControlsInteractable(false);
+    co_yield nullptr;
+    co_yield nullptr;
+
+    // Taken as typed: the kept password must be the administrator password exactly.
+    const platform::SecretString typed(Password ? std::string_view(Password->GetText()) : std::string_view());
+    auto* passwords = PasswordListManagerScript::Instance();
+    const auto admin = passwords ? passwords->GetPassword(PasswordType::ADMIN) : nullptr;
+    if (!admin || !admin->IsEqual(typed.View()))
+        message_label::SetText(Error, mcInvalidPassword);
+    else if (SimplifiedLogin::SetPassword(typed.View()))
+        GoBack();
+    else
+        message_label::SetText(Error, mcFailed);
+
+    SetControlsInteractable(true);
+}
+
+} // namespace kwo

@@ -1,0 +1,127 @@
+#include "screens/account/UserLoginPageScript.h"
+
+#include "app/session/MainScript.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/InputField.h"
+#include "screens/account/LoginTexts.h"
+#include "screens/account/MessageLabel.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfBusy.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+UserLoginPageScript::UserLoginPageScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+UserLoginPageScript::UserLoginPageScript(const UserLoginPageScript& other)
+    : Behaviour(other)
+    , Password(other.Password)
+    , Error(other.Error)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+UserLoginPageScript::~UserLoginPageScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void UserLoginPageScript::RegisterMessages(platform::MessageTable<UserLoginPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &UserLoginPageScript::OnPageSwitchAwake);
+}
+
+void UserLoginPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(Password);
+    v(Error);
+}
+
+void UserLoginPageScript::Awake()
+{
+    if (!Password)
+        return;
+    const Ref<UserLoginPageScript> self(this);
+    mEndEditConnection = Password->OnEndEdit().Connect([self](const std::string& text) {
+        if (self)
+            self->OnEndEdit(text);
+    });
+    mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
+        if (self)
+            self->OnValueChanged(text);
+    });
+}
+
+void UserLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+                                 OnPageSwitchCallback::Bind(Ref<UserLoginPageScript>(this),
+                                                            &UserLoginPageScript::OnPageActive));
+}
+
+void UserLoginPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+    message_label::Hide(Error);
+    if (Password)
+        Password->SetInteractable(true);
+}
+
+void UserLoginPageScript::OnEndEdit(std::string_view text)
+{
+    auto password = std::make_shared<platform::SecretString>(text);
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<UserLoginPageScript>(this), &UserLoginPageScript::LoginCoR, std::move(password)));
+}
+
+void UserLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+
+void UserLoginPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+
+void UserLoginPageScript::OnDisable()
+{
+    if (Password)
+        Password->SetText("");
+}
+
+void UserLoginPageScript::OnDestroy()
+{
+    mEndEditConnection.Disconnect();
+    mValueChangedConnection.Disconnect();
+    mCors->Dispose();
+}
+
+CorRunner UserLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
+{
+    co_yield YIBreakIfBusy("LoginCoR");
+
+    if (Password)
+        Password->SetInteractable(false);
+    message_label::Show(Error, login_texts::mcPleaseWait);
+    co_yield nullptr;
+    co_yield nullptr;
+
+    MainScript* main = MainScript::Instance();
+    const LoginResultType result = main ? main->UserLogin(passwordString->View()) : LoginResultType::FAILED;
+    passwordString->Clear();
+
+    if (result == LoginResultType::SUCCEEDED)
+        message_label::Hide(Error);
+    else
+        message_label::SetText(Error, login_texts::mcInvalidPassword);
+    if (Password)
+        Password->SetInteractable(true);
+}
+
+} // namespace kwo

@@ -1,0 +1,50 @@
+#include "screens/devices/AListElementScript.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "store/Device.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+AListElementScript::AListElementScript(const AListElementScript& other)
+    : Component(other)
+    , DeviceName(other.DeviceName)
+    , PlaceNr(other.PlaceNr)
+    , DeviceButton(other.DeviceButton)
+    , mDevice(other.mDevice)
+{
+}
+
+void AListElementScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(DeviceName);
+    v(PlaceNr);
+    v(DeviceButton);
+}
+
+void AListElementScript::Awake()
+{
+    if (!DeviceButton)
+        return;
+    const Ref<AListElementScript> self(this);
+    mButtonConnection = DeviceButton->OnClick().Connect([self] {
+        if (self)
+            self->OnDeviceButton();
+    });
+}
+
+void AListElementScript::OnDestroy() { mButtonConnection.Disconnect(); }
+
+void AListElementScript::Init(const std::shared_ptr<Device>& device)
+{
+    mDevice = device;
+    if (PlaceNr)
+        PlaceNr->SetText(device ? device->PlaceNr() : std::string());
+    if (DeviceName)
+        DeviceName->SetText(device ? device->DeviceName() : std::string());
+}
+
+} // namespace kwo

@@ -1,0 +1,54 @@
+// The base of every device row in the app's lists: two labels for the
+// device's place number and name, the device the row stands for, and the
+// row's button. Each kind of list derives its row from it and says in
+// OnDeviceButton what a tap on the row does.
+//
+// The row does not own its device (the device list does): it holds it
+// weakly, so a row left over from an older showing never keeps a removed
+// device alive.
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Signal.h"
+
+#include <memory>
+
+namespace kwo::platform {
+class Button;
+class Text;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class Device;
+
+class AListElementScript : public platform::Component {
+public:
+    // ---- set in the scene ----
+    platform::Ref<platform::Text> DeviceName;
+    platform::Ref<platform::Text> PlaceNr;
+    // The row's button; its click calls OnDeviceButton.
+    platform::Ref<platform::Button> DeviceButton;
+
+    virtual void OnDeviceButton() = 0;
+
+    // Shows the device (each read decrypts) and remembers it.
+    void Init(const std::shared_ptr<Device>& device);
+    std::shared_ptr<Device> GetDevice() const { return mDevice.lock(); }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void VisitRefs(platform::RefVisitor& v) override;
+
+protected:
+    AListElementScript() = default;
+    AListElementScript(const AListElementScript& other);
+
+    std::weak_ptr<Device> mDevice;
+
+private:
+    platform::Connection mButtonConnection;
+};
+
+} // namespace kwo

@@ -1,0 +1,139 @@
+#include "screens/devices/DeviceInfoListPageScript.h"
+
+#include "app/session/DeviceListManagerScript.h"
+#include "app/session/MainScript.h"
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Messages.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollRect.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "ui/ContentSizeScript.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+DeviceInfoListPageScript::DeviceInfoListPageScript(const DeviceInfoListPageScript& other)
+    : Behaviour(other)
+    , AdminPasswordPanel(other.AdminPasswordPanel)
+    , ScrollViewObj(other.ScrollViewObj)
+    , ContentContainer(other.ContentContainer)
+    , DeviceInfoListElement(other.DeviceInfoListElement)
+    , SettingsButton(other.SettingsButton)
+    , LogoutButton(other.LogoutButton)
+{
+}
+
+void DeviceInfoListPageScript::RegisterMessages(platform::MessageTable<DeviceInfoListPageScript>& t)
+{
+    t.Add(platform::msg::OnPageSwitchAwake, &DeviceInfoListPageScript::OnPageSwitchAwake);
+}
+
+void DeviceInfoListPageScript::VisitRefs(platform::RefVisitor& v)
+{
+    v(AdminPasswordPanel);
+    v(ScrollViewObj);
+    v(ContentContainer);
+    v(DeviceInfoListElement);
+    v(SettingsButton);
+    v(LogoutButton);
+}
+
+void DeviceInfoListPageScript::Awake()
+{
+    if (ScrollViewObj)
+        ScrollViewObj->SetVerticalNormalizedPosition(1.f);
+    const Ref<DeviceInfoListPageScript> self(this);
+    if (SettingsButton)
+        mSettingsConnection = SettingsButton->OnClick().Connect([self] {
+            if (self)
+                self->OnSettingsButton();
+        });
+    if (LogoutButton)
+        mLogoutConnection = LogoutButton->OnClick().Connect([self] {
+            if (self)
+                self->OnLogoutButton();
+        });
+}
+
+void DeviceInfoListPageScript::OnDestroy()
+{
+    mSettingsConnection.Disconnect();
+    mLogoutConnection.Disconnect();
+}
+
+void DeviceInfoListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+                                 OnPageSwitchCallback::Bind(Ref<DeviceInfoListPageScript>(this),
+                                                            &DeviceInfoListPageScript::OnPageActive));
+}
+
+void DeviceInfoListPageScript::OnPageActive(PageSwitchScript&)
+{
+    // The settings pages keep the screen awake; the list gives it back.
+    platform::Screen::SetSleepTimeout(platform::SleepTimeout::SystemSetting);
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+    if (AdminPasswordPanel)
+        AdminPasswordPanel->SetActive(false);
+    RebuildRows();
+}
+
+void DeviceInfoListPageScript::RebuildRows()
+{
+    const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
+
+    // At once, not at the end of the frame: the content size is measured
+    // below and must not count the old rows.
+    for (const auto& row : mDeviceElementList)
+        if (row)
+            platform::DestroyImmediate(Ref<platform::GameObject>(&row->GetGameObject()));
+    mDeviceElementList.clear();
+
+    auto* devices = DeviceListManagerScript::Instance();
+    if (devices && ContentContainer && DeviceInfoListElement) {
+        for (const auto& device : devices->GetDeviceList()) {
+            const Ref<platform::GameObject> rowObj = platform::Instantiate(DeviceInfoListElement, ContentContainer);
+            if (!rowObj)
+                continue;
+            rowObj->SetActive(true);
+            auto* row = rowObj->GetComponent<DeviceInfoListElementScript>();
+            if (!row) {
+                platform::DestroyImmediate(rowObj);
+                continue;
+            }
+            row->Init(device);
+            mDeviceElementList.emplace_back(row);
+        }
+    }
+
+    if (ContentContainer) {
+        ContentContainer->SetActive(false);
+        ContentContainer->SetActive(true);
+    }
+    ContentSizeScript::Refresh();
+
+    if (ScrollViewObj) {
+        ScrollViewObj->SetVerticalNormalizedPosition(position);
+        ScrollViewObj->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
+    }
+}
+
+void DeviceInfoListPageScript::OnSettingsButton()
+{
+    if (AdminPasswordPanel)
+        AdminPasswordPanel->SetActive(true);
+}
+
+void DeviceInfoListPageScript::OnLogoutButton()
+{
+    if (auto* main = MainScript::Instance())
+        main->UserLogout();
+}
+
+} // namespace kwo

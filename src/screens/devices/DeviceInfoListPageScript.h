@@ -1,0 +1,67 @@
+// The device list ("Spielgeräte"): one row per device of the managed list,
+// in its order (sorted by place number). The rows are rebuilt every time
+// the page becomes active, so changes made on other pages show at once, and
+// the scroll position survives the rebuild. The settings button only shows
+// the administrator password panel over the list; the logout button ends
+// the user login.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Signal.h"
+
+#include <string>
+#include <vector>
+
+namespace kwo::platform {
+class Button;
+class ScrollRect;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class DeviceInfoListElementScript;
+class PageSwitchScript;
+
+class DeviceInfoListPageScript : public platform::Behaviour<DeviceInfoListPageScript> {
+public:
+    using ObjRef = platform::Ref<platform::GameObject>;
+
+    // ---- set in the scene ----
+    ObjRef AdminPasswordPanel;
+    platform::Ref<platform::ScrollRect> ScrollViewObj;
+    ObjRef ContentContainer;
+    // The row template, cloned once per device (kept inactive).
+    ObjRef DeviceInfoListElement;
+    platform::Ref<platform::Button> SettingsButton;
+    platform::Ref<platform::Button> LogoutButton;
+
+    inline static const std::string mcPageHeader = "Spielgeräte";
+
+    DeviceInfoListPageScript() = default;
+    // A copy takes the scene fields; its rows belong to the original.
+    DeviceInfoListPageScript(const DeviceInfoListPageScript& other);
+
+    static void RegisterMessages(platform::MessageTable<DeviceInfoListPageScript>& t);
+
+    void OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss);
+    void OnPageActive(PageSwitchScript& pss);
+    void OnSettingsButton();
+    void OnLogoutButton();
+
+    // The rows of the latest rebuild, in list order.
+    const std::vector<platform::Ref<DeviceInfoListElementScript>>& Rows() const { return mDeviceElementList; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void VisitRefs(platform::RefVisitor& v) override;
+
+private:
+    void RebuildRows();
+
+    std::vector<platform::Ref<DeviceInfoListElementScript>> mDeviceElementList;
+    platform::Connection mSettingsConnection;
+    platform::Connection mLogoutConnection;
+};
+
+} // namespace kwo
