@@ -1,0 +1,183 @@
+#include "ui/ContentSizeScript.h"
+
+#include "platform/device/Screen.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfNew.h"
+#include "ui/VerticalLayoutGroupScript.h"
+
+#include <algorithm>
+
+namespace kwo {
+
+using platform::Axis;
+using platform::RectTransform;
+using platform::Ref;
+using platform::Vector3;
+
+void ContentSizeScript::Bounds::Encapsulate(Vector3 p)
+{
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+ContentSizeScript::ContentSizeScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+ContentSizeScript::ContentSizeScript(const ContentSizeScript& other)
+    : Behaviour(other)
+    , VerticalFlag(other.VerticalFlag)
+    , HorizontalFlag(other.HorizontalFlag)
+    , MinSize(other.MinSize)
+    , MaxSize(other.MaxSize)
+    , SizeOffset(other.SizeOffset)
+    , RefreshIfScreenSizeChangedFlag(other.RefreshIfScreenSizeChangedFlag)
+    , RefreshOnEnableFlag(other.RefreshOnEnableFlag)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+ContentSizeScript::~ContentSizeScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void ContentSizeScript::Awake() { msInstanceList.push_back(Ref<ContentSizeScript>(this)); }
+
+void ContentSizeScript::Start()
+{
+    if (!RefreshOnEnableFlag)
+        StartResize();
+}
+
+void ContentSizeScript::OnEnable()
+{
+    if (RefreshOnEnableFlag)
+        StartResize();
+}
+
+void ContentSizeScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+    if (RefreshIfScreenSizeChangedFlag
+        && (platform::Screen::Width() != mCurScreenSize[0] || platform::Screen::Height() != mCurScreenSize[1]))
+        Refresh();
+}
+
+void ContentSizeScript::OnDestroy()
+{
+    std::erase(msInstanceList, Ref<ContentSizeScript>(this));
+    mCors->Dispose();
+}
+
+void ContentSizeScript::StartResize()
+{
+    mCors->StartCoroutine(CoroutineBody::Bind(Ref<ContentSizeScript>(this), &ContentSizeScript::OnEnableCoR));
+}
+
+CorRunner ContentSizeScript::OnEnableCoR()
+{
+    co_yield YIBreakIfNew("OnEnableCoR", false);
+    for (int pass = 0; pass < 3; ++pass) {
+        ClearManagedSize();
+        platform::Canvas::ForceUpdateCanvases();
+        SetSize();
+        co_yield nullptr;
+    }
+}
+
+void ContentSizeScript::Refresh()
+{
+    // A snapshot: a resize may create or destroy instances (layout callbacks).
+    std::vector<Ref<ContentSizeScript>> active;
+    for (const Ref<ContentSizeScript>& ref : msInstanceList) {
+        ContentSizeScript* css = ref.Get();
+        if (css && css->GetGameObject().ActiveInHierarchy())
+            active.push_back(ref);
+    }
+    for (const Ref<ContentSizeScript>& ref : active) {
+        if (ContentSizeScript* css = ref.Get())
+            css->ClearManagedSize();
+    }
+    platform::Canvas::ForceUpdateCanvases();
+    for (const Ref<ContentSizeScript>& ref : active) {
+        if (ContentSizeScript* css = ref.Get())
+            css->SetSize();
+    }
+}
+
+void ContentSizeScript::ClearManagedSize()
+{
+    RectTransform* rt = GetGameObject().GetComponent<RectTransform>();
+    if (!rt)
+        return;
+    platform::Vector2 size = rt->SizeDelta();
+    if (HorizontalFlag)
+        size.x = 0.f;
+    if (VerticalFlag)
+        size.y = 0.f;
+    rt->SetSizeDelta(size);
+}
+
+void ContentSizeScript::SetSize()
+{
+    RectTransform* rt = GetGameObject().GetComponent<RectTransform>();
+    if (!rt)
+        return;
+    Bounds b;
+    GetTotalDim(GetTransform(), b, true);
+    if (VerticalFlag) {
+        float h = std::max(MinSize.y, (b.max.y - b.min.y) + SizeOffset.y);
+        if (MaxSize.y > 0.f && MaxSize.y < h)
+            h = MaxSize.y;
+        rt->SetSizeWithCurrentAnchors(Axis::Vertical, h);
+    }
+    if (HorizontalFlag) {
+        float w = std::max(MinSize.x, (b.max.x - b.min.x) + SizeOffset.x);
+        if (MaxSize.x > 0.f && MaxSize.x < w)
+            w = MaxSize.x;
+        rt->SetSizeWithCurrentAnchors(Axis::Horizontal, w);
+    }
+    mCurScreenSize = {platform::Screen::Width(), platform::Screen::Height()};
+}
+
+void ContentSizeScript::GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag)
+{
+    if (startFlag)
+        mInitBoundsFlag = true;
+    // A copy of the child list: a layout update below may reorder children.
+    const std::vector<platform::Transform*> children = currentTransf.Children();
+    for (platform::Transform* c : children) {
+        GetTotalDim(*c, bounds, false);
+        platform::GameObject& go = c->GetGameObject();
+        if (!go.ActiveInHierarchy())
+            continue;
+        RectTransform* rt = go.GetComponent<RectTransform>();
+        if (!rt)
+            continue;
+        if (VerticalLayoutGroupScript* vlgs = go.GetComponent<VerticalLayoutGroupScript>())
+            vlgs->Update();
+        const platform::Transform& own = GetTransform();
+        std::array<Vector3, 4> corners = rt->GetWorldCorners();
+        // Rotation and scale only: the box is measured in this object's
+        // orientation, and only its size matters.
+        for (Vector3& corner : corners)
+            corner = own.InverseTransformVector(corner);
+        if (mInitBoundsFlag) {
+            const Vector3 center = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+            bounds.min = center;
+            bounds.max = center;
+            mInitBoundsFlag = false;
+        }
+        for (const Vector3& corner : corners)
+            bounds.Encapsulate(corner);
+    }
+}
+
+} // namespace kwo

@@ -1,0 +1,74 @@
+// Sits on the content area of a scroll view and resizes it to the bounding
+// box of its visible child rectangles, within a minimum and a maximum, on
+// the axes it manages. List pages call the static Refresh() after they have
+// rebuilt their rows; a freshly enabled content area also resizes itself
+// over three frames so nested layouts that size themselves in their first
+// frame have settled.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Math.h"
+#include "platform/scene/Ref.h"
+#include "tasks/CorRunner.h"
+#include "tasks/Forward.h"
+
+#include <array>
+#include <vector>
+
+namespace kwo::platform {
+class Transform;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class ContentSizeScript : public platform::Behaviour<ContentSizeScript> {
+public:
+    // ---- set in the scene ----
+    bool VerticalFlag = true;
+    bool HorizontalFlag = false;
+    platform::Vector2 MinSize{};
+    // 0 or less on an axis: no upper bound.
+    platform::Vector2 MaxSize{};
+    platform::Vector2 SizeOffset{};
+    bool RefreshIfScreenSizeChangedFlag = false;
+    // Resize each time the object is enabled (else once, when it starts).
+    bool RefreshOnEnableFlag = true;
+
+    ContentSizeScript();
+    // A copy takes the scene fields and gets a scheduler of its own.
+    ContentSizeScript(const ContentSizeScript& other);
+    ~ContentSizeScript() override;
+
+    // Resizes every live instance whose object is active in the hierarchy.
+    static void Refresh();
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Resizes this instance to its content now.
+    void SetSize();
+
+private:
+    // Axis-aligned box in the sizing object's orientation; only its size is used.
+    struct Bounds {
+        platform::Vector3 min{};
+        platform::Vector3 max{};
+        void Encapsulate(platform::Vector3 p);
+    };
+
+    CorRunner OnEnableCoR();
+    void StartResize();
+    void ClearManagedSize();
+    void GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag);
+
+    static inline std::vector<platform::Ref<ContentSizeScript>> msInstanceList;
+
+    bool mInitBoundsFlag = false;
+    CorsPtr mCors;
+    std::array<int, 2> mCurScreenSize{0, 0};
+};
+
+} // namespace kwo
