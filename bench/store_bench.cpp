@@ -109,8 +109,9 @@ double BareAesSeconds(const std::string& exportJson)
     size_t sink = 0;
     const double seconds = Seconds([&] {
         for (const auto& field : fields) {
-            const auto cipher = aes->Encrypt(
-                iv, std::span(reinterpret_cast<const uint8_t*>(field.data()), field.size()), platform::AesPadding::PKCS7);
+            const auto cipher
+                = aes->Encrypt(iv, std::span(reinterpret_cast<const uint8_t*>(field.data()), field.size()),
+                    platform::AesPadding::PKCS7);
             const auto plain = aes->Decrypt(iv, *cipher, platform::AesPadding::PKCS7);
             sink += plain->size();
         }
@@ -192,9 +193,10 @@ int main(int argc, char** argv)
             }));
             bare.push_back(Seconds([&] {
                 for (int run = 0; run < 2; ++run) {
-                    if (crypto_pwhash_scryptsalsa208sha256_ll(reinterpret_cast<const uint8_t*>(password.data()),
-                                                              password.size(), salt.data(), salt.size(), 16384, 8, 1,
-                                                              out.data(), out.size()) != 0) {
+                    if (crypto_pwhash_scryptsalsa208sha256_ll(
+                            reinterpret_cast<const uint8_t*>(password.data()), password.size(), salt.data(),
+                            salt.size(), 16384, 8, 1, out.data(), out.size())
+                        != 0) {
                         std::printf("scrypt failed\n");
                     }
                 }
@@ -207,12 +209,14 @@ int main(int argc, char** argv)
 
     // The master cipher stays up for the device work below.
     const auto smallImport = MeasureImport(small, rounds, rng);
-    rows.push_back({"import " + std::to_string(small) + " into " + std::to_string(small), smallImport.mImport});
+    rows.push_back(
+        {"import " + std::to_string(small) + " into " + std::to_string(small), smallImport.mImport});
     rows.push_back({"bare AES enc+dec of " + std::to_string(4 * small) + " fields", smallImport.mBareAes});
     goals.push_back({"import_1k_vs_bare_aes", smallImport.mImport / smallImport.mBareAes, 5.0});
 
     const auto largeImport = MeasureImport(large, smoke ? 1 : 3, rng);
-    rows.push_back({"import " + std::to_string(large) + " into " + std::to_string(large), largeImport.mImport});
+    rows.push_back(
+        {"import " + std::to_string(large) + " into " + std::to_string(large), largeImport.mImport});
     goals.push_back({"import_10k_vs_1k", largeImport.mImport / smallImport.mImport, 15.0});
 
     {

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     kwo::platform::Prefs::DeleteKey("MZ7CGDeviceList");
     kwo::DeviceListManager manager;
-    manager.AddDevice(std::make_shared<kwo::Device>("Bestand", "500", "A00000000001", "00112233445566778899aabbccddeeff"));
+    manager.AddDevice(
+        std::make_shared<kwo::Device>("Bestand", "500", "A00000000001", "00112233445566778899aabbccddeeff"));
     const bool imported = manager.ImportDeviceListFromJson(text);
 
     // At most one record per device id, whatever arrived.

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto list = kwo::DeviceList::Load("MZ7CG");
         size_t sink = 0;
         for (const auto& device : list->GetDeviceList()) {
-            sink += device->DeviceName().size() + device->PlaceNr().size() + device->DeviceId().size() +
-                    device->GetCode().size();
+            sink += device->DeviceName().size() + device->PlaceNr().size() + device->DeviceId().size()
+                + device->GetCode().size();
         }
         (void)sink;
         list->Save();

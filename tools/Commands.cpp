@@ -75,12 +75,12 @@ void RunInit(const ToolArguments& args, std::ostream& out)
     const auto user = ReadPasswordLine("Benutzer-Passwort");
     // Both rules first, so a bad user password leaves no half-set store.
     if (!passwords.TestPasswordConditions(PasswordType::ADMIN, admin.View())) {
-        throw ToolError("Administrator-Passwort erfüllt die Regel nicht: " +
-                        passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
+        throw ToolError("Administrator-Passwort erfüllt die Regel nicht: "
+            + passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
     }
     if (!passwords.TestPasswordConditions(PasswordType::USER, user.View())) {
-        throw ToolError("Benutzer-Passwort erfüllt die Regel nicht: " +
-                        passwords.GetPasswordTypeDescription(PasswordType::USER));
+        throw ToolError("Benutzer-Passwort erfüllt die Regel nicht: "
+            + passwords.GetPasswordTypeDescription(PasswordType::USER));
     }
     if (!passwords.AddPassword(PasswordType::ADMIN, admin.View())) {
         throw ToolError("Administrator-Passwort konnte nicht gesetzt werden");

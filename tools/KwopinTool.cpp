@@ -17,8 +17,13 @@ int main(int argc, char** argv)
     using namespace kwo::tool;
     using Command = std::function<void(const ToolArguments&, std::ostream&)>;
     static const std::map<std::string, Command> commands = {
-        {"init", RunInit},   {"add-label", RunAddLabel}, {"list", RunList}, {"export", RunExport},
-        {"import", RunImport}, {"code", RunCode},        {"label", RunLabel},
+        {"init", RunInit},
+        {"add-label", RunAddLabel},
+        {"list", RunList},
+        {"export", RunExport},
+        {"import", RunImport},
+        {"code", RunCode},
+        {"label", RunLabel},
     };
     // Log lines are held back: a failed command must end in exactly one
     // line on stderr, and a successful one still shows what the store

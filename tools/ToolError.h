@@ -11,7 +11,10 @@ namespace kwo::tool {
 
 class ToolError : public std::runtime_error {
 public:
-    explicit ToolError(const std::string& message) : std::runtime_error(message) {}
+    explicit ToolError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 } // namespace kwo::tool

@@ -58,8 +58,8 @@ std::optional<int64_t> ParseUtcArgument(std::string_view text)
     if (!year || !month || !day || !hour || !minute || !second) {
         return std::nullopt;
     }
-    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 ||
-        *minute > 59 || *second > 59) {
+    if (*year < 1 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23
+        || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
     platform::UtcDateTime dt;

@@ -24,8 +24,8 @@ std::optional<DeviceLabel> NewDeviceCreator::Parse(std::string_view data) noexce
     try {
         // Invalid UTF-8 turns into U+FFFD, one unit per bad sequence, which
         // is what the QR decoder's text would have held.
-        const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-            icu::StringPiece(data.data(), static_cast<int32_t>(data.size())));
+        const icu::UnicodeString text
+            = icu::UnicodeString::fromUTF8(icu::StringPiece(data.data(), static_cast<int32_t>(data.size())));
 
         const auto idLength = static_cast<int32_t>(mcQRCodeId.size());
         const int32_t deviceIdStart = idLength;
@@ -62,7 +62,8 @@ std::shared_ptr<Device> NewDeviceCreator::Create(std::string_view data) noexcept
         if (!label) {
             return nullptr;
         }
-        return std::make_shared<Device>(label->mDeviceName, label->mPlaceNr, label->mDeviceId, label->mAesKey);
+        return std::make_shared<Device>(
+            label->mDeviceName, label->mPlaceNr, label->mDeviceId, label->mAesKey);
     } catch (...) {
         return nullptr;
     }

@@ -28,7 +28,7 @@ const std::string kPasswords = kAdmin + "\n" + kUser + "\n";
 const std::string kKey = "00112233445566778899aabbccddeeff";
 
 std::string Label(const std::string& deviceId, const std::string& name24, const std::string& place3,
-                  const std::string& key = kKey)
+    const std::string& key = kKey)
 {
     return "kwomz7" + deviceId + name24 + place3 + key;
 }
@@ -98,7 +98,7 @@ protected:
     }
 
     ToolResult Tool(const std::vector<std::string>& args, const std::string& stdinText = "",
-                    const std::map<std::string, std::string>& env = {})
+        const std::map<std::string, std::string>& env = {})
     {
         return ToolRunner(mScratch).Run(args, stdinText, env);
     }
@@ -162,7 +162,7 @@ TEST_F(KwopinToolTest, InitSetsBothPasswordsOnceOnly)
     EXPECT_EQ(list["mPasswordList"][1]["mPasswordId"], "USER");
     EXPECT_EQ(stored->find(kAdmin), std::string::npos);
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(mData.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat((mData / "prefs.sqlite").c_str(), &st), 0);
@@ -208,15 +208,16 @@ TEST_F(KwopinToolTest, AddLabelListAndReplaceByDeviceId)
     const auto dir = InitialisedStore();
     // Place numbers sort as text: "10" before "9".
     for (const auto& label : {Label("A00000000001", "Halle Nord              ", "  9"),
-                              Label("A00000000002", "  Halle Süd             ", " 10"),
-                              Label("A00000000003", std::string(24, ' '), "100")}) {
+             Label("A00000000002", "  Halle Süd             ", " 10"),
+             Label("A00000000003", std::string(24, ' '), "100")}) {
         const auto r = Admin({"add-label", label}, dir);
         ASSERT_EQ(r.mExitCode, 0) << r.mErr;
     }
     auto list = Admin({"list"}, dir);
     ASSERT_EQ(list.mExitCode, 0) << list.mErr;
     EXPECT_EQ(Lines(list.mOut),
-              (std::vector<std::string>{"10\tA00000000002\tHalle Süd", "100\tA00000000003\t", "9\tA00000000001\tHalle Nord"}));
+        (std::vector<std::string>{
+            "10\tA00000000002\tHalle Süd", "100\tA00000000003\t", "9\tA00000000001\tHalle Nord"}));
     EXPECT_EQ(list.mOut.find(kKey), std::string::npos) << "list must not show keys";
 
     // The same device id again: the new values win, no second entry.
@@ -272,8 +273,9 @@ TEST_F(KwopinToolTest, AddLabelRefusesTextsThatAreNoLabel)
 {
     const auto dir = InitialisedStore();
     const auto before = StoredValue(dir, "MZ7CGDeviceList");
-    for (const std::string& text : {std::string("kwomz7"), Label("A00000000001", std::string(24, 'n'), "001") + "0",
-                                    "KWOMZ7" + Label("A00000000001", std::string(24, 'n'), "001").substr(6)}) {
+    for (const std::string& text :
+        {std::string("kwomz7"), Label("A00000000001", std::string(24, 'n'), "001") + "0",
+            "KWOMZ7" + Label("A00000000001", std::string(24, 'n'), "001").substr(6)}) {
         SCOPED_TRACE(text);
         ExpectOneLineError(Admin({"add-label", text}, dir));
     }
@@ -284,8 +286,8 @@ TEST_F(KwopinToolTest, ExportAndImportMoveDevicesBetweenStores)
 {
     const auto sender = InitialisedStore("sender");
     for (const auto& label : {Label("A00000000001", "Eins                    ", "001"),
-                              Label("A00000000002", "Zwei                    ", "002"),
-                              Label("A00000000003", "Drei                    ", "003")}) {
+             Label("A00000000002", "Zwei                    ", "002"),
+             Label("A00000000003", "Drei                    ", "003")}) {
         ASSERT_EQ(Admin({"add-label", label}, sender).mExitCode, 0);
     }
 
@@ -295,7 +297,8 @@ TEST_F(KwopinToolTest, ExportAndImportMoveDevicesBetweenStores)
     ASSERT_EQ(json.size(), 2u);
     EXPECT_EQ(json.begin().key(), "mList");
     ASSERT_EQ(json["mList"].size(), 3u);
-    EXPECT_EQ(json["mList"][0].dump(), R"({"mDn":"Eins","mPnr":"001","mDid":"A00000000001","mKey":")" + kKey + R"("})");
+    EXPECT_EQ(json["mList"][0].dump(),
+        R"({"mDn":"Eins","mPnr":"001","mDid":"A00000000001","mKey":")" + kKey + R"("})");
     EXPECT_EQ(json["mCs"].get<std::string>().size(), 44u);
 
     const auto some = Admin({"export", "--ids", "A00000000003,A00000000001,UNKNOWN"}, sender);
@@ -307,15 +310,20 @@ TEST_F(KwopinToolTest, ExportAndImportMoveDevicesBetweenStores)
 
     // The receiver knows device 3 under another name: the received one wins.
     const auto receiver = InitialisedStore("receiver");
-    ASSERT_EQ(Admin({"add-label", Label("A00000000003", "Alt                     ", "050")}, receiver).mExitCode, 0);
-    ASSERT_EQ(Admin({"add-label", Label("B00000000001", "Eigenes                 ", "999")}, receiver).mExitCode, 0);
+    ASSERT_EQ(
+        Admin({"add-label", Label("A00000000003", "Alt                     ", "050")}, receiver).mExitCode,
+        0);
+    ASSERT_EQ(
+        Admin({"add-label", Label("B00000000001", "Eigenes                 ", "999")}, receiver).mExitCode,
+        0);
     const auto file = mScratch / "some.json";
     std::ofstream(file) << some.mOut;
     const auto imported = Admin({"import", file.string()}, receiver);
     ASSERT_EQ(imported.mExitCode, 0) << imported.mErr;
     EXPECT_EQ(imported.mOut, "2\n");
     EXPECT_EQ(Lines(Admin({"list"}, receiver).mOut),
-              (std::vector<std::string>{"001\tA00000000001\tEins", "003\tA00000000003\tDrei", "999\tB00000000001\tEigenes"}));
+        (std::vector<std::string>{
+            "001\tA00000000001\tEins", "003\tA00000000003\tDrei", "999\tB00000000001\tEigenes"}));
 }
 
 TEST_F(KwopinToolTest, ImportOfADamagedFileLeavesTheStoreUnchanged)
@@ -362,7 +370,8 @@ TEST_F(KwopinToolTest, CodeAgreesWithTheStoreForTheSameDeviceAndMinute)
     const Case cases[] = {
         {"2026-12-23T08:15Z", {2026, 12, 23, 8, 15, 0, 0}, "A1B2C3D4E5F6", kKey},
         {"2026-12-23T08:15:59Z", {2026, 12, 23, 8, 15, 30, 0}, "A1B2C3D4E5F6", kKey},
-        {"2000-02-29T23:59Z", {2000, 2, 29, 23, 59, 0, 0}, "000000000001", "FFEEDDCCBBAA99887766554433221100"},
+        {"2000-02-29T23:59Z", {2000, 2, 29, 23, 59, 0, 0}, "000000000001",
+            "FFEEDDCCBBAA99887766554433221100"},
         {"2099-01-01T00:00Z", {2099, 1, 1, 0, 0, 0, 0}, "X", "0123456789ABCDEFfedcba9876543210aa"},
     };
     platform::SecretBytes master(32);
@@ -386,7 +395,7 @@ TEST_F(KwopinToolTest, CodeAgreesWithTheStoreForTheSameDeviceAndMinute)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     }
     EXPECT_EQ(Tool({"code", "--id", "A1B2C3D4E5F6", "--key", upper, "--utc", "2026-12-23T08:15Z"}).mOut,
-              Tool({"code", "--id", "A1B2C3D4E5F6", "--key", kKey, "--utc", "2026-12-23T08:15Z"}).mOut);
+        Tool({"code", "--id", "A1B2C3D4E5F6", "--key", kKey, "--utc", "2026-12-23T08:15Z"}).mOut);
     // Without --utc the current minute is used.
     const auto now = Tool({"code", "--id", "A1B2C3D4E5F6", "--key", kKey});
     EXPECT_EQ(now.mExitCode, 0) << now.mErr;
@@ -423,8 +432,9 @@ TEST_F(KwopinToolTest, LabelPrintsTheTrimmedFields)
 {
     const auto r = Tool({"label", Label("A1B2C3D4E5F6", "  Spielgerät Süd        ", "  7")});
     ASSERT_EQ(r.mExitCode, 0) << r.mErr;
-    EXPECT_EQ(r.mOut, R"({"deviceId":"A1B2C3D4E5F6","deviceName":"Spielgerät Süd","placeNr":"7","aesKey":")" + kKey +
-                          "\"}\n");
+    EXPECT_EQ(r.mOut,
+        R"({"deviceId":"A1B2C3D4E5F6","deviceName":"Spielgerät Süd","placeNr":"7","aesKey":")" + kKey
+            + "\"}\n");
     ExpectOneLineError(Tool({"label", "kwomz7A1B2"}));
 }
 
@@ -439,7 +449,8 @@ TEST_F(KwopinToolTest, DataFolderComesFromTheEnvironmentWhenNotGiven)
     EXPECT_TRUE(StoredValue(xdg / "kwopin", "MZ7CGPasswordList").has_value());
 
     // --data-dir wins over the environment.
-    const auto r = Tool({"list", "--data-dir", envDir.string()}, kAdmin + "\n", {{"KWOPIN_DATA_DIR", mData.string()}});
+    const auto r
+        = Tool({"list", "--data-dir", envDir.string()}, kAdmin + "\n", {{"KWOPIN_DATA_DIR", mData.string()}});
     EXPECT_EQ(r.mExitCode, 0) << r.mErr;
 }
 

@@ -24,7 +24,7 @@ std::string ReadAll(const std::filesystem::path& path)
 } // namespace
 
 ToolResult ToolRunner::Run(const std::vector<std::string>& args, const std::string& stdinText,
-                           const std::map<std::string, std::string>& env) const
+    const std::map<std::string, std::string>& env) const
 {
     const auto inPath = mScratch / "tool.stdin";
     const auto outPath = mScratch / "tool.stdout";

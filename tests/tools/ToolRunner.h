@@ -21,10 +21,13 @@ struct ToolResult {
 
 class ToolRunner {
 public:
-    explicit ToolRunner(std::filesystem::path scratch) : mScratch(std::move(scratch)) {}
+    explicit ToolRunner(std::filesystem::path scratch)
+        : mScratch(std::move(scratch))
+    {
+    }
 
     ToolResult Run(const std::vector<std::string>& args, const std::string& stdinText = "",
-                   const std::map<std::string, std::string>& env = {}) const;
+        const std::map<std::string, std::string>& env = {}) const;
 
 private:
     std::filesystem::path mScratch;

@@ -14,7 +14,7 @@ const std::string kKey = "00112233445566778899aabbccddeeff";
 
 // Builds a label from its fields; the caller pads each field to its width.
 std::string Label(const std::string& id, const std::string& deviceId, const std::string& name,
-                  const std::string& place, const std::string& key)
+    const std::string& place, const std::string& key)
 {
     return id + deviceId + name + place + key;
 }
@@ -27,35 +27,34 @@ TEST(NewDeviceCreatorTest, CutsTheFieldsOfWellFormedLabels)
         DeviceLabel expected;
     };
     const Case cases[] = {
-        {"plain ASCII label",
-         Label("kwomz7", "A1B2C3D4E5F6", "Automat Halle 3         ", "042", kKey),
-         {"A1B2C3D4E5F6", "Automat Halle 3  ", "042", kKey}},
+        {"plain ASCII label", Label("kwomz7", "A1B2C3D4E5F6", "Automat Halle 3         ", "042", kKey),
+            {"A1B2C3D4E5F6", "Automat Halle 3  ", "042", kKey}},
         {"24 non-blank name characters keep the first 17",
-         Label("kwomz7", "000000000001", "ABCDEFGHIJKLMNOPQRSTUVWX", "001", kKey),
-         {"000000000001", "ABCDEFGHIJKLMNOPQ", "001", kKey}},
+            Label("kwomz7", "000000000001", "ABCDEFGHIJKLMNOPQRSTUVWX", "001", kKey),
+            {"000000000001", "ABCDEFGHIJKLMNOPQ", "001", kKey}},
         {"name of blanks stays blanks until the device trims it",
-         Label("kwomz7", "000000000001", std::string(24, ' '), "001", kKey),
-         {"000000000001", std::string(17, ' '), "001", kKey}},
+            Label("kwomz7", "000000000001", std::string(24, ' '), "001", kKey),
+            {"000000000001", std::string(17, ' '), "001", kKey}},
         {"place number padded with blanks is passed on as it stands",
-         Label("kwomz7", "000000000001", "Name                    ", "  7", kKey),
-         {"000000000001", "Name             ", "  7", kKey}},
+            Label("kwomz7", "000000000001", "Name                    ", "  7", kKey),
+            {"000000000001", "Name             ", "  7", kKey}},
         // Umlauts are two UTF-8 bytes but one text unit; a byte-counting cut
         // would shift every later field.
         {"umlauts count as one unit each",
-         Label("kwomz7", "ÄÖÜ000000001", "Spielgerät Mühle Süd    ", "äö1", kKey),
-         {"ÄÖÜ000000001", "Spielgerät Mühle ", "äö1", kKey}},
+            Label("kwomz7", "ÄÖÜ000000001", "Spielgerät Mühle Süd    ", "äö1", kKey),
+            {"ÄÖÜ000000001", "Spielgerät Mühle ", "äö1", kKey}},
         // An emoji is a surrogate pair: two units, as the label writer counts.
         {"characters outside the BMP count as two units",
-         Label("kwomz7", "000000000001", "🎰Slot                  ", "001", kKey.substr(0, 30) + "€€"),
-         {"000000000001", "🎰Slot           ", "001", kKey.substr(0, 30) + "€€"}},
+            Label("kwomz7", "000000000001", "🎰Slot                  ", "001", kKey.substr(0, 30) + "€€"),
+            {"000000000001", "🎰Slot           ", "001", kKey.substr(0, 30) + "€€"}},
         // The kept 17 units end inside a surrogate pair: the lone half must
         // not reach the store as invalid UTF-8.
         {"a cut through a surrogate pair leaves a replacement character",
-         Label("kwomz7", "000000000001", std::string(16, 'n') + "🎰nnnnnn", "001", kKey),
-         {"000000000001", std::string(16, 'n') + "\xEF\xBF\xBD", "001", kKey}},
+            Label("kwomz7", "000000000001", std::string(16, 'n') + "🎰nnnnnn", "001", kKey),
+            {"000000000001", std::string(16, 'n') + "\xEF\xBF\xBD", "001", kKey}},
         {"a key that is not hexadecimal is accepted here",
-         Label("kwomz7", "000000000001", std::string(24, 'n'), "001", std::string(32, 'z')),
-         {"000000000001", std::string(17, 'n'), "001", std::string(32, 'z')}},
+            Label("kwomz7", "000000000001", std::string(24, 'n'), "001", std::string(32, 'z')),
+            {"000000000001", std::string(17, 'n'), "001", std::string(32, 'z')}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,9 +85,10 @@ TEST(NewDeviceCreatorTest, RefusesTextsThatAreNoLabel)
         {"identifier in upper case", "KWOMZ7" + valid.substr(6)},
         {"different identifier", "kwomz8" + valid.substr(6)},
         {"identifier with a blank before it", " " + valid.substr(0, 76)},
-        {"77 bytes but fewer text units", Label("kwomz7", "00000000000ä", std::string(24, 'n'), "001", kKey.substr(1))},
-        {"a key of 32 bytes but 16 text units", Label("kwomz7", "000000000001", std::string(24, 'n'), "001",
-                                                       "ääääääääääääääää")},
+        {"77 bytes but fewer text units",
+            Label("kwomz7", "00000000000ä", std::string(24, 'n'), "001", kKey.substr(1))},
+        {"a key of 32 bytes but 16 text units",
+            Label("kwomz7", "000000000001", std::string(24, 'n'), "001", "ääääääääääääääää")},
         {"a key of 33 units", valid + "\xF0\x9F\x8E\xB0"},
     };
     for (const auto& c : cases) {
@@ -152,11 +152,13 @@ TEST_F(NewDeviceCreatorDeviceTest, MakesATrimmedEncryptedDevice)
     };
     const Case cases[] = {
         {"name and place number padded with blanks",
-         Label("kwomz7", "A1B2C3D4E5F6", "  Automat Halle 3       ", " 42", kKey), "Automat Halle 3", "42"},
-        {"a name of 24 blanks becomes empty", Label("kwomz7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey), "",
-         "7"},
+            Label("kwomz7", "A1B2C3D4E5F6", "  Automat Halle 3       ", " 42", kKey), "Automat Halle 3",
+            "42"},
+        {"a name of 24 blanks becomes empty",
+            Label("kwomz7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey), "", "7"},
         {"blanks after the 17th unit never reach the name",
-         Label("kwomz7", "A1B2C3D4E5F6", "ABCDEFGHIJKLMNOP QRSTUVW", "100", kKey), "ABCDEFGHIJKLMNOP", "100"},
+            Label("kwomz7", "A1B2C3D4E5F6", "ABCDEFGHIJKLMNOP QRSTUVW", "100", kKey), "ABCDEFGHIJKLMNOP",
+            "100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +173,8 @@ TEST_F(NewDeviceCreatorDeviceTest, MakesATrimmedEncryptedDevice)
         EXPECT_EQ(device->GetCode().size(), 4u);
     }
     EXPECT_EQ(NewDeviceCreator::Create("kwomz7"), nullptr);
-    EXPECT_EQ(NewDeviceCreator::Create(Label("KWOMZ7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey)), nullptr);
+    EXPECT_EQ(NewDeviceCreator::Create(Label("KWOMZ7", "A1B2C3D4E5F6", std::string(24, ' '), "  7", kKey)),
+        nullptr);
 }
 
 } // namespace
