@@ -127,6 +127,15 @@ std::string GameObject::Path() const
     return p ? p->Path() + "/" + Name() : Name();
 }
 
+bool SendMessage(const Ref<GameObject>& target, std::string_view name, std::any arg)
+{
+    GameObject* go = target.Get();
+    if (!go)
+        return false;
+    go->SendMessage(name, std::move(arg));
+    return true;
+}
+
 void Destroy(Ref<GameObject> object)
 {
     if (GameObject* go = object.Get())

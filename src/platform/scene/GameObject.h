@@ -158,6 +158,10 @@ private:
     bool mDying = false;
 };
 
+// SendMessage through a handle: nothing happens when the target is gone.
+// Returns whether the object was there.
+bool SendMessage(const Ref<GameObject>& target, std::string_view name, std::any arg = {});
+
 // Destruction at the end of the running frame phase (or of the next one when
 // called between frames). Safe to call from any callback or message handler.
 void Destroy(Ref<GameObject> object);

@@ -369,6 +369,9 @@ void Scene::Clear()
 
 Ref<GameObject> Scene::Find(std::string_view path) const
 {
+    const bool rootsOnly = !path.empty() && path.front() == '/';
+    if (rootsOnly)
+        path.remove_prefix(1);
     if (path.empty())
         return {};
     const auto [first, rest] = SplitFirst(path);
@@ -384,6 +387,8 @@ Ref<GameObject> Scene::Find(std::string_view path) const
         if (root->GetGameObject().Name() == first)
             if (GameObject* hit = tryAt(root->GetGameObject()))
                 return hit;
+    if (rootsOnly)
+        return {};
     std::vector<GameObject*> all;
     for (Transform* root : mRoots)
         CollectTree(root->GetGameObject(), all);

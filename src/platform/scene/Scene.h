@@ -60,7 +60,8 @@ public:
 
     // A root or a descendant by name, inactive ones included. "A/B/C" is a
     // path: A is looked for among the roots first, then anywhere in the
-    // tree, and B/C below it. Objects being destroyed are skipped.
+    // tree, and B/C below it; "/A/B" takes A from the roots only. Objects
+    // being destroyed are skipped.
     Ref<GameObject> Find(std::string_view path) const;
     const std::vector<Transform*>& Roots() const { return mRoots; }
     size_t ObjectCount() const { return mObjects.size(); }
@@ -114,9 +115,12 @@ private:
         Scene& mScene;
     };
     // Runs one callback; an exception it throws is logged and the frame goes on.
+    // The callback's own scene is current while it runs, so objects it makes
+    // land next to it even when another phone's code triggered it.
     template <class F>
     void Invoke(Component& c, const char* what, F&& f)
     {
+        Scope current(*this);
         CallGuard guard(*this);
         try {
             f();

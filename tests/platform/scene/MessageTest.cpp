@@ -67,9 +67,10 @@ TEST(Messages, HandlerMayDestroyItsOwnObject)
     auto* first = go->AddComponent<ButtonTarget>();
     first->destroyOnDown = true;
     go->AddComponent<ButtonTarget>();
-    go->SendMessage(msg::OnMouseDown);
+    EXPECT_TRUE(SendMessage(go, msg::OnMouseDown));
     EXPECT_FALSE(go);
     EXPECT_EQ(scene.ObjectCount(), 0u);
+    EXPECT_FALSE(SendMessage(go, msg::OnMouseDown)) << "a gone target is no error";
 }
 
 } // namespace

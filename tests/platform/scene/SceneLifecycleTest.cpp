@@ -130,6 +130,7 @@ TEST(SceneLifecycle, ThrowingCallbackIsLoggedAndTheFrameGoesOn)
 
 TEST(SceneLifecycle, TwoScenesKeepTheirOwnObjects)
 {
+    Journal j;
     Scene phoneA;
     Scene phoneB;
     Ref<GameObject> inB;
@@ -149,6 +150,20 @@ TEST(SceneLifecycle, TwoScenesKeepTheirOwnObjects)
     auto copy = Instantiate(inB, parentA);
     EXPECT_EQ(&copy->GetScene(), &phoneA);
     EXPECT_FALSE(inB->GetTransform().SetParent(&parentA->GetTransform()));
+
+    // Code of phone A wakes an object of phone B: what B's Awake makes is B's.
+    Ref<GameObject> madeInAwake;
+    Ref<GameObject> sleeper;
+    {
+        Scene::Scope s(phoneB);
+        sleeper = GameObject::Create("Sleeper");
+        sleeper->SetActive(false);
+        sleeper->AddComponent<Recorder>(j, "s")->onAwake = [&](Recorder&) { madeInAwake = GameObject::Create("Made"); };
+    }
+    Scene::Scope s(phoneA);
+    sleeper->SetActive(true);
+    ASSERT_TRUE(madeInAwake);
+    EXPECT_EQ(&madeInAwake->GetScene(), &phoneB);
 }
 
 } // namespace

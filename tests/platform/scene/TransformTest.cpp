@@ -91,6 +91,8 @@ TEST(Transform, FindByNameAndPath)
         {"Canvas/LoginPage/Password", field},
         {"LoginPage/Password", field}, // not a root: found anywhere in the tree
         {"Password", field},
+        {"/Canvas/LoginPage", page},
+        {"/LoginPage/Password", {}}, // a leading slash starts at the roots
         {"Canvas//Password", {}},
         {"Canvas/Missing", {}},
         {"", {}},
