@@ -454,6 +454,23 @@ TEST_F(KwopinToolTest, DataFolderComesFromTheEnvironmentWhenNotGiven)
     EXPECT_EQ(r.mExitCode, 0) << r.mErr;
 }
 
+// The store moves a damaged file aside and says so in the log; a failing
+// command must still end in one line, and the file must survive.
+TEST_F(KwopinToolTest, DamagedDatabaseIsKeptAsideAndFailsInOneLine)
+{
+    fs::create_directories(mData);
+    const std::string garbage(4096, 'x');
+    std::ofstream(mData / "prefs.sqlite", std::ios::binary) << garbage;
+    ExpectOneLineError(Admin({"list"}, mData));
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(mData)) {
+        if (entry.path().filename() != "prefs.sqlite" && fs::file_size(entry.path()) == garbage.size()) {
+            kept = true;
+        }
+    }
+    EXPECT_TRUE(kept) << "the damaged file must be kept";
+}
+
 // The app wipes a store whose stored watchdog time is missing; a store the
 // tool provisioned must survive the app's first start.
 TEST_F(KwopinToolTest, WritesLeaveAWatchdogTimeThatIsNotInTheFuture)
