@@ -41,14 +41,15 @@ Harness::Harness() : Harness(Options{}) {}
 Harness::Harness(Options options)
 {
     Shared& sh = Sh();
-    mClock = sh.clock.lock();
+    mClock = options.clock ? options.clock : sh.clock.lock();
     mOpenedUrls = sh.urls.lock();
-    if (!mClock) {
+    if (!mClock)
         mClock = std::make_shared<FakeClock>();
+    if (&Clock::Get() != mClock.get()) {
         Clock::Set(mClock);
         Time::Reset();
-        sh.clock = mClock;
     }
+    sh.clock = mClock;
     if (!mOpenedUrls) {
         mOpenedUrls = std::make_shared<std::vector<std::string>>();
         std::weak_ptr<std::vector<std::string>> weak = mOpenedUrls;

@@ -52,6 +52,18 @@ TEST(Harness, StepsMoveTheFakeClockAndFrameTime)
     EXPECT_NEAR(Time::RealtimeSinceStartup(), 31.5, 1.f / 60.f);
 }
 
+TEST(Harness, UsesAClockTheTestBrings)
+{
+    auto clock = std::make_shared<FakeClock>(TicksFromUnixSeconds(1'800'000'000));
+    Harness::Options options;
+    options.clock = clock;
+    Harness h(options);
+    EXPECT_EQ(&h.Clock(), clock.get());
+    EXPECT_EQ(Time::UtcNowTicks(), TicksFromUnixSeconds(1'800'000'000));
+    h.Step(60);
+    EXPECT_NEAR(static_cast<double>(clock->UtcNowTicks() - TicksFromUnixSeconds(1'800'000'000)), kTicksPerSecond, 100);
+}
+
 TEST(Harness, DataFolderIsFreshAndRemovedAfterwards)
 {
     std::string folder;
