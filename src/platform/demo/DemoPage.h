@@ -1,0 +1,14 @@
+// A page that shows every UI control in the app's look, for the desktop
+// program until the app's own scene exists, for the frame benchmark and for
+// screenshot checks. Build it inside a scene (Scene::Current()).
+#pragma once
+
+#include "platform/scene/GameObject.h"
+
+namespace kwo::platform::demo {
+
+// Makes the canvas "Canvas" with the demo page "Canvas/DemoPage" and
+// returns the canvas object.
+Ref<GameObject> BuildDemoPage();
+
+} // namespace kwo::platform::demo

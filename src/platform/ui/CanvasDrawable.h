@@ -1,0 +1,38 @@
+// What the canvas's draw walk calls on the components of each active object:
+// Draw for the object itself, BeginChildren once all its components have
+// drawn (masks push their clip there, so the object's own background is not
+// cut), DrawAfterChildren after the children (masks pop the clip, input
+// fields draw their caret over the text).
+#pragma once
+
+#include "platform/scene/Math.h"
+
+namespace kwo::platform {
+
+class Renderer2D;
+class RectTransform;
+
+struct UiDrawContext {
+    Renderer2D& renderer;
+    // Screen pixels per canvas unit.
+    float scale = 1.f;
+    int screenHeight = 0;
+
+    // The screen rectangle (y down) around the world corners of `rt`.
+    Rect ToScreen(const RectTransform& rt) const;
+    Vector2 ToScreen(Vector3 world) const
+    {
+        return {world.x * scale, static_cast<float>(screenHeight) - world.y * scale};
+    }
+};
+
+class CanvasDrawable {
+public:
+    virtual ~CanvasDrawable() = default;
+    virtual void Draw(UiDrawContext& ctx) = 0;
+    // After every component of the object has drawn, before the children.
+    virtual void BeginChildren(UiDrawContext& /*ctx*/) {}
+    virtual void DrawAfterChildren(UiDrawContext& /*ctx*/) {}
+};
+
+} // namespace kwo::platform

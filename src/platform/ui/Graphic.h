@@ -1,0 +1,46 @@
+// The base of what a canvas draws (Image, Text): a colour, whether it
+// catches pointer events, and a tint that controls fade over the colour
+// (a button's pressed or disabled colour) without touching the colour the
+// page set.
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Math.h"
+#include "platform/ui/CanvasDrawable.h"
+
+namespace kwo::platform {
+
+class RectTransform;
+
+class Graphic : public Component, public CanvasDrawable {
+public:
+    Color GetColor() const { return mColor; }
+    void SetColor(const Color& c) { mColor = c; }
+    bool RaycastTarget() const { return mRaycastTarget; }
+    void SetRaycastTarget(bool v) { mRaycastTarget = v; }
+
+    // Fades the tint to `target` over `duration` seconds of real time (at
+    // once for 0).
+    void CrossFadeColor(const Color& target, float duration);
+    Color Tint() const { return mTint; }
+    // Colour times tint: what is drawn.
+    Color DisplayedColor() const { return mColor * mTint; }
+
+    RectTransform* Rect() const;
+    void Update() override;
+
+protected:
+    Graphic() = default;
+    Graphic(const Graphic&) = default;
+
+private:
+    Color mColor = Color::White();
+    bool mRaycastTarget = true;
+    Color mTint = Color::White();
+    Color mFadeFrom = Color::White();
+    Color mFadeTo = Color::White();
+    float mFadeDuration = 0.f;
+    float mFadeElapsed = 0.f;
+};
+
+} // namespace kwo::platform

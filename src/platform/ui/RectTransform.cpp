@@ -1,0 +1,164 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/scene/GameObject.h"
+
+namespace kwo::platform {
+
+void RectTransform::Awake() { ApplyToTransform(); }
+
+RectTransform* RectTransform::ParentRect() const
+{
+    GameObject* parent = GetGameObject().Parent();
+    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::GetRect() const
+{
+    Vector2 parentSize;
+    if (RectTransform* p = ParentRect())
+        parentSize = p->RectSize();
+    const Vector2 size{(mAnchorMax.x - mAnchorMin.x) * parentSize.x + mSizeDelta.x,
+                       (mAnchorMax.y - mAnchorMin.y) * parentSize.y + mSizeDelta.y};
+    return {-mPivot.x * size.x, -mPivot.y * size.y, size.x, size.y};
+}
+
+void RectTransform::AbsorbExternalMove()
+{
+    if (!mWritten)
+        return;
+    const Vector3 local = GetTransform().LocalPosition();
+    const Vector2 now{local.x, local.y};
+    if (now == mWrittenLocal)
+        return;
+    mAnchoredPosition += now - mWrittenLocal;
+    mWrittenLocal = now;
+}
+
+void RectTransform::ApplyToTransform()
+{
+    AbsorbExternalMove();
+    Rect parentRect;
+    if (RectTransform* p = ParentRect())
+        parentRect = p->GetRect();
+    const Vector2 anchorRef{
+        parentRect.x + (mAnchorMin.x + (mAnchorMax.x - mAnchorMin.x) * mPivot.x) * parentRect.width,
+        parentRect.y + (mAnchorMin.y + (mAnchorMax.y - mAnchorMin.y) * mPivot.y) * parentRect.height};
+    const Vector2 pos = anchorRef + mAnchoredPosition;
+    Transform& t = GetTransform();
+    const Vector3 cur = t.LocalPosition();
+    if (cur.x != pos.x || cur.y != pos.y)
+        t.SetLocalPosition({pos.x, pos.y, cur.z});
+    mWrittenLocal = pos;
+    mWritten = true;
+}
+
+Vector2 RectTransform::AnchoredPosition()
+{
+    AbsorbExternalMove();
+    return mAnchoredPosition;
+}
+
+void RectTransform::SetAnchorMin(Vector2 v)
+{
+    AbsorbExternalMove();
+    mAnchorMin = v;
+    ApplyToTransform();
+}
+
+void RectTransform::SetAnchorMax(Vector2 v)
+{
+    AbsorbExternalMove();
+    mAnchorMax = v;
+    ApplyToTransform();
+}
+
+void RectTransform::SetAnchors(Vector2 min, Vector2 max)
+{
+    AbsorbExternalMove();
+    mAnchorMin = min;
+    mAnchorMax = max;
+    ApplyToTransform();
+}
+
+void RectTransform::SetPivot(Vector2 v)
+{
+    AbsorbExternalMove();
+    mPivot = v;
+    ApplyToTransform();
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 v)
+{
+    AbsorbExternalMove();
+    mAnchoredPosition = v;
+    ApplyToTransform();
+}
+
+void RectTransform::SetSizeDelta(Vector2 v)
+{
+    AbsorbExternalMove();
+    mSizeDelta = v;
+    ApplyToTransform();
+}
+
+Vector2 RectTransform::OffsetMin()
+{
+    AbsorbExternalMove();
+    return mAnchoredPosition - Vector2::Scale(mSizeDelta, mPivot);
+}
+
+Vector2 RectTransform::OffsetMax()
+{
+    AbsorbExternalMove();
+    return mAnchoredPosition + Vector2::Scale(mSizeDelta, Vector2{1.f - mPivot.x, 1.f - mPivot.y});
+}
+
+void RectTransform::SetOffsetMin(Vector2 v)
+{
+    const Vector2 offset = v - OffsetMin();
+    mSizeDelta -= offset;
+    mAnchoredPosition += Vector2::Scale(offset, Vector2{1.f - mPivot.x, 1.f - mPivot.y});
+    ApplyToTransform();
+}
+
+void RectTransform::SetOffsetMax(Vector2 v)
+{
+    const Vector2 offset = v - OffsetMax();
+    mSizeDelta += offset;
+    mAnchoredPosition += Vector2::Scale(offset, mPivot);
+    ApplyToTransform();
+}
+
+void RectTransform::StretchToParent(float left, float bottom, float right, float top)
+{
+    AbsorbExternalMove();
+    mAnchorMin = {0.f, 0.f};
+    mAnchorMax = {1.f, 1.f};
+    mSizeDelta = {-(left + right), -(bottom + top)};
+    // The pivot sits inside the inset rectangle at the same fractions.
+    mAnchoredPosition = {left + (-(left + right)) * mPivot.x, bottom + (-(bottom + top)) * mPivot.y};
+    ApplyToTransform();
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const
+{
+    const Rect r = GetRect();
+    const Matrix4x4 m = GetTransform().LocalToWorldMatrix();
+    return {m.MultiplyPoint({r.XMin(), r.YMin(), 0.f}), m.MultiplyPoint({r.XMin(), r.YMax(), 0.f}),
+            m.MultiplyPoint({r.XMax(), r.YMax(), 0.f}), m.MultiplyPoint({r.XMax(), r.YMin(), 0.f})};
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    AbsorbExternalMove();
+    Vector2 parentSize;
+    if (RectTransform* p = ParentRect())
+        parentSize = p->RectSize();
+    if (axis == Axis::Horizontal)
+        mSizeDelta.x = size - parentSize.x * (mAnchorMax.x - mAnchorMin.x);
+    else
+        mSizeDelta.y = size - parentSize.y * (mAnchorMax.y - mAnchorMin.y);
+    ApplyToTransform();
+}
+
+} // namespace kwo::platform

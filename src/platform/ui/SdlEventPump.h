@@ -1,0 +1,42 @@
+// Feeds a window's SDL events into a scene's InputState: mouse buttons and
+// motion (the left button acts as finger 0), touches (fingers from 1 up),
+// the wheel, keys and composed text input; and tells the program about
+// quitting, resizing and losing or regaining focus. Positions are turned
+// into drawable pixels with the origin at the bottom left, as Input reports
+// them.
+#pragma once
+
+#include <functional>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace kwo::platform {
+
+class InputState;
+
+class SdlEventPump {
+public:
+    struct Callbacks {
+        std::function<void()> quit;
+        // New drawable size in pixels.
+        std::function<void(int, int)> resized;
+        // False when the window is minimised or loses focus, true when back.
+        std::function<void(bool)> focus;
+        // A key press the program wants for itself (e.g. rotation); true
+        // keeps it from the scene.
+        std::function<bool(int sdlKeycode, bool ctrl)> programKey;
+    };
+
+    SdlEventPump(SDL_Window* window, Callbacks callbacks);
+    ~SdlEventPump();
+    // Handles every queued event.
+    void Pump(InputState& input);
+    void Handle(const SDL_Event& e, InputState& input);
+
+private:
+    SDL_Window* mWindow;
+    Callbacks mCallbacks;
+};
+
+} // namespace kwo::platform

@@ -1,0 +1,156 @@
+#include "platform/ui/Selectable.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+
+namespace kwo::platform {
+
+Selectable::Selectable(const Selectable& other)
+    : Component(other),
+      IPointerEnterHandler(other),
+      IPointerExitHandler(other),
+      IPointerDownHandler(other),
+      IPointerUpHandler(other),
+      ISelectHandler(other),
+      mInteractable(other.mInteractable),
+      mColors(other.mColors),
+      mTargetGraphic(other.mTargetGraphic)
+{
+}
+
+void Selectable::Awake()
+{
+    if (!mTargetGraphic)
+        if (auto* g = GetGameObject().GetComponent<Graphic>())
+            mTargetGraphic = Ref<Component>(g);
+}
+
+Graphic* Selectable::TargetGraphic() const { return dynamic_cast<Graphic*>(mTargetGraphic.Get()); }
+
+void Selectable::SetTargetGraphic(Graphic* g)
+{
+    mTargetGraphic = Ref<Component>(g);
+    mShownValid = false;
+}
+
+bool Selectable::IsInteractable() const { return mInteractable && IsActiveAndEnabled(); }
+
+void Selectable::SetInteractable(bool v)
+{
+    if (v == mInteractable)
+        return;
+    mInteractable = v;
+    if (!v) {
+        mPressed = false;
+        if (mSelected)
+            if (EventSystem* es = EventSystem::Current(); es && es->SelectedGameObject().Get() == &GetGameObject())
+                es->SetSelectedGameObject({});
+    }
+    OnInteractableChanged();
+    ApplyState(false);
+}
+
+SelectionState Selectable::CurrentState() const
+{
+    if (!mInteractable)
+        return SelectionState::Disabled;
+    if (mPressed)
+        return SelectionState::Pressed;
+    if (mSelected)
+        return SelectionState::Selected;
+    if (mHovered)
+        return SelectionState::Highlighted;
+    return SelectionState::Normal;
+}
+
+void Selectable::Select()
+{
+    if (EventSystem* es = EventSystem::Current())
+        es->SetSelectedGameObject(Ref<GameObject>(&GetGameObject()));
+}
+
+void Selectable::OnPointerEnter(PointerEventData&)
+{
+    mHovered = true;
+    ApplyState(false);
+}
+
+void Selectable::OnPointerExit(PointerEventData&)
+{
+    mHovered = false;
+    ApplyState(false);
+}
+
+void Selectable::OnPointerDown(PointerEventData&)
+{
+    if (!IsInteractable())
+        return;
+    mPressed = true;
+    ApplyState(false);
+}
+
+void Selectable::OnPointerUp(PointerEventData&)
+{
+    mPressed = false;
+    ApplyState(false);
+}
+
+void Selectable::OnSelect()
+{
+    mSelected = true;
+    ApplyState(false);
+}
+
+void Selectable::OnDeselect()
+{
+    mSelected = false;
+    ApplyState(false);
+}
+
+void Selectable::OnEnable() { ApplyState(true); }
+
+void Selectable::OnDisable()
+{
+    mHovered = false;
+    mPressed = false;
+    if (mSelected)
+        if (EventSystem* es = EventSystem::Current(); es && es->SelectedGameObject().Get() == &GetGameObject())
+            es->SetSelectedGameObject({});
+    mSelected = false;
+    ApplyState(true);
+}
+
+void Selectable::Update() { ApplyState(false); }
+
+void Selectable::ApplyState(bool instant)
+{
+    const SelectionState s = CurrentState();
+    if (mShownValid && s == mShown)
+        return;
+    Graphic* g = TargetGraphic();
+    if (!g)
+        return;
+    Color c = mColors.normalColor;
+    switch (s) {
+    case SelectionState::Normal:
+        break;
+    case SelectionState::Highlighted:
+        c = mColors.highlightedColor;
+        break;
+    case SelectionState::Pressed:
+        c = mColors.pressedColor;
+        break;
+    case SelectionState::Selected:
+        c = mColors.selectedColor;
+        break;
+    case SelectionState::Disabled:
+        c = mColors.disabledColor;
+        break;
+    }
+    g->CrossFadeColor(c * mColors.colorMultiplier, instant ? 0.f : mColors.fadeDuration);
+    mShown = s;
+    mShownValid = true;
+}
+
+} // namespace kwo::platform

@@ -1,0 +1,50 @@
+#include "platform/ui/UiRuntime.h"
+
+#include "platform/render/Renderer2D.h"
+#include "platform/scene/Application.h"
+#include "platform/ui/FrameRenderer.h"
+#include "platform/ui/Theme.h"
+
+namespace kwo::platform {
+
+UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* renderer)
+    : mApp(app), mScreenSize(std::move(screenSize)), mRenderer(renderer), mBackground(theme::kBackground)
+{
+    mHooks[0] = mApp.AddFrameHook(FramePhase::Layout, [this] { Layout(); });
+    mHooks[1] = mApp.AddFrameHook(FramePhase::Render, [this] { Render(); });
+    mHooks[2] = mApp.AddFrameHook(FramePhase::AfterRender, [this] { Finish(); });
+}
+
+UiRuntime::~UiRuntime()
+{
+    for (int id : mHooks)
+        mApp.RemoveFrameHook(id);
+}
+
+void UiRuntime::Layout()
+{
+    const auto [w, h] = mScreenSize();
+    FrameRenderer::Layout(mApp.GetScene(), w, h);
+}
+
+void UiRuntime::RenderNow()
+{
+    if (!mRenderer)
+        return;
+    const auto [w, h] = mScreenSize();
+    if (!mRenderer->IsWindowed() && (mRenderer->Width() != w || mRenderer->Height() != h))
+        mRenderer->Resize(w, h);
+    FrameRenderer::Render(mApp.GetScene(), *mRenderer, mBackground);
+    mFrameOpen = true;
+}
+
+void UiRuntime::Render() { RenderNow(); }
+
+void UiRuntime::Finish()
+{
+    if (mRenderer && mFrameOpen)
+        mRenderer->EndFrame();
+    mFrameOpen = false;
+}
+
+} // namespace kwo::platform

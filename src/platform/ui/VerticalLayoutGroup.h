@@ -1,0 +1,66 @@
+// Stacks the active children of its object from top to bottom: padding on
+// the four sides, a gap between children, and the children's block aligned
+// within the rectangle by ChildAlignment. With force-expand-width each child
+// takes the whole inner width (else its preferred width, capped by the inner
+// width); with force-expand-height the spare height is shared among the
+// children (else they keep their preferred heights and the block is
+// aligned). The layout pass places the children every frame; their anchors
+// are set to the upper left corner.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+#include "platform/ui/LayoutController.h"
+#include "platform/ui/TextAnchor.h"
+
+#include <vector>
+
+namespace kwo::platform {
+
+class RectTransform;
+
+struct RectOffset {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int Horizontal() const { return left + right; }
+    int Vertical() const { return top + bottom; }
+};
+
+class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup>, public LayoutController {
+public:
+    RectOffset Padding() const { return mPadding; }
+    void SetPadding(RectOffset p) { mPadding = p; }
+    float Spacing() const { return mSpacing; }
+    void SetSpacing(float s) { mSpacing = s; }
+    TextAnchor ChildAlignment() const { return mChildAlignment; }
+    void SetChildAlignment(TextAnchor a) { mChildAlignment = a; }
+    bool ChildForceExpandWidth() const { return mForceExpandWidth; }
+    void SetChildForceExpandWidth(bool v) { mForceExpandWidth = v; }
+    bool ChildForceExpandHeight() const { return mForceExpandHeight; }
+    void SetChildForceExpandHeight(bool v) { mForceExpandHeight = v; }
+
+    // The stacked size of the children plus padding, at the group's width
+    // (or `width` when given), as the group's parent and content sizing see it.
+    float MinHeight(float width = -1.f);
+    float PreferredHeight(float width = -1.f);
+    float PreferredWidth();
+    float MinWidth();
+
+    // Places the children now (the layout pass calls it).
+    void Arrange();
+    void LayoutBeforeChildren() override { Arrange(); }
+
+private:
+    struct Child {
+        RectTransform* rt;
+        float width;
+        float minH, prefH, flexH;
+    };
+    std::vector<Child> Collect(float innerWidth);
+
+    RectOffset mPadding;
+    float mSpacing = 0.f;
+    TextAnchor mChildAlignment = TextAnchor::UpperLeft;
+    bool mForceExpandWidth = true;
+    bool mForceExpandHeight = true;
+};
+
+} // namespace kwo::platform
