@@ -1,0 +1,52 @@
+#include "app/scene/HeaderBarScript.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Button.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+platform::Button* HeaderBarScript::PageBackButton()
+{
+    auto* pss = PageSwitchScript::MainSwitcher();
+    // No back while a slide runs: the page under the finger is changing.
+    if (!pss || !pss->IsSwitched())
+        return nullptr;
+    auto clone = pss->CurrentPageClone();
+    if (!clone)
+        return nullptr;
+    for (auto* button : clone->GetComponentsInChildren<platform::Button>(false)) {
+        const std::string& name = button->GetGameObject().Name();
+        if ((name == "BackButton" || name == "CancelButton") && button->IsInteractable())
+            return button;
+    }
+    return nullptr;
+}
+
+bool HeaderBarScript::GoBack()
+{
+    auto* button = PageBackButton();
+    if (!button)
+        return false;
+    button->Press();
+    return true;
+}
+
+void HeaderBarScript::Awake()
+{
+    if (BackArrow)
+        mClickConnection = BackArrow->OnClick().Connect([] { GoBack(); });
+}
+
+void HeaderBarScript::LateUpdate()
+{
+    const bool hasBack = PageBackButton() != nullptr;
+    if (BackArrow && BackArrow->GetGameObject().ActiveSelf() != hasBack)
+        BackArrow->GetGameObject().SetActive(hasBack);
+    if (GetScene().Input().GetKeyDown(platform::Key::Escape))
+        GoBack();
+}
+
+} // namespace kwo

@@ -1,0 +1,40 @@
+// The shared header bar above every page: the page title (set by the pages
+// through MainScript::SetPageHeader) and a back arrow. The arrow shows while
+// the current page has a way back of its own (an active, usable button
+// named "BackButton" or "CancelButton") and then presses that button, so the
+// page's own back rules (logouts, removed pages) always apply. The phone's
+// back key does the same.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Signal.h"
+
+namespace kwo::platform {
+class Button;
+}
+
+namespace kwo {
+
+class HeaderBarScript : public platform::Behaviour<HeaderBarScript> {
+public:
+    // ---- set in the scene ----
+    platform::Ref<platform::Button> BackArrow;
+
+    HeaderBarScript() = default;
+    HeaderBarScript(const HeaderBarScript& other) : Behaviour(other), BackArrow(other.BackArrow) {}
+
+    // The current page's own back or cancel button, or null.
+    static platform::Button* PageBackButton();
+    // Presses the page's way back; false when it has none.
+    static bool GoBack();
+
+    void Awake() override;
+    void LateUpdate() override;
+    void VisitRefs(platform::RefVisitor& v) override { v(BackArrow); }
+
+private:
+    platform::Connection mClickConnection;
+};
+
+} // namespace kwo

@@ -1,0 +1,153 @@
+#include "app/scene/MainSceneBuilder.h"
+
+#include "app/scene/AppTheme.h"
+#include "app/scene/HeaderBarScript.h"
+#include "app/scene/PageAreaScript.h"
+#include "app/scene/AdminLoginPageBuilder.h"
+#include "app/scene/ChangePasswordPageBuilder.h"
+#include "app/scene/CodeInfoPageBuilder.h"
+#include "app/scene/DeviceInfoListPageBuilder.h"
+#include "app/scene/SettingsPageBuilder.h"
+#include "app/scene/SimplifiedLoginPageBuilder.h"
+#include "app/scene/UserLoginPageBuilder.h"
+#include "app/session/DeviceListManagerScript.h"
+#include "app/session/MainScript.h"
+#include "app/session/PasswordListManagerScript.h"
+#include "app/session/StartScript.h"
+#include "app/session/TimeWatchdogScript.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Widgets.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+namespace w = platform::widgets;
+namespace t = platform::theme;
+using ObjRef = MainScene::ObjRef;
+
+std::vector<ObjRef> MainScene::Pages() const
+{
+    return {AdminLoginPage,     UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
+            DeviceInfoListPage, CodeInfoPage,  SettingsPage,            SimplifiedLoginPage};
+}
+
+namespace {
+
+// The app object first: its components wake before the pages exist, so
+// the singletons are registered when the first page asks for them.
+void BuildApp(MainScene& scene)
+{
+    scene.App = platform::GameObject::Create("App");
+    scene.App->AddComponent<PasswordListManagerScript>();
+    scene.App->AddComponent<DeviceListManagerScript>();
+    scene.Main = scene.App->AddComponent<MainScript>();
+    scene.App->AddComponent<TimeWatchdogScript>();
+    scene.Start = scene.App->AddComponent<StartScript>();
+    scene.Start->MainScriptObj = scene.Main;
+}
+
+void BuildPageArea(MainScene& scene)
+{
+    scene.PageArea = w::CreateUiObject("PageArea", scene.Canvas);
+    w::BelowTop(w::RectOf(scene.PageArea), t::kHeaderHeight);
+    auto* pss = scene.PageArea->AddComponent<PageSwitchScript>();
+    pss->MainSwitcherFlag = true;
+    pss->VisiblePagePosition = app_theme::kVisiblePagePosition;
+    pss->HiddenPagePosition = {app_theme::kInitialHiddenPageX, 0.f, 0.f};
+    pss->PageCloneParentObj = scene.PageArea;
+    scene.Switcher = pss;
+    scene.PageArea->AddComponent<PageAreaScript>()->Switcher = scene.Switcher;
+}
+
+void BuildPages(MainScene& scene)
+{
+    const ObjRef parent = scene.PageArea;
+    scene.AdminLoginPage = BuildAdminLoginPage(parent);
+    scene.UserLoginPage = BuildUserLoginPage(parent);
+    scene.ChangeAdminPasswordPage = BuildChangePasswordPage(parent, PasswordType::ADMIN);
+    scene.ChangeUserPasswordPage = BuildChangePasswordPage(parent, PasswordType::USER);
+    scene.CodeInfoPage = BuildCodeInfoPage(parent);
+    scene.DeviceInfoListPage = BuildDeviceInfoListPage(parent, scene.CodeInfoPage);
+    scene.SimplifiedLoginPage = BuildSimplifiedLoginPage(parent);
+
+    // The hub links only the pages that exist; the device editing and
+    // transfer pages join it when they are built.
+    SettingsPageLinks links;
+    links.UserPasswordPage = scene.ChangeUserPasswordPage;
+    links.AdminPasswordPage = scene.ChangeAdminPasswordPage;
+    links.SimplifiedLoginPage = scene.SimplifiedLoginPage;
+    scene.SettingsPage = BuildSettingsPage(parent, links);
+}
+
+void BuildHeader(MainScene& scene)
+{
+    scene.Header = w::CreateHeaderBar(scene.Canvas, "", true);
+    auto* header = scene.Header->AddComponent<HeaderBarScript>();
+    if (auto back = scene.Header->Find("BackButton")) {
+        header->BackArrow = back->GetComponent<platform::Button>();
+        back->SetActive(false);
+    }
+    if (auto title = scene.Header->Find("Title"))
+        scene.Main->PageHeader = title->GetComponent<platform::Text>();
+}
+
+// Blocks touches on the pages while the switcher slides them.
+void BuildTouchBlocker(MainScene& scene)
+{
+    platform::Image* blocker = w::CreateImage(scene.Canvas, "TouchBlocker", platform::Color::Clear());
+    ObjRef go(&blocker->GetGameObject());
+    w::Stretch(w::RectOf(go));
+    go->SetActive(false);
+    scene.Switcher->TouchBlocker = go;
+}
+
+// The dialog has no button of its own: the start-up loop and the lock
+// decide when it goes, and a locked app must not be dismissed to an empty
+// screen.
+void BuildErrorDialog(MainScene& scene)
+{
+    scene.ErrorDialog = w::CreateModalDialog(scene.Canvas, "ErrorDialog", app_theme::kErrorDialogTitle, "", "OK");
+    if (auto ok = scene.ErrorDialog->Find("Dialog/OkButton"))
+        ok->SetActive(false);
+    scene.Main->ErrorDialog = scene.ErrorDialog;
+    if (auto message = scene.ErrorDialog->Find("Dialog/Message"))
+        scene.Main->ErrorDialogText = message->GetComponent<platform::Text>();
+}
+
+void WireController(MainScene& scene)
+{
+    MainScript& main = *scene.Main;
+    main.AdminLoginPage = scene.AdminLoginPage;
+    main.UserLoginPage = scene.UserLoginPage;
+    main.ChangeAdminPasswordPage = scene.ChangeAdminPasswordPage;
+    main.ChangeUserPasswordPage = scene.ChangeUserPasswordPage;
+    main.DeviceInfoListPage = scene.DeviceInfoListPage;
+    main.SettingsPage = scene.SettingsPage;
+}
+
+} // namespace
+
+MainScene BuildMainScene()
+{
+    MainScene scene;
+    BuildApp(scene);
+    scene.Canvas = w::CreateCanvas(main_scene::kCanvas);
+    {
+        platform::Image* background = w::CreateImage(scene.Canvas, "Background", t::kBackground);
+        w::Stretch(*background->Rect());
+        background->SetRaycastTarget(false);
+    }
+    BuildPageArea(scene);
+    BuildPages(scene);
+    BuildHeader(scene);
+    BuildTouchBlocker(scene);
+    BuildErrorDialog(scene);
+    WireController(scene);
+    return scene;
+}
+
+} // namespace kwo
