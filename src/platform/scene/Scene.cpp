@@ -367,7 +367,10 @@ void Scene::Clear()
             DestroyObjectNow(*go);
 }
 
-Ref<GameObject> Scene::Find(std::string_view path) const
+Ref<GameObject> Scene::Find(std::string_view path) const { return FindImpl(path, false); }
+Ref<GameObject> Scene::FindActive(std::string_view path) const { return FindImpl(path, true); }
+
+Ref<GameObject> Scene::FindImpl(std::string_view path, bool activeOnly) const
 {
     const bool rootsOnly = !path.empty() && path.front() == '/';
     if (rootsOnly)
@@ -378,10 +381,12 @@ Ref<GameObject> Scene::Find(std::string_view path) const
     auto tryAt = [&, rest = rest](GameObject& go) -> GameObject* {
         if (go.IsBeingDestroyed() || go.mDestroyPending)
             return nullptr;
-        if (rest.empty())
-            return &go;
-        Transform* t = go.GetTransform().Find(rest);
-        return t ? &t->GetGameObject() : nullptr;
+        GameObject* hit = &go;
+        if (!rest.empty()) {
+            Transform* t = go.GetTransform().Find(rest);
+            hit = t ? &t->GetGameObject() : nullptr;
+        }
+        return hit && (!activeOnly || hit->ActiveInHierarchy()) ? hit : nullptr;
     };
     for (Transform* root : mRoots)
         if (root->GetGameObject().Name() == first)

@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -63,6 +64,11 @@ public:
     // tree, and B/C below it; "/A/B" takes A from the roots only. Objects
     // being destroyed are skipped.
     Ref<GameObject> Find(std::string_view path) const;
+    // The same, but only an object that is active in the hierarchy counts.
+    Ref<GameObject> FindActive(std::string_view path) const;
+    // The scene's name ("Main" unless set), for code that asks which scene is active.
+    const std::string& Name() const { return mName; }
+    void SetName(std::string name) { mName = std::move(name); }
     const std::vector<Transform*>& Roots() const { return mRoots; }
     size_t ObjectCount() const { return mObjects.size(); }
 
@@ -146,6 +152,7 @@ private:
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void ReleaseGraveyard();
+    Ref<GameObject> FindImpl(std::string_view path, bool activeOnly) const;
     GameObject& CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
                          std::vector<std::pair<RefBase, RefBase>>& map);
     friend Component* detail::InstantiateComponent(Component*, Ref<GameObject>);
@@ -160,6 +167,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> mDeadObjects;
     std::vector<std::unique_ptr<Component>> mDeadComponents;
     std::unique_ptr<InputState> mInput;
+    std::string mName = "Main";
     Application* mApplication = nullptr;
     int mCallDepth = 0;
     int mSuspend = 0;

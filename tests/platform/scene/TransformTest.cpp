@@ -1,5 +1,6 @@
 #include "platform/base/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/LayerMask.h"
 #include "platform/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +102,27 @@ TEST(Transform, FindByNameAndPath)
         SCOPED_TRACE(c.path);
         EXPECT_EQ(scene.Find(c.path), c.expected);
     }
+    EXPECT_FALSE(scene.FindActive("Password")) << "its page is inactive";
+    auto twin = GameObject::Create("Password", GameObject::Create("Dialog")); // active, same name
+    EXPECT_EQ(scene.FindActive("Password"), twin);
+    EXPECT_EQ(scene.Find("Password"), field) << "Find keeps hierarchy order";
     EXPECT_EQ(canvas->Find("LoginPage/Password"), field);
     EXPECT_EQ(canvas->Find("Password"), Ref<GameObject>()) << "GameObject::Find is a relative path";
     EXPECT_EQ(field->Path(), "Canvas/LoginPage/Password");
+}
+
+TEST(LayerMask, NamesAndMasks)
+{
+    EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+    EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
+    EXPECT_EQ(LayerMask::NameToLayer(""), -1) << "unnamed layers are not found by an empty name";
+    LayerMask::SetLayerName(9, "Buttons");
+    EXPECT_EQ(LayerMask::GetMask({"Buttons", "Ignore Raycast", "Nope"}), (1 << 9) | (1 << 2));
+    LayerMask::SetLayerName(31, "Top");
+    EXPECT_EQ(LayerMask::GetMask({"Top"}), static_cast<int>(1u << 31));
+    LayerMask::Reset();
+    EXPECT_EQ(LayerMask::LayerToName(9), "");
+    EXPECT_EQ(LayerMask::LayerToName(40), "");
 }
 
 } // namespace
