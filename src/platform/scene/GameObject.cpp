@@ -203,6 +203,7 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
     dst.mTransform.mLocalPosition = src.mTransform.mLocalPosition;
     dst.mTransform.mLocalRotation = src.mTransform.mLocalRotation;
     dst.mTransform.mLocalScale = src.mTransform.mLocalScale;
+    dst.mTransform.Touch();
     if (parentCopy)
         dst.mTransform.SetParent(&parentCopy->mTransform, false);
     for (const auto& c : src.mComponents) {

@@ -8,28 +8,44 @@
 
 namespace kwo::platform {
 
+namespace {
+uint64_t gEpoch = 1;
+} // namespace
+
+uint64_t Transform::WorldEpoch() { return gEpoch; }
+
+void Transform::Touch()
+{
+    ++mChangeCount;
+    ++gEpoch;
+}
+
 void Transform::SetLocalPosition(Vector3 p)
 {
     mLocalPosition = p;
-    ++mChangeCount;
+    Touch();
 }
 
 void Transform::SetLocalRotation(Quaternion q)
 {
     mLocalRotation = q;
-    ++mChangeCount;
+    Touch();
 }
 
 void Transform::SetLocalScale(Vector3 s)
 {
     mLocalScale = s;
-    ++mChangeCount;
+    Touch();
 }
 
 Matrix4x4 Transform::LocalToWorldMatrix() const
 {
+    if (mWorldEpoch == gEpoch)
+        return mWorld;
     const Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-    return mParent ? mParent->LocalToWorldMatrix() * local : local;
+    mWorld = mParent ? mParent->LocalToWorldMatrix() * local : local;
+    mWorldEpoch = gEpoch;
+    return mWorld;
 }
 
 Vector3 Transform::Position() const
@@ -97,7 +113,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
             mLocalScale = worldScale;
         }
     }
-    ++mChangeCount;
+    Touch();
     if (go.ActiveInHierarchy() != wasActive)
         scene.RefreshTree(go);
     return true;
@@ -142,7 +158,7 @@ void Transform::SetSiblingIndex(int index)
     list.erase(it);
     const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + clamped, this);
-    ++mChangeCount;
+    Touch();
 }
 
 Transform* Transform::Find(std::string_view path) const

@@ -65,9 +65,12 @@ public:
     // Descendant by relative path "A/B/C"; null when a step is missing.
     Transform* Find(std::string_view path) const;
 
-    // Bumped on every change of this transform's local values or parent;
-    // caches of world values compare it (together with the parents').
+    // Bumped on every change of this transform's local values, parent or
+    // sibling place.
     uint64_t ChangeCount() const { return mChangeCount; }
+    // Moves on whenever any transform anywhere changes: a cache of world
+    // values that saw the same epoch is still right.
+    static uint64_t WorldEpoch();
 
     class GameObject& GetGameObject() const { return mOwner; }
     class GameObject& GameObject() const { return mOwner; }
@@ -81,6 +84,12 @@ private:
     Quaternion mLocalRotation;
     Vector3 mLocalScale{1.f, 1.f, 1.f};
     uint64_t mChangeCount = 0;
+    // World matrix as of a transform epoch (any change anywhere moves the
+    // epoch on), so repeated reads between changes — drawing, hit tests —
+    // do not multiply the whole parent chain each time.
+    mutable Matrix4x4 mWorld;
+    mutable uint64_t mWorldEpoch = 0;
+    void Touch();
 };
 
 } // namespace kwo::platform

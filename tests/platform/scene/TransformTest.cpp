@@ -42,6 +42,11 @@ TEST(Transform, WorldAndLocalValuesFollowTheParentChain)
     p.SetLocalScale({2, 2, 2});
     c.SetLocalPosition({1, 0, 0});
     ExpectNear(c.Position(), {10, 2, 0});
+    // A change up the chain shows in the child's world values at once.
+    p.SetLocalPosition({0, 0, 0});
+    ExpectNear(c.Position(), {0, 2, 0});
+    p.SetLocalPosition({10, 0, 0});
+    ExpectNear(c.Position(), {10, 2, 0});
     ExpectNear(c.LossyScale(), {2, 2, 2});
     ExpectNear(p.InverseTransformPoint(c.Position()), {1, 0, 0});
     c.SetPosition({10, -4, 0});
