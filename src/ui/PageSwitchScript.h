@@ -38,7 +38,8 @@ public:
     using ObjRef = platform::Ref<platform::GameObject>;
     using Vector3 = platform::Vector3;
 
-    // ---- set in the scene ----
+    // ---- set in the scene (before the object first becomes active, e.g.
+    // inside a Scene::LoadScope: the flag is read at creation) ----
     bool MainSwitcherFlag = false;
     Vector3 VisiblePagePosition{};
     Vector3 HiddenPagePosition{};
