@@ -25,7 +25,8 @@ std::optional<std::string> DeviceFlags::Apply(std::vector<std::string>& args)
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "--deny-permission" || a == "--api-level" || a == "--language" || a == "--memory-mb";
+        const bool takesValue
+            = a == "--deny-permission" || a == "--api-level" || a == "--language" || a == "--memory-mb";
         if (takesValue && i + 1 >= args.size())
             return a + " needs a value";
         if (a == "--deny-permission") {

@@ -35,7 +35,10 @@ int DeviceInfo::ApiLevel()
     return *S().apiLevel;
 }
 
-void DeviceInfo::SetApiLevel(std::optional<int> level) { S().apiLevel = level; }
+void DeviceInfo::SetApiLevel(std::optional<int> level)
+{
+    S().apiLevel = level;
+}
 
 std::string DeviceInfo::LanguageFromLocale(std::string_view locale)
 {
@@ -69,15 +72,48 @@ std::string DeviceInfo::SystemLanguage()
 std::string DeviceInfo::SystemLanguageName()
 {
     static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},    {"eu", "Basque"},    {"be", "Belarusian"}, {"bg", "Bulgarian"},
-        {"ca", "Catalan"},   {"zh", "Chinese"},   {"cs", "Czech"},     {"da", "Danish"},     {"nl", "Dutch"},
-        {"en", "English"},   {"et", "Estonian"},  {"fo", "Faroese"},   {"fi", "Finnish"},    {"fr", "French"},
-        {"de", "German"},    {"el", "Greek"},     {"he", "Hebrew"},    {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"it", "Italian"},  {"ja", "Japanese"},  {"ko", "Korean"},     {"lv", "Latvian"},
-        {"lt", "Lithuanian"}, {"nb", "Norwegian"}, {"no", "Norwegian"}, {"pl", "Polish"},    {"pt", "Portuguese"},
-        {"ro", "Romanian"},  {"ru", "Russian"},   {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
-        {"sk", "Slovak"},    {"sl", "Slovenian"}, {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},
-        {"tr", "Turkish"},   {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
+        {"af", "Afrikaans"},
+        {"ar", "Arabic"},
+        {"eu", "Basque"},
+        {"be", "Belarusian"},
+        {"bg", "Bulgarian"},
+        {"ca", "Catalan"},
+        {"zh", "Chinese"},
+        {"cs", "Czech"},
+        {"da", "Danish"},
+        {"nl", "Dutch"},
+        {"en", "English"},
+        {"et", "Estonian"},
+        {"fo", "Faroese"},
+        {"fi", "Finnish"},
+        {"fr", "French"},
+        {"de", "German"},
+        {"el", "Greek"},
+        {"he", "Hebrew"},
+        {"hu", "Hungarian"},
+        {"is", "Icelandic"},
+        {"id", "Indonesian"},
+        {"it", "Italian"},
+        {"ja", "Japanese"},
+        {"ko", "Korean"},
+        {"lv", "Latvian"},
+        {"lt", "Lithuanian"},
+        {"nb", "Norwegian"},
+        {"no", "Norwegian"},
+        {"pl", "Polish"},
+        {"pt", "Portuguese"},
+        {"ro", "Romanian"},
+        {"ru", "Russian"},
+        {"sr", "SerboCroatian"},
+        {"hr", "SerboCroatian"},
+        {"sk", "Slovak"},
+        {"sl", "Slovenian"},
+        {"es", "Spanish"},
+        {"sv", "Swedish"},
+        {"th", "Thai"},
+        {"tr", "Turkish"},
+        {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"},
     };
     const std::string code = SystemLanguage();
     for (const auto& [iso, name] : kNames)
@@ -86,7 +122,10 @@ std::string DeviceInfo::SystemLanguageName()
     return "Unknown";
 }
 
-void DeviceInfo::SetSystemLanguage(std::optional<std::string> isoCode) { S().language = std::move(isoCode); }
+void DeviceInfo::SetSystemLanguage(std::optional<std::string> isoCode)
+{
+    S().language = std::move(isoCode);
+}
 
 std::optional<int> DeviceInfo::ParseMemInfo(std::string_view text)
 {
@@ -119,8 +158,14 @@ int DeviceInfo::SystemMemoryMb()
     return ParseMemInfo(text.str()).value_or(4096);
 }
 
-void DeviceInfo::SetSystemMemoryMb(std::optional<int> mb) { S().memoryMb = mb; }
+void DeviceInfo::SetSystemMemoryMb(std::optional<int> mb)
+{
+    S().memoryMb = mb;
+}
 
-void DeviceInfo::Reset() { S() = State{}; }
+void DeviceInfo::Reset()
+{
+    S() = State{};
+}
 
 } // namespace kwo::platform

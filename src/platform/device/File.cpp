@@ -9,8 +9,7 @@
 namespace kwo::platform {
 
 namespace {
-template <class Buffer>
-std::optional<Buffer> ReadAll(const std::string& path, uint64_t maxBytes)
+template <class Buffer> std::optional<Buffer> ReadAll(const std::string& path, uint64_t maxBytes)
 {
     // O_NONBLOCK keeps open() of a FIFO from waiting for a writer; fstat on
     // the opened descriptor then decides, so the file cannot be swapped in
@@ -18,7 +17,7 @@ std::optional<Buffer> ReadAll(const std::string& path, uint64_t maxBytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return std::nullopt;

@@ -16,10 +16,10 @@ public:
 
     // The file's bytes, or none when it is missing, not a regular file,
     // larger than maxBytes or unreadable.
-    [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadAllBytes(const std::string& path,
-                                                                         uint64_t maxBytes = kDefaultMaxBytes);
-    [[nodiscard]] static std::optional<std::string> ReadAllText(const std::string& path,
-                                                               uint64_t maxBytes = kDefaultMaxBytes);
+    [[nodiscard]] static std::optional<std::vector<uint8_t>> ReadAllBytes(
+        const std::string& path, uint64_t maxBytes = kDefaultMaxBytes);
+    [[nodiscard]] static std::optional<std::string> ReadAllText(
+        const std::string& path, uint64_t maxBytes = kDefaultMaxBytes);
 };
 
 } // namespace kwo::platform

@@ -50,7 +50,8 @@ bool OS::IsOpenableUrl(std::string_view url)
         return false;
     // Control characters and spaces have no place in a URL and would let a
     // handler split it into something else.
-    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
+    if (std::any_of(url.begin(), url.end(),
+            [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; }))
         return false;
     const size_t colon = url.find(':');
     // A scheme starts with a letter, which also keeps the argument from
@@ -93,8 +94,14 @@ void OS::AllowUrlScheme(std::string_view scheme)
     S().schemes.insert(std::move(s));
 }
 
-void OS::SetUrlOpener(Opener opener) { S().opener = std::move(opener); }
+void OS::SetUrlOpener(Opener opener)
+{
+    S().opener = std::move(opener);
+}
 
-void OS::Reset() { S() = State{}; }
+void OS::Reset()
+{
+    S() = State{};
+}
 
 } // namespace kwo::platform

@@ -18,7 +18,10 @@ State& S()
 }
 } // namespace
 
-bool Permissions::Has(std::string_view name) { return !S().denied.contains(name); }
+bool Permissions::Has(std::string_view name)
+{
+    return !S().denied.contains(name);
+}
 
 void Permissions::Request(std::string_view name)
 {
@@ -31,7 +34,10 @@ void Permissions::Request(std::string_view name)
         Grant(name);
 }
 
-void Permissions::Deny(std::string_view name) { S().denied.emplace(name); }
+void Permissions::Deny(std::string_view name)
+{
+    S().denied.emplace(name);
+}
 
 void Permissions::Grant(std::string_view name)
 {
@@ -40,7 +46,10 @@ void Permissions::Grant(std::string_view name)
         d.erase(it);
 }
 
-void Permissions::SetGrantOnRequest(bool grant) { S().grantOnRequest = grant; }
+void Permissions::SetGrantOnRequest(bool grant)
+{
+    S().grantOnRequest = grant;
+}
 
 int Permissions::RequestCount(std::string_view name)
 {
@@ -49,6 +58,9 @@ int Permissions::RequestCount(std::string_view name)
     return it == r.end() ? 0 : it->second;
 }
 
-void Permissions::Reset() { S() = State{}; }
+void Permissions::Reset()
+{
+    S() = State{};
+}
 
 } // namespace kwo::platform

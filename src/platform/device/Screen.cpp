@@ -32,8 +32,14 @@ void MakePortrait(bool portrait)
 }
 } // namespace
 
-int Screen::Width() { return S().width; }
-int Screen::Height() { return S().height; }
+int Screen::Width()
+{
+    return S().width;
+}
+int Screen::Height()
+{
+    return S().height;
+}
 
 void Screen::SetResolution(int width, int height)
 {
@@ -45,14 +51,20 @@ void Screen::SetResolution(int width, int height)
     ++s.changes;
 }
 
-float Screen::Dpi() { return S().dpi; }
+float Screen::Dpi()
+{
+    return S().dpi;
+}
 void Screen::SetDpi(float dpi)
 {
     if (dpi > 0.f)
         S().dpi = dpi;
 }
 
-ScreenOrientation Screen::Orientation() { return S().requested; }
+ScreenOrientation Screen::Orientation()
+{
+    return S().requested;
+}
 
 void Screen::SetOrientation(ScreenOrientation orientation)
 {
@@ -62,14 +74,38 @@ void Screen::SetOrientation(ScreenOrientation orientation)
         MakePortrait(!IsLandscape(orientation));
 }
 
-bool Screen::AutorotateToPortrait() { return S().rotPortrait; }
-bool Screen::AutorotateToPortraitUpsideDown() { return S().rotUpsideDown; }
-bool Screen::AutorotateToLandscapeLeft() { return S().rotLeft; }
-bool Screen::AutorotateToLandscapeRight() { return S().rotRight; }
-void Screen::SetAutorotateToPortrait(bool allow) { S().rotPortrait = allow; }
-void Screen::SetAutorotateToPortraitUpsideDown(bool allow) { S().rotUpsideDown = allow; }
-void Screen::SetAutorotateToLandscapeLeft(bool allow) { S().rotLeft = allow; }
-void Screen::SetAutorotateToLandscapeRight(bool allow) { S().rotRight = allow; }
+bool Screen::AutorotateToPortrait()
+{
+    return S().rotPortrait;
+}
+bool Screen::AutorotateToPortraitUpsideDown()
+{
+    return S().rotUpsideDown;
+}
+bool Screen::AutorotateToLandscapeLeft()
+{
+    return S().rotLeft;
+}
+bool Screen::AutorotateToLandscapeRight()
+{
+    return S().rotRight;
+}
+void Screen::SetAutorotateToPortrait(bool allow)
+{
+    S().rotPortrait = allow;
+}
+void Screen::SetAutorotateToPortraitUpsideDown(bool allow)
+{
+    S().rotUpsideDown = allow;
+}
+void Screen::SetAutorotateToLandscapeLeft(bool allow)
+{
+    S().rotLeft = allow;
+}
+void Screen::SetAutorotateToLandscapeRight(bool allow)
+{
+    S().rotRight = allow;
+}
 
 bool Screen::Rotate()
 {
@@ -84,10 +120,19 @@ bool Screen::Rotate()
     return true;
 }
 
-int Screen::SleepTimeoutSetting() { return S().sleep; }
-void Screen::SetSleepTimeout(int timeout) { S().sleep = timeout; }
+int Screen::SleepTimeoutSetting()
+{
+    return S().sleep;
+}
+void Screen::SetSleepTimeout(int timeout)
+{
+    S().sleep = timeout;
+}
 
-uint64_t Screen::ChangeCount() { return S().changes; }
+uint64_t Screen::ChangeCount()
+{
+    return S().changes;
+}
 
 void Screen::Reset()
 {

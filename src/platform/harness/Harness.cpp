@@ -36,7 +36,10 @@ std::string MakeTempFolder()
 }
 } // namespace
 
-Harness::Harness() : Harness(Options{}) {}
+Harness::Harness()
+    : Harness(Options{})
+{
+}
 
 Harness::Harness(Options options)
 {

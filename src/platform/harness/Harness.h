@@ -90,8 +90,7 @@ public:
 
     // One T per harness, made with T(Harness&) on first use and destroyed
     // before the scene goes.
-    template <class T>
-    T& Extension()
+    template <class T> T& Extension()
     {
         for (auto& [type, ptr] : mExtensions)
             if (type == std::type_index(typeid(T)))

@@ -15,7 +15,11 @@
 
 namespace kwo::platform {
 
-Application::Application() : mVersion(KWO_APP_VERSION) { mScene.mApplication = this; }
+Application::Application()
+    : mVersion(KWO_APP_VERSION)
+{
+    mScene.mApplication = this;
+}
 
 Application::~Application()
 {

@@ -16,8 +16,7 @@
 
 namespace kwo::platform {
 
-template <class T, class Base = Component>
-class Behaviour : public Base {
+template <class T, class Base = Component> class Behaviour : public Base {
 public:
     using Base::Base;
 
@@ -42,7 +41,7 @@ public:
     {
         static const MessageTable<T> table = [] {
             MessageTable<T> t;
-            if constexpr (requires(MessageTable<T>& m) { T::RegisterMessages(m); })
+            if constexpr (requires(MessageTable<T> & m) { T::RegisterMessages(m); })
                 T::RegisterMessages(t);
             return t;
         }();

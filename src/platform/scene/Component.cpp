@@ -5,8 +5,14 @@
 
 namespace kwo::platform {
 
-Transform& Component::GetTransform() const { return mGameObject->GetTransform(); }
-Scene& Component::GetScene() const { return mGameObject->GetScene(); }
+Transform& Component::GetTransform() const
+{
+    return mGameObject->GetTransform();
+}
+Scene& Component::GetScene() const
+{
+    return mGameObject->GetScene();
+}
 
 void Component::SetEnabled(bool enabled)
 {
@@ -19,7 +25,8 @@ void Component::SetEnabled(bool enabled)
 
 bool Component::IsActiveAndEnabled() const
 {
-    return mEnabled && !mDying && mGameObject && !mGameObject->IsBeingDestroyed() && mGameObject->ActiveInHierarchy();
+    return mEnabled && !mDying && mGameObject && !mGameObject->IsBeingDestroyed()
+        && mGameObject->ActiveInHierarchy();
 }
 
 } // namespace kwo::platform

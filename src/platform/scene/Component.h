@@ -35,30 +35,34 @@ public:
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
 
-    virtual void Awake() {}
-    virtual void Start() {}
-    virtual void OnEnable() {}
-    virtual void OnDisable() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
-    virtual void OnRenderObject() {}
-    virtual void OnDestroy() {}
-    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void Awake() { }
+    virtual void Start() { }
+    virtual void OnEnable() { }
+    virtual void OnDisable() { }
+    virtual void Update() { }
+    virtual void LateUpdate() { }
+    virtual void FixedUpdate() { }
+    virtual void OnRenderObject() { }
+    virtual void OnDestroy() { }
+    virtual void OnApplicationPause(bool /*paused*/) { }
 
     // A copy of this component (state and Ref fields as they are); null when
     // the type cannot be copied. Instantiate redirects the Refs afterwards.
     virtual std::unique_ptr<Component> Clone() const = 0;
     // Lists every Ref field: `v(mLabel); v(mRows);`. Derived types call
     // their base's VisitRefs too.
-    virtual void VisitRefs(RefVisitor& /*v*/) {}
+    virtual void VisitRefs(RefVisitor& /*v*/) { }
     // Runs the handler of that name; false when the type has none.
     virtual bool DispatchMessage(std::string_view /*name*/, const std::any& /*arg*/) { return false; }
 
 protected:
     Component() = default;
     // A copy starts detached and unstarted; only the enabled flag carries over.
-    Component(const Component& other) : Object(other), mEnabled(other.mEnabled) {}
+    Component(const Component& other)
+        : Object(other)
+        , mEnabled(other.mEnabled)
+    {
+    }
 
 private:
     friend class Scene;

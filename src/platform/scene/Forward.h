@@ -7,12 +7,10 @@ namespace kwo::platform {
 class Object;
 class ObjectDB;
 class RefBase;
-template <class T>
-class Ref;
+template <class T> class Ref;
 class RefVisitor;
 class Component;
-template <class T>
-class MessageTable;
+template <class T> class MessageTable;
 class GameObject;
 class Transform;
 class Scene;

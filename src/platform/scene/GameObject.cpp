@@ -9,7 +9,12 @@
 
 namespace kwo::platform {
 
-GameObject::GameObject(Scene& scene, std::string name) : Object(std::move(name)), mScene(&scene), mTransform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : Object(std::move(name))
+    , mScene(&scene)
+    , mTransform(*this)
+{
+}
 
 GameObject::~GameObject()
 {
@@ -161,7 +166,10 @@ void DestroyImmediate(Component* component)
 }
 
 namespace {
-uint64_t Key(const RefBase& r) { return (uint64_t(r.Slot()) << 32) | r.Generation(); }
+uint64_t Key(const RefBase& r)
+{
+    return (uint64_t(r.Slot()) << 32) | r.Generation();
+}
 
 class Redirect final : public RefVisitor {
 public:
@@ -190,11 +198,10 @@ private:
     std::unordered_map<uint64_t, RefBase> mMap;
 };
 
-
 } // namespace
 
 GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
-                            std::vector<std::pair<RefBase, RefBase>>& map)
+    std::vector<std::pair<RefBase, RefBase>>& map)
 {
     GameObject& dst = NewObject(src.Name());
     map.emplace_back(RefBase(&src), RefBase(&dst));
@@ -213,12 +220,13 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
         // A type that inherits Clone() from its base would be copied as the
         // base; a Ref<Derived> redirected to it would then lie about its type.
         if (clone && typeid(*clone) != typeid(*c)) {
-            Log::Error(std::string("Instantiate: ") + typeid(*c).name() +
-                       " derives from a component without Behaviour<Self, Base>; left out of the copy");
+            Log::Error(std::string("Instantiate: ") + typeid(*c).name()
+                + " derives from a component without Behaviour<Self, Base>; left out of the copy");
             clone.reset();
         }
         if (!clone) {
-            Log::Warning(std::string("Instantiate: a component of ") + src.Path() + " cannot be copied and is left out");
+            Log::Warning(std::string("Instantiate: a component of ") + src.Path()
+                + " cannot be copied and is left out");
             continue;
         }
         Component* raw = dst.AttachComponent(std::move(clone));
@@ -234,8 +242,8 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
     return dst;
 }
 
-Ref<GameObject> Scene::CopyInstance(Ref<GameObject> original, Ref<GameObject> parent,
-                                    std::vector<std::pair<RefBase, RefBase>>& map)
+Ref<GameObject> Scene::CopyInstance(
+    Ref<GameObject> original, Ref<GameObject> parent, std::vector<std::pair<RefBase, RefBase>>& map)
 {
     GameObject* src = original.Get();
     GameObject* dstParent = parent.Get();

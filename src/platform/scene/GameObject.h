@@ -56,8 +56,7 @@ public:
     // True from the moment destruction began (OnDisable/OnDestroy running).
     bool IsBeingDestroyed() const { return mDying; }
 
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args)
+    template <class T, class... Args> T* AddComponent(Args&&... args)
     {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Behaviour<T>");
         return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
@@ -66,8 +65,7 @@ public:
     // object is being destroyed.
     Component* AttachComponent(std::unique_ptr<Component> component);
 
-    template <class T>
-    T* GetComponent() const
+    template <class T> T* GetComponent() const
     {
         for (const auto& c : mComponents)
             if (!c->mDying)
@@ -75,8 +73,7 @@ public:
                     return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> GetComponents() const
+    template <class T> std::vector<T*> GetComponents() const
     {
         std::vector<T*> out;
         for (const auto& c : mComponents)
@@ -86,8 +83,7 @@ public:
         return out;
     }
     // This object first, then descendants depth-first in child order.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const
     {
         T* found = nullptr;
         VisitTree(includeInactive, [&](const GameObject& go) {
@@ -96,8 +92,7 @@ public:
         });
         return found;
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
     {
         std::vector<T*> out;
         VisitTree(includeInactive, [&](const GameObject& go) {
@@ -108,8 +103,7 @@ public:
         return out;
     }
     // This object first, then the parents up to the root.
-    template <class T>
-    T* GetComponentInParent() const
+    template <class T> T* GetComponentInParent() const
     {
         for (const GameObject* go = this; go; go = go->Parent())
             if (T* t = go->GetComponent<T>())
@@ -135,8 +129,7 @@ private:
     GameObject(Scene& scene, std::string name);
 
     // f returns false to stop the walk.
-    template <class F>
-    bool VisitTree(bool includeInactive, F&& f) const
+    template <class F> bool VisitTree(bool includeInactive, F&& f) const
     {
         if (!includeInactive && !ActiveInHierarchy())
             return true;
@@ -179,11 +172,9 @@ void DestroyImmediate(Component* component);
 // copies get Awake/OnEnable. A copy of an inactive object stays inactive.
 Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent = {});
 // The same for the object of a component; returns the copy's counterpart.
-template <class T>
-T* Instantiate(T* component, Ref<GameObject> parent = {});
+template <class T> T* Instantiate(T* component, Ref<GameObject> parent = {});
 
-template <class T>
-T* Instantiate(T* component, Ref<GameObject> parent)
+template <class T> T* Instantiate(T* component, Ref<GameObject> parent)
 {
     static_assert(std::is_base_of_v<Component, T>);
     return static_cast<T*>(detail::InstantiateComponent(component, std::move(parent)));

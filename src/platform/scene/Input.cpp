@@ -6,23 +6,51 @@
 
 namespace kwo::platform {
 
-void InputState::PostTouchDown(int fingerId, Vector2 p) { mQueue.push_back({Kind::TouchDown, fingerId, true, p, {}}); }
-void InputState::PostTouchMove(int fingerId, Vector2 p) { mQueue.push_back({Kind::TouchMove, fingerId, false, p, {}}); }
-void InputState::PostTouchUp(int fingerId, Vector2 p) { mQueue.push_back({Kind::TouchUp, fingerId, false, p, {}}); }
-void InputState::PostTouchCancel(int fingerId) { mQueue.push_back({Kind::TouchCancel, fingerId, false, {}, {}}); }
+void InputState::PostTouchDown(int fingerId, Vector2 p)
+{
+    mQueue.push_back({Kind::TouchDown, fingerId, true, p, {}});
+}
+void InputState::PostTouchMove(int fingerId, Vector2 p)
+{
+    mQueue.push_back({Kind::TouchMove, fingerId, false, p, {}});
+}
+void InputState::PostTouchUp(int fingerId, Vector2 p)
+{
+    mQueue.push_back({Kind::TouchUp, fingerId, false, p, {}});
+}
+void InputState::PostTouchCancel(int fingerId)
+{
+    mQueue.push_back({Kind::TouchCancel, fingerId, false, {}, {}});
+}
 void InputState::PostMouseButton(int button, bool down, Vector2 p)
 {
     mQueue.push_back({Kind::MouseButton, button, down, p, {}});
 }
-void InputState::PostMouseMove(Vector2 p) { mQueue.push_back({Kind::MouseMove, 0, false, p, {}}); }
-void InputState::PostMouseWheel(Vector2 d) { mQueue.push_back({Kind::Wheel, 0, false, d, {}}); }
-void InputState::PostKey(Key key, bool down) { mQueue.push_back({Kind::KeyEvent, static_cast<int>(key), down, {}, {}}); }
-void InputState::PostText(std::string utf8) { mQueue.push_back({Kind::Text, 0, false, {}, std::move(utf8)}); }
-void InputState::PostReleaseAll() { mQueue.push_back({Kind::ReleaseAll, 0, false, {}, {}}); }
+void InputState::PostMouseMove(Vector2 p)
+{
+    mQueue.push_back({Kind::MouseMove, 0, false, p, {}});
+}
+void InputState::PostMouseWheel(Vector2 d)
+{
+    mQueue.push_back({Kind::Wheel, 0, false, d, {}});
+}
+void InputState::PostKey(Key key, bool down)
+{
+    mQueue.push_back({Kind::KeyEvent, static_cast<int>(key), down, {}, {}});
+}
+void InputState::PostText(std::string utf8)
+{
+    mQueue.push_back({Kind::Text, 0, false, {}, std::move(utf8)});
+}
+void InputState::PostReleaseAll()
+{
+    mQueue.push_back({Kind::ReleaseAll, 0, false, {}, {}});
+}
 
 void InputState::BeginFrame()
 {
-    std::erase_if(mTouches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(mTouches,
+        [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : mTouches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -178,17 +206,53 @@ const InputState* Cur()
 }
 } // namespace
 
-int Input::TouchCount() { return Cur() ? Cur()->TouchCount() : 0; }
-Touch Input::GetTouch(int index) { return Cur() ? Cur()->GetTouch(index) : Touch{-1, {}, {}, TouchPhase::Canceled}; }
-Vector2 Input::MousePosition() { return Cur() ? Cur()->MousePosition() : Vector2{}; }
-bool Input::GetMouseButton(int b) { return Cur() && Cur()->GetMouseButton(b); }
-bool Input::GetMouseButtonDown(int b) { return Cur() && Cur()->GetMouseButtonDown(b); }
-bool Input::GetMouseButtonUp(int b) { return Cur() && Cur()->GetMouseButtonUp(b); }
-Vector2 Input::MouseScrollDelta() { return Cur() ? Cur()->MouseScrollDelta() : Vector2{}; }
-bool Input::GetKey(Key k) { return Cur() && Cur()->GetKey(k); }
-bool Input::GetKeyDown(Key k) { return Cur() && Cur()->GetKeyDown(k); }
-bool Input::GetKeyUp(Key k) { return Cur() && Cur()->GetKeyUp(k); }
-bool Input::AnyKeyDown() { return Cur() && Cur()->AnyKeyDown(); }
-std::string Input::InputString() { return Cur() ? Cur()->InputString() : std::string{}; }
+int Input::TouchCount()
+{
+    return Cur() ? Cur()->TouchCount() : 0;
+}
+Touch Input::GetTouch(int index)
+{
+    return Cur() ? Cur()->GetTouch(index) : Touch{-1, {}, {}, TouchPhase::Canceled};
+}
+Vector2 Input::MousePosition()
+{
+    return Cur() ? Cur()->MousePosition() : Vector2{};
+}
+bool Input::GetMouseButton(int b)
+{
+    return Cur() && Cur()->GetMouseButton(b);
+}
+bool Input::GetMouseButtonDown(int b)
+{
+    return Cur() && Cur()->GetMouseButtonDown(b);
+}
+bool Input::GetMouseButtonUp(int b)
+{
+    return Cur() && Cur()->GetMouseButtonUp(b);
+}
+Vector2 Input::MouseScrollDelta()
+{
+    return Cur() ? Cur()->MouseScrollDelta() : Vector2{};
+}
+bool Input::GetKey(Key k)
+{
+    return Cur() && Cur()->GetKey(k);
+}
+bool Input::GetKeyDown(Key k)
+{
+    return Cur() && Cur()->GetKeyDown(k);
+}
+bool Input::GetKeyUp(Key k)
+{
+    return Cur() && Cur()->GetKeyUp(k);
+}
+bool Input::AnyKeyDown()
+{
+    return Cur() && Cur()->AnyKeyDown();
+}
+std::string Input::InputString()
+{
+    return Cur() ? Cur()->InputString() : std::string{};
+}
 
 } // namespace kwo::platform

@@ -53,6 +53,9 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names)
     return static_cast<int>(mask);
 }
 
-void LayerMask::Reset() { Names() = Defaults(); }
+void LayerMask::Reset()
+{
+    Names() = Defaults();
+}
 
 } // namespace kwo::platform

@@ -17,7 +17,11 @@ inline constexpr float kRad2Deg = 180.f / kPi;
 struct Vector2 {
     float x = 0.f, y = 0.f;
     constexpr Vector2() = default;
-    constexpr Vector2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vector2(float x_, float y_)
+        : x(x_)
+        , y(y_)
+    {
+    }
     constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
     constexpr Vector2 operator-() const { return {-x, -y}; }
@@ -36,8 +40,18 @@ struct Vector2 {
 struct Vector3 {
     float x = 0.f, y = 0.f, z = 0.f;
     constexpr Vector3() = default;
-    constexpr Vector3(float x_, float y_, float z_ = 0.f) : x(x_), y(y_), z(z_) {}
-    constexpr Vector3(Vector2 v) : x(v.x), y(v.y), z(0.f) {}
+    constexpr Vector3(float x_, float y_, float z_ = 0.f)
+        : x(x_)
+        , y(y_)
+        , z(z_)
+    {
+    }
+    constexpr Vector3(Vector2 v)
+        : x(v.x)
+        , y(v.y)
+        , z(0.f)
+    {
+    }
     constexpr explicit operator Vector2() const { return {x, y}; }
     constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
@@ -69,19 +83,34 @@ struct Vector3 {
     static constexpr Vector3 Up() { return {0.f, 1.f, 0.f}; }
     static constexpr Vector3 Forward() { return {0.f, 0.f, 1.f}; }
 };
-constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+constexpr Vector3 operator*(float s, Vector3 v)
+{
+    return v * s;
+}
 
 struct Vector4 {
     float x = 0.f, y = 0.f, z = 0.f, w = 0.f;
     constexpr Vector4() = default;
-    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vector4(float x_, float y_, float z_, float w_)
+        : x(x_)
+        , y(y_)
+        , z(z_)
+        , w(w_)
+    {
+    }
     constexpr bool operator==(const Vector4&) const = default;
 };
 
 struct Quaternion {
     float x = 0.f, y = 0.f, z = 0.f, w = 1.f;
     constexpr Quaternion() = default;
-    constexpr Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Quaternion(float x_, float y_, float z_, float w_)
+        : x(x_)
+        , y(y_)
+        , z(z_)
+        , w(w_)
+    {
+    }
     constexpr bool operator==(const Quaternion&) const = default;
     static constexpr Quaternion Identity() { return {}; }
     // Degrees; applied Z first, then X, then Y (so EulerAngles() round-trips).
@@ -95,7 +124,7 @@ struct Quaternion {
     Quaternion operator*(const Quaternion& o) const
     {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
-                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
     Vector3 operator*(Vector3 v) const;
     static float Angle(const Quaternion& a, const Quaternion& b);
@@ -104,12 +133,18 @@ struct Quaternion {
 struct Color {
     float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
     constexpr Color() = default;
-    constexpr Color(float r_, float g_, float b_, float a_ = 1.f) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color(float r_, float g_, float b_, float a_ = 1.f)
+        : r(r_)
+        , g(g_)
+        , b(b_)
+        , a(a_)
+    {
+    }
     constexpr bool operator==(const Color&) const = default;
     static constexpr Color FromHex(uint32_t rgb, float alpha = 1.f)
     {
         return {static_cast<float>((rgb >> 16) & 0xFF) / 255.f, static_cast<float>((rgb >> 8) & 0xFF) / 255.f,
-                static_cast<float>(rgb & 0xFF) / 255.f, alpha};
+            static_cast<float>(rgb & 0xFF) / 255.f, alpha};
     }
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
@@ -125,7 +160,13 @@ struct Color {
 struct Rect {
     float x = 0.f, y = 0.f, width = 0.f, height = 0.f;
     constexpr Rect() = default;
-    constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
+    constexpr Rect(float x_, float y_, float w_, float h_)
+        : x(x_)
+        , y(y_)
+        , width(w_)
+        , height(h_)
+    {
+    }
     constexpr bool operator==(const Rect&) const = default;
     constexpr float XMin() const { return x; }
     constexpr float YMin() const { return y; }
@@ -133,7 +174,10 @@ struct Rect {
     constexpr float YMax() const { return y + height; }
     constexpr Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     constexpr Vector2 Size() const { return {width, height}; }
-    constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    constexpr bool Contains(Vector2 p) const
+    {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
 };
 
 // Column-major 4x4 matrix: m[col * 4 + row].
@@ -155,14 +199,27 @@ struct Ray {
     Vector3 origin;
     Vector3 direction{0.f, 0.f, 1.f};
     Ray() = default;
-    Ray(Vector3 o, Vector3 d) : origin(o), direction(d.Normalized()) {}
+    Ray(Vector3 o, Vector3 d)
+        : origin(o)
+        , direction(d.Normalized())
+    {
+    }
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
 namespace mathf {
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v)
+{
+    return Clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * Clamp01(t);
+}
 inline bool Approximately(float a, float b)
 {
     return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), kEpsilon);

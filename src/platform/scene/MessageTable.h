@@ -19,8 +19,7 @@
 
 namespace kwo::platform {
 
-template <class T>
-class MessageTable {
+template <class T> class MessageTable {
 public:
     using Handler = std::function<void(T&, const std::any&)>;
 
@@ -33,8 +32,7 @@ public:
         Put(name, [fn](T& self, const std::any& arg) { (self.*fn)(arg); });
     }
     template <class A>
-        requires(!std::is_same_v<std::decay_t<A>, std::any>)
-    void Add(std::string_view name, void (T::*fn)(A))
+    requires(!std::is_same_v<std::decay_t<A>, std::any>) void Add(std::string_view name, void (T::*fn)(A))
     {
         using Arg = std::decay_t<A>;
         std::string label(name);

@@ -22,15 +22,22 @@ Table& T()
 }
 } // namespace
 
-Object::Object(std::string name) : mName(std::move(name))
+Object::Object(std::string name)
+    : mName(std::move(name))
 {
     mInstanceId = T().nextInstanceId++;
     ObjectDB::Register(*this, mSlot, mGeneration);
 }
 
-Object::Object(const Object& other) : Object(other.mName) {}
+Object::Object(const Object& other)
+    : Object(other.mName)
+{
+}
 
-Object::~Object() { Invalidate(); }
+Object::~Object()
+{
+    Invalidate();
+}
 
 void Object::Invalidate()
 {
@@ -49,7 +56,10 @@ Object* ObjectDB::Resolve(uint32_t slot, uint32_t generation)
     return e.generation == generation ? e.object : nullptr;
 }
 
-size_t ObjectDB::LiveCount() { return T().live; }
+size_t ObjectDB::LiveCount()
+{
+    return T().live;
+}
 
 void ObjectDB::Register(Object& object, uint32_t& slot, uint32_t& generation)
 {

@@ -62,7 +62,7 @@ std::optional<RaycastHit> Hit(BoxCollider& box, const Ray& ray, float maxDistanc
     const Vector3 local = o + d * tEnter;
     const Vector3 size = hi - lo;
     hit.textureCoord = {size.x > 0.f ? std::clamp((local.x - lo.x) / size.x, 0.f, 1.f) : 0.f,
-                        size.y > 0.f ? std::clamp((local.y - lo.y) / size.y, 0.f, 1.f) : 0.f};
+        size.y > 0.f ? std::clamp((local.y - lo.y) / size.y, 0.f, 1.f) : 0.f};
     return hit;
 }
 
@@ -79,7 +79,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Scene& scene, const Ray& ray, float 
                 hits.push_back(*h);
         }
     std::stable_sort(hits.begin(), hits.end(),
-                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return hits;
 }
 

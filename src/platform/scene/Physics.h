@@ -33,11 +33,11 @@ public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
     // The nearest hit within maxDistance, or none.
-    [[nodiscard]] static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
-                                                           int layerMask = kAllLayers);
+    [[nodiscard]] static std::optional<RaycastHit> Raycast(
+        const Ray& ray, float maxDistance = kInfinity, int layerMask = kAllLayers);
     // Every hit within maxDistance, nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
-                                              int layerMask = kAllLayers);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = kInfinity, int layerMask = kAllLayers);
     // The same against a given scene rather than the current one.
     static std::vector<RaycastHit> RaycastAll(Scene& scene, const Ray& ray, float maxDistance, int layerMask);
 };

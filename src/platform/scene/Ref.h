@@ -47,15 +47,17 @@ private:
     uint32_t mGeneration = 0;
 };
 
-template <class T>
-class Ref : public RefBase {
+template <class T> class Ref : public RefBase {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}
-    Ref(T* target) : RefBase(target) {}
+    Ref(std::nullptr_t) { }
+    Ref(T* target)
+        : RefBase(target)
+    {
+    }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : RefBase(other.Get())
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other)
+        : RefBase(other.Get())
     {
     }
     static Ref From(T* target) { return Ref(target); }
@@ -72,23 +74,14 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
 
     // A checked down-cast: none when the target is not a U.
-    template <class U>
-    Ref<U> As() const
-    {
-        return Ref<U>(dynamic_cast<U*>(Get()));
-    }
+    template <class U> Ref<U> As() const { return Ref<U>(dynamic_cast<U*>(Get())); }
 };
 
 class RefVisitor {
 public:
     virtual ~RefVisitor() = default;
-    template <class T>
-    void operator()(Ref<T>& ref)
-    {
-        Visit(ref);
-    }
-    template <class T>
-    void operator()(std::vector<Ref<T>>& refs)
+    template <class T> void operator()(Ref<T>& ref) { Visit(ref); }
+    template <class T> void operator()(std::vector<Ref<T>>& refs)
     {
         for (auto& r : refs)
             Visit(r);
@@ -105,8 +98,7 @@ protected:
 
 } // namespace kwo::platform
 
-template <class T>
-struct std::hash<kwo::platform::Ref<T>> {
+template <class T> struct std::hash<kwo::platform::Ref<T>> {
     size_t operator()(const kwo::platform::Ref<T>& r) const
     {
         return std::hash<uint64_t>{}((uint64_t(r.Slot()) << 32) | r.Generation());

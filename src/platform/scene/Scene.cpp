@@ -35,7 +35,8 @@ void Scene::ReportFailure(Component& c, const char* what, std::exception_ptr err
     Log::Error(line);
 }
 
-Scene::Scene() : mInput(std::make_unique<InputState>())
+Scene::Scene()
+    : mInput(std::make_unique<InputState>())
 {
     if (!gCurrent)
         gCurrent = this;
@@ -62,12 +63,27 @@ void Scene::DestroyAll()
     ReleaseGraveyard();
 }
 
-Scene* Scene::Current() { return gCurrent; }
+Scene* Scene::Current()
+{
+    return gCurrent;
+}
 
-Scene::Scope::Scope(Scene& scene) : mPrevious(gCurrent) { gCurrent = &scene; }
-Scene::Scope::~Scope() { gCurrent = mPrevious; }
+Scene::Scope::Scope(Scene& scene)
+    : mPrevious(gCurrent)
+{
+    gCurrent = &scene;
+}
+Scene::Scope::~Scope()
+{
+    gCurrent = mPrevious;
+}
 
-Scene::LoadScope::LoadScope(Scene& scene) : mScene(scene), mCurrent(scene) { ++mScene.mSuspend; }
+Scene::LoadScope::LoadScope(Scene& scene)
+    : mScene(scene)
+    , mCurrent(scene)
+{
+    ++mScene.mSuspend;
+}
 
 Scene::LoadScope::~LoadScope()
 {
@@ -175,8 +191,7 @@ void Scene::RunStarts()
     }
 }
 
-template <class F>
-void Scene::RunPhase(const char* what, F&& call)
+template <class F> void Scene::RunPhase(const char* what, F&& call)
 {
     {
         CallGuard guard(*this);
@@ -367,8 +382,14 @@ void Scene::Clear()
             DestroyObjectNow(*go);
 }
 
-Ref<GameObject> Scene::Find(std::string_view path) const { return FindImpl(path, false); }
-Ref<GameObject> Scene::FindActive(std::string_view path) const { return FindImpl(path, true); }
+Ref<GameObject> Scene::Find(std::string_view path) const
+{
+    return FindImpl(path, false);
+}
+Ref<GameObject> Scene::FindActive(std::string_view path) const
+{
+    return FindImpl(path, true);
+}
 
 Ref<GameObject> Scene::FindImpl(std::string_view path, bool activeOnly) const
 {

@@ -108,7 +108,11 @@ private:
     // memory; the last guard out frees them.
     class CallGuard {
     public:
-        explicit CallGuard(Scene& s) : mScene(s) { ++mScene.mCallDepth; }
+        explicit CallGuard(Scene& s)
+            : mScene(s)
+        {
+            ++mScene.mCallDepth;
+        }
         ~CallGuard()
         {
             if (--mScene.mCallDepth == 0)
@@ -123,8 +127,7 @@ private:
     // Runs one callback; an exception it throws is logged and the frame goes on.
     // The callback's own scene is current while it runs, so objects it makes
     // land next to it even when another phone's code triggered it.
-    template <class F>
-    void Invoke(Component& c, const char* what, F&& f)
+    template <class F> void Invoke(Component& c, const char* what, F&& f)
     {
         Scope current(*this);
         CallGuard guard(*this);
@@ -146,19 +149,18 @@ private:
     void CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const;
     void CollectAll(std::vector<Ref<Component>>& out) const;
     void RunStarts();
-    template <class F>
-    void RunPhase(const char* what, F&& call);
+    template <class F> void RunPhase(const char* what, F&& call);
     void QueueDestroy(Object& o);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void ReleaseGraveyard();
     Ref<GameObject> FindImpl(std::string_view path, bool activeOnly) const;
     GameObject& CopyTree(GameObject& src, GameObject* parentCopy, std::vector<Component*>& copies,
-                         std::vector<std::pair<RefBase, RefBase>>& map);
+        std::vector<std::pair<RefBase, RefBase>>& map);
     friend Component* detail::InstantiateComponent(Component*, Ref<GameObject>);
     // Instantiate's work; map receives original -> copy for every object and component.
-    static Ref<GameObject> CopyInstance(Ref<GameObject> original, Ref<GameObject> parent,
-                                        std::vector<std::pair<RefBase, RefBase>>& map);
+    static Ref<GameObject> CopyInstance(
+        Ref<GameObject> original, Ref<GameObject> parent, std::vector<std::pair<RefBase, RefBase>>& map);
 
     std::vector<std::unique_ptr<GameObject>> mObjects;
     std::vector<Transform*> mRoots;

@@ -12,7 +12,10 @@ namespace {
 uint64_t gEpoch = 1;
 } // namespace
 
-uint64_t Transform::WorldEpoch() { return gEpoch; }
+uint64_t Transform::WorldEpoch()
+{
+    return gEpoch;
+}
 
 void Transform::Touch()
 {
@@ -53,9 +56,15 @@ Vector3 Transform::Position() const
     return mParent ? mParent->LocalToWorldMatrix().MultiplyPoint(mLocalPosition) : mLocalPosition;
 }
 
-void Transform::SetPosition(Vector3 world) { SetLocalPosition(mParent ? mParent->InverseTransformPoint(world) : world); }
+void Transform::SetPosition(Vector3 world)
+{
+    SetLocalPosition(mParent ? mParent->InverseTransformPoint(world) : world);
+}
 
-Quaternion Transform::Rotation() const { return mParent ? mParent->Rotation() * mLocalRotation : mLocalRotation; }
+Quaternion Transform::Rotation() const
+{
+    return mParent ? mParent->Rotation() * mLocalRotation : mLocalRotation;
+}
 
 void Transform::SetRotation(Quaternion world)
 {
@@ -68,7 +77,10 @@ Vector3 Transform::LossyScale() const
 }
 
 namespace {
-float SafeDiv(float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; }
+float SafeDiv(float a, float b)
+{
+    return std::fabs(b) < 1e-12f ? a : a / b;
+}
 } // namespace
 
 bool Transform::SetParent(Transform* parent, bool worldPositionStays)
@@ -106,7 +118,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
             mLocalPosition = parent->InverseTransformPoint(worldPos);
             mLocalRotation = (parent->Rotation().Inverse() * worldRot).Normalized();
             const Vector3 ps = parent->LossyScale();
-            mLocalScale = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
+            mLocalScale
+                = {SafeDiv(worldScale.x, ps.x), SafeDiv(worldScale.y, ps.y), SafeDiv(worldScale.z, ps.z)};
         } else {
             mLocalPosition = worldPos;
             mLocalRotation = worldRot;

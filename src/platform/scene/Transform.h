@@ -16,7 +16,10 @@ namespace kwo::platform {
 
 class Transform {
 public:
-    explicit Transform(class GameObject& owner) : mOwner(owner) {}
+    explicit Transform(class GameObject& owner)
+        : mOwner(owner)
+    {
+    }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 

@@ -40,8 +40,8 @@ TEST_F(Device, PermissionsAreGrantedUnlessDeniedAndRequestsAreCounted)
 
 TEST_F(Device, FlagsSetTheStandInsAndLeaveOtherArguments)
 {
-    std::vector<std::string> args{"--headless", "--deny-permission", "android.permission.CAMERA", "--api-level",
-                                  "30", "--landscape", "--language", "de_AT.UTF-8", "--data-dir", "/x"};
+    std::vector<std::string> args{"--headless", "--deny-permission", "android.permission.CAMERA",
+        "--api-level", "30", "--landscape", "--language", "de_AT.UTF-8", "--data-dir", "/x"};
     EXPECT_EQ(DeviceFlags::Apply(args), std::nullopt);
     EXPECT_EQ(args, (std::vector<std::string>{"--headless", "--data-dir", "/x"}));
     EXPECT_FALSE(Permissions::Has(Permissions::kCamera));
@@ -50,8 +50,8 @@ TEST_F(Device, FlagsSetTheStandInsAndLeaveOtherArguments)
     EXPECT_EQ(DeviceInfo::SystemLanguage(), "de");
     EXPECT_EQ(DeviceInfo::SystemLanguageName(), "German");
 
-    const std::vector<std::vector<std::string>> bad{
-        {"--api-level"}, {"--api-level", "abc"}, {"--api-level", "33x"}, {"--memory-mb", "-5"}, {"--language", "C"}};
+    const std::vector<std::vector<std::string>> bad{{"--api-level"}, {"--api-level", "abc"},
+        {"--api-level", "33x"}, {"--memory-mb", "-5"}, {"--language", "C"}};
     for (auto b : bad) {
         SCOPED_TRACE(b.back());
         EXPECT_TRUE(DeviceFlags::Apply(b).has_value());

@@ -61,7 +61,8 @@ TEST(Harness, UsesAClockTheTestBrings)
     EXPECT_EQ(&h.Clock(), clock.get());
     EXPECT_EQ(Time::UtcNowTicks(), TicksFromUnixSeconds(1'800'000'000));
     h.Step(60);
-    EXPECT_NEAR(static_cast<double>(clock->UtcNowTicks() - TicksFromUnixSeconds(1'800'000'000)), kTicksPerSecond, 100);
+    EXPECT_NEAR(static_cast<double>(clock->UtcNowTicks() - TicksFromUnixSeconds(1'800'000'000)),
+        kTicksPerSecond, 100);
 }
 
 TEST(Harness, DataFolderIsFreshAndRemovedAfterwards)
@@ -148,7 +149,10 @@ TEST(Harness, UrlsAreRecordedAndSettingsResetWithTheLastHarness)
 }
 
 struct Counter {
-    explicit Counter(Harness& h) : hook(h.App().AddFrameHook(FramePhase::Render, [this] { ++frames; })) {}
+    explicit Counter(Harness& h)
+        : hook(h.App().AddFrameHook(FramePhase::Render, [this] { ++frames; }))
+    {
+    }
     int hook;
     int frames = 0;
 };

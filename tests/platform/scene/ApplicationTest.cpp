@@ -48,9 +48,8 @@ TEST(Application, HooksRunInTheirPhasesAroundTheComponents)
     j.Clear();
     for (FramePhase p : {FramePhase::Events, FramePhase::Layout, FramePhase::Render, FramePhase::AfterRender})
         app.AddFrameHook(p, [&j, p] { j.Add("hook" + std::to_string(static_cast<int>(p))); });
-    const int events = app.AddFrameHook(FramePhase::Events, [&] {
-        Scene::Current()->Input().PostKey(Key::Escape, true);
-    });
+    const int events
+        = app.AddFrameHook(FramePhase::Events, [&] { Scene::Current()->Input().PostKey(Key::Escape, true); });
     r->onUpdate = [&j](Recorder&) { j.Add(Input::GetKeyDown(Key::Escape) ? "key seen" : "no key"); };
     app.Step(0.001f);
     EXPECT_EQ(j.lines, (Lines{"hook0", "a.Update", "key seen", "a.LateUpdate", "hook1", "hook2", "hook3"}));
@@ -93,7 +92,10 @@ TEST(Application, EachAppHasItsOwnDataFolder)
 
 class SavesOnDestroy : public Behaviour<SavesOnDestroy> {
 public:
-    explicit SavesOnDestroy(std::string* out) : mOut(out) {}
+    explicit SavesOnDestroy(std::string* out)
+        : mOut(out)
+    {
+    }
     void OnDestroy() override { *mOut = Application::PersistentDataPath(); }
     std::string* mOut;
 };

@@ -16,7 +16,12 @@ public:
         t.Add(msg::OnPageSwitchAwake, &ButtonTarget::OnPageSwitchAwake);
     }
     void OnButton(int value) { got.push_back("OnButton " + std::to_string(value)); }
-    void OnMouseDown() { got.push_back("OnMouseDown"); if (destroyOnDown) DestroyImmediate(Ref<GameObject>(&GetGameObject())); }
+    void OnMouseDown()
+    {
+        got.push_back("OnMouseDown");
+        if (destroyOnDown)
+            DestroyImmediate(Ref<GameObject>(&GetGameObject()));
+    }
     void OnPageSwitchAwake(const std::any& arg) { got.push_back(arg.has_value() ? "awake+arg" : "awake"); }
     std::vector<std::string> got;
     bool destroyOnDown = false;
@@ -25,7 +30,10 @@ public:
 // Inherits the handlers and adds one; the base table serves the rest.
 class FancyTarget : public Behaviour<FancyTarget, ButtonTarget> {
 public:
-    static void RegisterMessages(MessageTable<FancyTarget>& t) { t.Add(msg::OnMouseUp, &FancyTarget::OnMouseUp); }
+    static void RegisterMessages(MessageTable<FancyTarget>& t)
+    {
+        t.Add(msg::OnMouseUp, &FancyTarget::OnMouseUp);
+    }
     void OnMouseUp() { got.push_back("fancy up"); }
 };
 
@@ -43,7 +51,8 @@ TEST(Messages, ReachEveryComponentWithAHandlerAndIgnoreTheRest)
     go->SendMessage(msg::OnButton, 42);
     go->SendMessage(msg::OnMouseUp);
     go->SendMessage("NoSuchMessage");
-    EXPECT_EQ(a->got, (std::vector<std::string>{"awake+arg", "OnButton 42"})) << "inactive objects receive messages";
+    EXPECT_EQ(a->got, (std::vector<std::string>{"awake+arg", "OnButton 42"}))
+        << "inactive objects receive messages";
     EXPECT_EQ(b->got, (std::vector<std::string>{"awake+arg", "OnButton 42", "fancy up"}));
 }
 

@@ -59,7 +59,8 @@ TEST(Physics, MaskDistanceAndSwitchedOffCollidersAreRespected)
     } cases[] = {
         {"all", [](Fixture&) {}, Physics::kInfinity, Physics::kAllLayers, "Button"},
         {"mask without layer 5", [](Fixture&) {}, Physics::kInfinity, ~(1 << 5), "Panel"},
-        {"collider switched off", [](Fixture& x) { x.buttonBox->SetEnabled(false); }, Physics::kInfinity, -1, "Panel"},
+        {"collider switched off", [](Fixture& x) { x.buttonBox->SetEnabled(false); }, Physics::kInfinity, -1,
+            "Panel"},
         {"object inactive", [](Fixture& x) { x.button->SetActive(false); }, Physics::kInfinity, -1, "Panel"},
         {"too short", [](Fixture&) {}, 9.f, -1, nullptr},
         {"beside everything", [](Fixture&) {}, Physics::kInfinity, -1, nullptr},
@@ -68,7 +69,8 @@ TEST(Physics, MaskDistanceAndSwitchedOffCollidersAreRespected)
         SCOPED_TRACE(c.name);
         Fixture g;
         c.setup(g);
-        const Ray ray = std::string(c.name) == "beside everything" ? Fixture::At(50, 0) : Fixture::At(2.5f, 0);
+        const Ray ray
+            = std::string(c.name) == "beside everything" ? Fixture::At(50, 0) : Fixture::At(2.5f, 0);
         auto hit = Physics::Raycast(ray, c.maxDistance, c.mask);
         if (!c.expected) {
             EXPECT_FALSE(hit);

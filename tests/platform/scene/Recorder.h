@@ -20,15 +20,31 @@ struct Journal {
 
 class Recorder : public Behaviour<Recorder> {
 public:
-    Recorder(Journal& j, std::string tag) : mJournal(&j), mTag(std::move(tag)) {}
-    void Awake() override { Note("Awake"); Run(onAwake); }
+    Recorder(Journal& j, std::string tag)
+        : mJournal(&j)
+        , mTag(std::move(tag))
+    {
+    }
+    void Awake() override
+    {
+        Note("Awake");
+        Run(onAwake);
+    }
     void Start() override { Note("Start"); }
     void OnEnable() override { Note("OnEnable"); }
     void OnDisable() override { Note("OnDisable"); }
-    void Update() override { Note("Update"); Run(onUpdate); }
+    void Update() override
+    {
+        Note("Update");
+        Run(onUpdate);
+    }
     void LateUpdate() override { Note("LateUpdate"); }
     void FixedUpdate() override { Note("FixedUpdate"); }
-    void OnDestroy() override { Note("OnDestroy"); Run(onDestroy); }
+    void OnDestroy() override
+    {
+        Note("OnDestroy");
+        Run(onDestroy);
+    }
     void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
 
     std::function<void(Recorder&)> onAwake, onUpdate, onDestroy;

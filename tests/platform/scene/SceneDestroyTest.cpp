@@ -53,7 +53,7 @@ struct CallbackCase {
     enum Victim { Self, OwnObject, OwnParent, LaterSibling } victim;
 };
 
-class DestroyFromUpdate : public ::testing::TestWithParam<CallbackCase> {};
+class DestroyFromUpdate : public ::testing::TestWithParam<CallbackCase> { };
 
 TEST_P(DestroyFromUpdate, IsSafeAndStopsCallbacks)
 {
@@ -74,9 +74,15 @@ TEST_P(DestroyFromUpdate, IsSafeAndStopsCallbacks)
             c.immediate ? DestroyImmediate(&self) : Destroy(&self);
             self.onUpdate = nullptr; // still safe to touch: memory is kept until the walk ends
             return;
-        case CallbackCase::OwnObject: target = a; break;
-        case CallbackCase::OwnParent: target = root; break;
-        case CallbackCase::LaterSibling: target = b; break;
+        case CallbackCase::OwnObject:
+            target = a;
+            break;
+        case CallbackCase::OwnParent:
+            target = root;
+            break;
+        case CallbackCase::LaterSibling:
+            target = b;
+            break;
         }
         c.immediate ? DestroyImmediate(target) : Destroy(target);
     };
@@ -94,15 +100,15 @@ TEST_P(DestroyFromUpdate, IsSafeAndStopsCallbacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DestroyFromUpdate,
-                         ::testing::Values(CallbackCase{"SelfNow", true, CallbackCase::Self},
-                                           CallbackCase{"SelfLater", false, CallbackCase::Self},
-                                           CallbackCase{"ObjectNow", true, CallbackCase::OwnObject},
-                                           CallbackCase{"ObjectLater", false, CallbackCase::OwnObject},
-                                           CallbackCase{"ParentNow", true, CallbackCase::OwnParent},
-                                           CallbackCase{"ParentLater", false, CallbackCase::OwnParent},
-                                           CallbackCase{"SiblingNow", true, CallbackCase::LaterSibling},
-                                           CallbackCase{"SiblingLater", false, CallbackCase::LaterSibling}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(CallbackCase{"SelfNow", true, CallbackCase::Self},
+        CallbackCase{"SelfLater", false, CallbackCase::Self},
+        CallbackCase{"ObjectNow", true, CallbackCase::OwnObject},
+        CallbackCase{"ObjectLater", false, CallbackCase::OwnObject},
+        CallbackCase{"ParentNow", true, CallbackCase::OwnParent},
+        CallbackCase{"ParentLater", false, CallbackCase::OwnParent},
+        CallbackCase{"SiblingNow", true, CallbackCase::LaterSibling},
+        CallbackCase{"SiblingLater", false, CallbackCase::LaterSibling}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SceneDestroy, DestroyImmediateInsideOnDestroyOfAnotherObject)
 {
@@ -115,9 +121,9 @@ TEST(SceneDestroy, DestroyImmediateInsideOnDestroyOfAnotherObject)
     child->AddComponent<Recorder>(j, "child");
     b->AddComponent<Recorder>(j, "b");
     ra->onDestroy = [&](Recorder&) {
-        DestroyImmediate(b);     // another tree: destroyed on the spot
+        DestroyImmediate(b); // another tree: destroyed on the spot
         DestroyImmediate(child); // part of the dying tree: already on its way
-        DestroyImmediate(a);     // itself: a no-op
+        DestroyImmediate(a); // itself: a no-op
         EXPECT_FALSE(GameObject::Create("Late", a)) << "no children under a dying object";
     };
     j.Clear();
@@ -146,8 +152,9 @@ TEST(SceneDestroy, ComponentAddedDuringUpdateStartsNextFrame)
     j.Clear();
     StepFrame(scene);
     StepFrame(scene);
-    EXPECT_EQ(j.lines, (Lines{"a.Update", "n.Awake", "n.OnEnable", "a.LateUpdate", "n.Start", "a.Update", "n.Update",
-                              "a.LateUpdate", "n.LateUpdate"}));
+    EXPECT_EQ(j.lines,
+        (Lines{"a.Update", "n.Awake", "n.OnEnable", "a.LateUpdate", "n.Start", "a.Update", "n.Update",
+            "a.LateUpdate", "n.LateUpdate"}));
 }
 
 TEST(SceneDestroy, SceneTeardownDestroysEverythingAndLeavesNoLiveHandles)

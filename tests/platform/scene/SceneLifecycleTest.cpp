@@ -158,7 +158,8 @@ TEST(SceneLifecycle, TwoScenesKeepTheirOwnObjects)
         Scene::Scope s(phoneB);
         sleeper = GameObject::Create("Sleeper");
         sleeper->SetActive(false);
-        sleeper->AddComponent<Recorder>(j, "s")->onAwake = [&](Recorder&) { madeInAwake = GameObject::Create("Made"); };
+        sleeper->AddComponent<Recorder>(j, "s")->onAwake
+            = [&](Recorder&) { madeInAwake = GameObject::Create("Made"); };
     }
     Scene::Scope s(phoneA);
     sleeper->SetActive(true);
