@@ -32,7 +32,11 @@ public:
     }
     void Start() override { Note("Start"); }
     void OnEnable() override { Note("OnEnable"); }
-    void OnDisable() override { Note("OnDisable"); }
+    void OnDisable() override
+    {
+        Note("OnDisable");
+        Run(onDisable);
+    }
     void Update() override
     {
         Note("Update");
@@ -47,7 +51,7 @@ public:
     }
     void OnApplicationPause(bool p) override { Note(p ? "Pause" : "Resume"); }
 
-    std::function<void(Recorder&)> onAwake, onUpdate, onDestroy;
+    std::function<void(Recorder&)> onAwake, onUpdate, onDisable, onDestroy;
 
 private:
     void Note(const char* what) { mJournal->Add(mTag + "." + what); }

@@ -138,6 +138,25 @@ TEST(SceneDestroy, DestroyImmediateInsideOnDestroyOfAnotherObject)
     EXPECT_EQ(scene.ObjectCount(), 0u);
 }
 
+TEST(SceneDestroy, DestroyInsideADeactivationWalk)
+{
+    Journal j;
+    Scene scene;
+    auto page = GameObject::Create("Page");
+    auto a = GameObject::Create("A", page);
+    auto b = GameObject::Create("B", page);
+    a->AddComponent<Recorder>(j, "a")->onDisable = [&](Recorder&) { DestroyImmediate(b); };
+    b->AddComponent<Recorder>(j, "b");
+    j.Clear();
+    page->SetActive(false);
+    EXPECT_EQ(j.lines, (Lines{"a.OnDisable", "b.OnDisable", "b.OnDestroy"}))
+        << "b is disabled once, by its destruction";
+    EXPECT_FALSE(b);
+    j.Clear();
+    page->SetActive(true);
+    EXPECT_EQ(j.lines, (Lines{"a.OnEnable"}));
+}
+
 TEST(SceneDestroy, ComponentAddedDuringUpdateStartsNextFrame)
 {
     Journal j;
