@@ -1,6 +1,7 @@
 #include "platform/render/FontCache.h"
 
 #include "platform/base/Log.h"
+#include "platform/render/SdlLibrary.h"
 
 #include <SDL_ttf.h>
 
@@ -31,8 +32,12 @@ TTF_Font* FontCache::Get(FontWeight weight, int pixelSize)
     auto& s = S();
     if (auto it = s.open.find(key); it != s.open.end())
         return it->second;
-    if (!TTF_WasInit())
-        return nullptr;
+    if (!TTF_WasInit()) {
+        // Layout measures text without any renderer (headless tests): the
+        // cache then keeps the font library up for the rest of the process.
+        if (!SdlLibrary::Acquire(false))
+            return nullptr;
+    }
     const std::string& path = weight == FontWeight::Bold ? s.bold : s.regular;
     TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
     if (!f) {

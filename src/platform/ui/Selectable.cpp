@@ -41,13 +41,15 @@ void Selectable::SetInteractable(bool v)
     if (v == mInteractable)
         return;
     mInteractable = v;
+    // The control hears first, so it can end its own work quietly before
+    // it loses the selection.
+    OnInteractableChanged();
     if (!v) {
         mPressed = false;
         if (mSelected)
             if (EventSystem* es = EventSystem::Current(); es && es->SelectedGameObject().Get() == &GetGameObject())
                 es->SetSelectedGameObject({});
     }
-    OnInteractableChanged();
     ApplyState(false);
 }
 
