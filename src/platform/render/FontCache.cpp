@@ -18,10 +18,12 @@ struct State {
     bool reportedMissing = false;
 };
 
+// Never destroyed: the faces stay open until the library shuts down, and a
+// cache torn down by static destruction would drop them unclosed.
 State& S()
 {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 } // namespace
 
