@@ -36,10 +36,10 @@ public:
         int screenHeight = 1920;
         // An existing folder to use as the data folder (kept afterwards);
         // empty makes a temporary one that is removed at destruction.
-        std::string dataFolder;
+        std::string dataFolder{};
         // A clock the test already made (and maybe installed); by default the
         // clock of a harness alive already, else a new one.
-        std::shared_ptr<FakeClock> clock;
+        std::shared_ptr<FakeClock> clock{};
     };
 
     Harness();

@@ -55,9 +55,7 @@ TEST(Harness, StepsMoveTheFakeClockAndFrameTime)
 TEST(Harness, UsesAClockTheTestBrings)
 {
     auto clock = std::make_shared<FakeClock>(TicksFromUnixSeconds(1'800'000'000));
-    Harness::Options options;
-    options.clock = clock;
-    Harness h(options);
+    Harness h({.clock = clock});
     EXPECT_EQ(&h.Clock(), clock.get());
     EXPECT_EQ(Time::UtcNowTicks(), TicksFromUnixSeconds(1'800'000'000));
     h.Step(60);
