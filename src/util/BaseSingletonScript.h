@@ -36,8 +36,9 @@ public:
 
     ~BaseSingletonScript() override
     {
-        if (msInstance == static_cast<T*>(this))
-            msInstance = nullptr;
+        // Compared as the base: the derived part is already gone here.
+        if (msRegistered == this)
+            Unregister();
     }
 
     static T* Instance() { return msInstance; }
@@ -57,10 +58,10 @@ public:
             return;
         --base->mDependencyCounter;
         if (base->mDependencyCounter <= 0 && base->mOnDestroyFlag)
-            msInstance = nullptr;
+            Unregister();
     }
 
-    bool IsRegisteredInstance() const { return msInstance == static_cast<const T*>(this); }
+    bool IsRegisteredInstance() const { return msRegistered == this; }
     int32_t DependencyCounter() const { return mDependencyCounter; }
 
     void Awake() override
@@ -68,7 +69,8 @@ public:
         T* self = static_cast<T*>(this);
         if (!msInstance) {
             msInstance = self;
-        } else if (msInstance != self) {
+            msRegistered = this;
+        } else if (msRegistered != this) {
             if constexpr (platform::IsDevelopmentBuild())
                 platform::Log::Warning("An instance of the Singleton class " + msInstance->GetGameObject().Name()
                                        + " already exists!");
@@ -88,7 +90,7 @@ public:
             return;
         mOnDestroyFlag = true;
         if (mDependencyCounter <= 0)
-            msInstance = nullptr;
+            Unregister();
     }
 
 protected:
@@ -102,7 +104,14 @@ protected:
     }
 
 private:
+    static void Unregister()
+    {
+        msInstance = nullptr;
+        msRegistered = nullptr;
+    }
+
     static inline T* msInstance = nullptr;
+    static inline const BaseSingletonScript* msRegistered = nullptr;
     int32_t mDependencyCounter = 0;
     bool mOnDestroyFlag = false;
 };

@@ -1,0 +1,307 @@
+#include "AppHarness.h"
+
+#include "app/session/DeviceListManagerScript.h"
+#include "app/session/PasswordListManagerScript.h"
+#include "platform/base/Clock.h"
+#include "platform/scene/Transform.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
+#include "store/SimplifiedLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace kwo::test {
+namespace {
+
+using platform::InputField;
+using platform::Text;
+
+const AppHarness::SeedDevice kMerkur{"Merkur Disc", "12", "KWO-4711", "00112233445566778899AABBCCDDEEFF"};
+const AppHarness::SeedDevice kBrokenKey{"Löwen Spielothek", "3", "KWO-0815", "12"};
+
+TEST(AppFlowTest, FirstStartLeadsThroughBothPasswordPagesToTheDeviceList)
+{
+    AppHarness app;
+    app.Boot();
+    ASSERT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
+    EXPECT_EQ(app.Header(), "Administrator");
+    EXPECT_FALSE(app.IsShown("CancelButton")) << "no way back while no administrator password exists";
+
+    app.SetPasswordOnPage(kAdminPassword);
+    ASSERT_EQ(app.CurrentPage(), "ChangeUserPasswordPage");
+    EXPECT_EQ(app.Header(), "Benutzer");
+    EXPECT_FALSE(app.IsShown("CancelButton"));
+
+    app.SetPasswordOnPage(kUserPassword);
+    ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+    EXPECT_EQ(app.Header(), "Spielgeräte");
+    EXPECT_TRUE(app.Main().IsAdminLoggedIn());
+    EXPECT_TRUE(app.Main().IsUserLoggedIn());
+    EXPECT_FALSE(app.Main().IsLoggedInSettings());
+    EXPECT_TRUE(Crypt::IsInitialized());
+    EXPECT_TRUE(PasswordListManagerScript::Instance()->PasswordExists(PasswordType::ADMIN));
+    EXPECT_TRUE(PasswordListManagerScript::Instance()->PasswordExists(PasswordType::USER));
+}
+
+TEST(AppFlowTest, ThirdWrongAdministratorPasswordLocksTheFieldForTenSecondsOfTheClock)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    ASSERT_EQ(app.CurrentPage(), "AdminLoginPage");
+    EXPECT_EQ(app.Header(), "Anmeldung");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        app.LogInOnPage("Falsch2026x");
+        EXPECT_EQ(app.TextOf("Error"), "Ungültiges Passwort!");
+        EXPECT_TRUE(app.Get<InputField>("Password")->Interactable());
+    }
+    app.LogInOnPage("Falsch2026x");
+    EXPECT_EQ(app.TextOf("Error"), "Ungültiges Passwort!\n10 Sek. warten");
+    EXPECT_FALSE(app.Get<InputField>("Password")->Interactable());
+
+    app.H().StepSeconds(9.5);
+    EXPECT_FALSE(app.Get<InputField>("Password")->Interactable()) << "still within the 10 seconds";
+    EXPECT_EQ(app.TextOf("Error"), "Ungültiges Passwort!\n10 Sek. warten");
+
+    app.H().StepSeconds(0.6);
+    EXPECT_TRUE(app.Get<InputField>("Password")->Interactable());
+    EXPECT_EQ(app.TextOf("Error"), "Ungültiges Passwort!");
+    EXPECT_EQ(app.CurrentPage(), "AdminLoginPage");
+
+    app.LogInOnPage(kAdminPassword);
+    EXPECT_EQ(app.CurrentPage(), "UserLoginPage");
+}
+
+TEST(AppFlowTest, ThreeWrongUserPasswordsReturnToTheAdministratorLoginWithoutMasterCipher)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    app.LogInOnPage(kAdminPassword);
+    ASSERT_EQ(app.CurrentPage(), "UserLoginPage");
+    ASSERT_TRUE(Crypt::IsInitialized());
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        app.LogInOnPage("9999");
+        EXPECT_EQ(app.CurrentPage(), "UserLoginPage");
+        EXPECT_EQ(app.TextOf("Error"), "Ungültiges Passwort!");
+    }
+    app.LogInOnPage("9999");
+    EXPECT_EQ(app.CurrentPage(), "AdminLoginPage");
+    EXPECT_FALSE(Crypt::IsInitialized());
+    EXPECT_FALSE(app.Main().IsAdminLoggedIn());
+    EXPECT_FALSE(app.IsShown("Error")) << "the administrator page starts clean";
+}
+
+TEST(AppFlowTest, GoingToTheBackgroundLogsOutUnlessSettingsAreOpenOrASimplifiedPasswordIsStored)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    app.LogInFully();
+
+    app.H().Background();
+    app.H().Foreground();
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "UserLoginPage");
+    EXPECT_TRUE(app.Main().IsAdminLoggedIn());
+    EXPECT_FALSE(app.Main().IsUserLoggedIn());
+
+    app.LogInOnPage(kUserPassword);
+    app.OpenSettings();
+    app.H().Background();
+    app.H().Foreground();
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "SettingsPage") << "the settings login keeps the session";
+
+    // Switch the simplified login on, back to the list, and away again.
+    app.Press("SimplifiedLoginButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
+    EXPECT_EQ(app.Header(), "Bedienung");
+    app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
+    app.Step(2);
+    app.Type("Password", kAdminPassword);
+    app.Press("ApplyButton");
+    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "SettingsPage"; }, 60));
+    app.Settle();
+    ASSERT_TRUE(SimplifiedLogin::IsPassword());
+    app.Press("BackButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+
+    app.H().Background();
+    app.H().Foreground();
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage") << "a stored simplified password keeps the session";
+    EXPECT_TRUE(app.Main().IsUserLoggedIn());
+}
+
+TEST(AppFlowTest, SimplifiedLoginLogsInByItselfAfterTheSlideIn)
+{
+    AppHarness app;
+    app.Seed();
+    ASSERT_TRUE(SimplifiedLogin::SetPassword(kAdminPassword));
+    app.Boot();
+    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "UserLoginPage"; }, 30));
+    EXPECT_TRUE(app.Main().IsAdminLoggedIn());
+    app.Settle();
+
+    // The way back to the administrator page slides in and logs in again.
+    for (int i = 0; i < 3; ++i)
+        app.LogInOnPage("9999");
+    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "UserLoginPage"; }, 120));
+    app.Settle();
+    EXPECT_TRUE(app.Main().IsAdminLoggedIn());
+    app.LogInOnPage(kUserPassword);
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+}
+
+TEST(AppFlowTest, ClockTurnedBackWipesEverythingAndStartsTheFirstRunSetUp)
+{
+    AppHarness app;
+    app.Seed({kMerkur});
+    app.Boot();
+    app.LogInFully();
+    ASSERT_EQ(DeviceListManagerScript::Instance()->GetDeviceList().size(), 1u);
+
+    app.H().Clock().SetUtcTicks(app.H().Clock().UtcNowTicks() - 3600 * platform::kTicksPerSecond);
+    app.H().StepSeconds(61);
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
+    EXPECT_TRUE(DeviceListManagerScript::Instance()->GetDeviceList().empty());
+    EXPECT_FALSE(PasswordListManagerScript::Instance()->PasswordExists(PasswordType::ADMIN));
+    EXPECT_FALSE(Crypt::IsInitialized());
+
+    // What is stored is gone too, not only what is loaded.
+    EXPECT_TRUE(DeviceListManager().GetDeviceList().empty());
+    EXPECT_FALSE(PasswordListManager().PasswordExists(PasswordType::USER));
+}
+
+TEST(AppFlowTest, ChangingTheAdministratorPasswordKeepsDevicesReadableAndDropsTheSimplifiedPassword)
+{
+    AppHarness app;
+    app.Seed({kMerkur, kBrokenKey});
+    ASSERT_TRUE(SimplifiedLogin::SetPassword(kAdminPassword));
+    app.Boot();
+    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "UserLoginPage"; }, 30));
+    app.Settle();
+    app.LogInOnPage(kUserPassword);
+    app.OpenSettings();
+
+    app.Press("AdminPasswordButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
+    EXPECT_TRUE(app.IsShown("CancelButton")) << "the password exists, so the page can be left";
+    constexpr const char* kNewAdmin = "Neu3rSchluessel";
+    app.SetPasswordOnPage(kNewAdmin);
+    ASSERT_EQ(app.CurrentPage(), "SettingsPage");
+    EXPECT_FALSE(SimplifiedLogin::IsPassword());
+
+    // Every device reads as before, also from the saved list under a key
+    // derived anew from the new password.
+    auto fields = [](const std::vector<std::shared_ptr<Device>>& devices) {
+        std::vector<std::string> out;
+        for (const auto& d : devices)
+            out.push_back(d->DeviceName() + "|" + d->PlaceNr() + "|" + d->DeviceId() + "|" + d->AesKey());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> expected = {"Löwen Spielothek|3|KWO-0815|12",
+                                               "Merkur Disc|12|KWO-4711|00112233445566778899AABBCCDDEEFF"};
+    EXPECT_EQ(fields(DeviceListManagerScript::Instance()->GetDeviceList()), expected);
+    Crypt::Dispose();
+    PasswordListManager passwords;
+    ASSERT_TRUE(passwords.GetPassword(PasswordType::ADMIN)->IsEqual(kNewAdmin));
+    EXPECT_EQ(fields(DeviceListManager().GetDeviceList()), expected);
+}
+
+// The code of the minute as the service tool prints it.
+std::string ToolCode(const std::string& id, const std::string& hexKey, int64_t utcTicks)
+{
+    const platform::UtcDateTime t = platform::ToUtcDateTime(utcTicks);
+    char utc[32];
+    std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute);
+    const std::string command = std::string(KWOPIN_TOOL_PATH) + " code --id " + id + " --key " + hexKey + " --utc " + utc;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return "<tool did not run>";
+    std::array<char, 64> buffer{};
+    std::string out;
+    while (fgets(buffer.data(), buffer.size(), pipe.get()))
+        out += buffer.data();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+TEST(AppFlowTest, DeviceRowOpensTheCodeOfTheServiceToolOrFehlerWithoutAUsableKey)
+{
+    AppHarness app;
+    app.Seed({kMerkur, kBrokenKey});
+    app.Boot();
+    app.LogInFully();
+
+    auto openRow = [&](const std::string& name) {
+        auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Rows().size(), 2u);
+        for (const auto& row : list->Rows())
+            if (row->DeviceName->GetText() == name) {
+                row->DeviceButton->Press();
+                app.Settle();
+                return;
+            }
+        FAIL() << "no row " << name;
+    };
+
+    openRow(kMerkur.name);
+    ASSERT_EQ(app.CurrentPage(), "CodeInfoPage");
+    EXPECT_EQ(app.Header(), "PIN-CODE");
+    EXPECT_EQ(app.Get<InputField>("DeviceName")->GetText(), kMerkur.name);
+    EXPECT_EQ(app.Get<InputField>("PlaceNr")->GetText(), kMerkur.placeNr);
+    const std::string toolCode = ToolCode(kMerkur.id, kMerkur.key, app.H().Clock().UtcNowTicks());
+    ASSERT_EQ(toolCode.size(), 4u) << toolCode;
+    EXPECT_EQ(app.TextOf("Code"), "Code " + toolCode);
+
+    app.Press("BackButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+    openRow(kBrokenKey.name);
+    ASSERT_EQ(app.CurrentPage(), "CodeInfoPage");
+    EXPECT_EQ(app.TextOf("Code"), "Fehler!");
+}
+
+TEST(AppFlowTest, SettingsBackButtonEndsTheSettingsLogin)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    app.LogInFully();
+    app.OpenSettings();
+    EXPECT_EQ(app.Header(), "Einstellungen");
+    EXPECT_TRUE(app.Main().IsLoggedInSettings());
+
+    app.Press("BackButton");
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+    EXPECT_FALSE(app.Main().IsLoggedInSettings());
+    EXPECT_EQ(app.Switcher().HistoryList().size(), 3u) << "the settings page is removed from the history";
+
+    // Coming back needs the administrator password again.
+    app.Press("SettingsButton");
+    EXPECT_TRUE(app.IsShown("AdminPasswordPanel"));
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+}
+
+} // namespace
+} // namespace kwo::test
+

@@ -1,0 +1,240 @@
+// The real main scene under the test harness: a fake clock, a temporary
+// data folder with the real settings-store file, the page switcher's real
+// slides, and helpers that act on the current page the way a user would
+// (typing into a field and finishing the edit, pressing a button).
+#pragma once
+
+#include "app/scene/MainSceneBuilder.h"
+#include "app/session/IntegrityCheck.h"
+#include "app/session/MainScript.h"
+#include "app/session/TimeWatchdogScript.h"
+#include "platform/base/Log.h"
+#include "platform/harness/Harness.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/Renderer2D.h"
+#include "platform/scene/Scene.h"
+#include "platform/device/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiRuntime.h"
+#include "store/Crypt.h"
+#include "store/DeviceListManager.h"
+#include "store/PasswordListManager.h"
+#include "ui/PageSwitchScript.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kwo::test {
+
+inline constexpr const char* kAdminPassword = "Werk5tatt2026";
+inline constexpr const char* kUserPassword = "2580";
+
+class AppHarness {
+public:
+    using ObjRef = platform::Ref<platform::GameObject>;
+
+    explicit AppHarness(platform::Harness::Options options = {}) : mHarness(options)
+    {
+        // A debugger attached to the test run must not lock the app under test.
+        IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
+        mStore = platform::PrefsStore::Open(mHarness.DataFolder());
+        EXPECT_TRUE(mStore) << "settings store in " << mHarness.DataFolder();
+        platform::Prefs::Install(mStore);
+        mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
+        mUi = std::make_unique<platform::UiRuntime>(
+            mHarness.App(), [] { return std::pair{platform::Screen::Width(), platform::Screen::Height()}; });
+    }
+
+    ~AppHarness()
+    {
+        mUi.reset();
+        Crypt::Dispose();
+        IntegrityCheck::SetProbe({});
+    }
+
+    struct SeedDevice {
+        std::string name, placeNr, id, key;
+    };
+    // Stores both passwords (and devices under the master key they unlock)
+    // as earlier runs would have, before the app starts.
+    void Seed(const std::vector<SeedDevice>& devices = {}, std::string_view admin = kAdminPassword,
+              std::string_view user = kUserPassword)
+    {
+        {
+            PasswordListManager manager;
+            ASSERT_TRUE(manager.AddPassword(PasswordType::ADMIN, admin));
+            ASSERT_TRUE(manager.AddPassword(PasswordType::USER, user));
+            DeviceListManager list;
+            for (const auto& d : devices)
+                list.AddDevice(std::make_shared<Device>(d.name, d.placeNr, d.id, d.key));
+        }
+        Crypt::Dispose();
+        // The last run was half a minute ago, or the clock watchdog wipes.
+        platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
+                                   std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
+        ASSERT_TRUE(platform::Prefs::Save());
+    }
+
+    void Boot()
+    {
+        mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
+        Settle();
+    }
+
+    platform::Harness& H() { return mHarness; }
+    MainScene& Scene() { return mScene; }
+    MainScript& Main() { return *mScene.Main; }
+    PageSwitchScript& Switcher() { return *mScene.Switcher; }
+
+    void Step(int frames = 1) { mHarness.Step(frames); }
+    // Frames until every queued page switch has slid in (and two more).
+    void Settle()
+    {
+        for (int i = 0; i < 600 && !Switcher().IsSwitched(); ++i)
+            mHarness.Step();
+        mHarness.Step(2);
+    }
+    // Frames until pred holds; false when it never does within maxFrames.
+    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 600)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred())
+                return true;
+            mHarness.Step();
+        }
+        return pred();
+    }
+
+    std::string CurrentPage()
+    {
+        auto page = Switcher().CurrentPage();
+        return page ? page->Name() : std::string("<none>");
+    }
+    ObjRef CurrentClone() { return Switcher().CurrentPageClone(); }
+    std::string Header() { return Main().PageHeaderText(); }
+
+    // A descendant of the current page by object name (inactive ones too).
+    ObjRef Find(std::string_view name) { return FindIn(CurrentClone(), name); }
+    static ObjRef FindIn(const ObjRef& root, std::string_view name)
+    {
+        if (!root)
+            return {};
+        for (auto* child : root->GetTransform().Children()) {
+            ObjRef go(&child->GetGameObject());
+            if (go->Name() == name)
+                return go;
+            if (auto found = FindIn(go, name))
+                return found;
+        }
+        return {};
+    }
+    template <class T>
+    T* Get(std::string_view name)
+    {
+        auto go = Find(name);
+        return go ? go->GetComponentInChildren<T>(true) : nullptr;
+    }
+
+    // Types into the field the way a user does: focus, characters, Enter.
+    void Type(std::string_view fieldName, std::string_view text, bool finish = true)
+    {
+        auto* field = Get<platform::InputField>(fieldName);
+        ASSERT_NE(field, nullptr) << fieldName << " on " << CurrentPage();
+        field->SetText("");
+        field->ActivateInputField();
+        mHarness.TypeText(std::string(text));
+        if (finish)
+            mHarness.PressEnter();
+    }
+    void Press(std::string_view buttonName)
+    {
+        auto* button = Get<platform::Button>(buttonName);
+        ASSERT_NE(button, nullptr) << buttonName << " on " << CurrentPage();
+        ASSERT_TRUE(button->IsInteractable()) << buttonName << " on " << CurrentPage();
+        button->Press();
+        Step();
+    }
+    std::string TextOf(std::string_view name)
+    {
+        auto* text = Get<platform::Text>(name);
+        return text ? text->GetText() : std::string("<no text ") + std::string(name) + ">";
+    }
+    bool IsShown(std::string_view name)
+    {
+        auto go = Find(name);
+        return go && go->ActiveInHierarchy();
+    }
+
+    // Sets a password on the change-password page shown now and waits until
+    // the page has gone back.
+    void SetPasswordOnPage(std::string_view password)
+    {
+        const std::string page = CurrentPage();
+        Type("NewPassword", password);
+        Type("RepeatPassword", password);
+        Step(2);
+        Press("ApplyButton");
+        ASSERT_TRUE(StepUntil([&] { return CurrentPage() != page; }, 120)) << "apply on " << page;
+        Settle();
+    }
+    // Types a login password and waits for the page to answer.
+    void LogInOnPage(std::string_view password)
+    {
+        const std::string page = CurrentPage();
+        Type("Password", password);
+        Step(4);
+        Settle();
+    }
+
+    // Administrator and user login from the administrator login page.
+    void LogInFully()
+    {
+        ASSERT_EQ(CurrentPage(), "AdminLoginPage");
+        LogInOnPage(kAdminPassword);
+        ASSERT_EQ(CurrentPage(), "UserLoginPage");
+        LogInOnPage(kUserPassword);
+        ASSERT_EQ(CurrentPage(), "DeviceInfoListPage");
+    }
+    // From the device list through the administrator password panel.
+    void OpenSettings(std::string_view adminPassword = kAdminPassword)
+    {
+        ASSERT_EQ(CurrentPage(), "DeviceInfoListPage");
+        Press("SettingsButton");
+        ASSERT_TRUE(IsShown("AdminPasswordPanel"));
+        Type("Password", adminPassword);
+        // The panel waits 0.3 s of real time before it checks.
+        mHarness.StepSeconds(0.5);
+        Settle();
+        ASSERT_EQ(CurrentPage(), "SettingsPage");
+    }
+
+    // Renders the current frame off screen (the app keeps running frames
+    // without a renderer otherwise).
+    platform::Renderer2D& Renderer()
+    {
+        if (!mRenderer) {
+            mRenderer = platform::Renderer2D::CreateOffscreen(platform::Screen::Width(), platform::Screen::Height());
+            EXPECT_TRUE(mRenderer);
+        }
+        return *mRenderer;
+    }
+    void AttachRenderer(bool attach) { mUi->SetRenderer(attach ? &Renderer() : nullptr); }
+
+private:
+    platform::Harness mHarness;
+    std::shared_ptr<platform::PrefsStore> mStore;
+    std::unique_ptr<platform::UiRuntime> mUi;
+    std::unique_ptr<platform::Renderer2D> mRenderer;
+    MainScene mScene;
+};
+
+} // namespace kwo::test
