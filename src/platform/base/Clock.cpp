@@ -23,7 +23,11 @@ void FakeClock::Advance(double seconds)
 {
     const auto ns = static_cast<int64_t>(std::llround(seconds * 1e9));
     mMonoNs += ns;
-    mUtcTicks += ns / 100;
+    // Carry the part below one tick so many small steps keep the wall clock
+    // in line with the monotonic one.
+    mSubTickNs += ns;
+    mUtcTicks += mSubTickNs / 100;
+    mSubTickNs %= 100;
 }
 
 void FakeClock::AdvanceMs(int64_t ms)

@@ -46,6 +46,7 @@ public:
 private:
     int64_t mUtcTicks;
     int64_t mMonoNs = 0;
+    int64_t mSubTickNs = 0;
 };
 
 class Clock {

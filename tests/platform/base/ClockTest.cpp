@@ -89,3 +89,17 @@ TEST(SecretTest, MovedFromHolderIsEmptyAndTakeWipesSource)
 
 } // namespace
 } // namespace kwo::platform
+
+namespace kwo::platform {
+namespace {
+
+TEST(FakeClockTest, ManySmallStepsKeepWallAndMonotonicClocksTogether)
+{
+    FakeClock clock(0);
+    for (int i = 0; i < 600; ++i)
+        clock.Advance(1.0 / 60.0);
+    EXPECT_EQ(clock.MonotonicNs() / 100, clock.UtcNowTicks());
+}
+
+} // namespace
+} // namespace kwo::platform
