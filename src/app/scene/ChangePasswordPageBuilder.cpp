@@ -1,0 +1,45 @@
+#include "app/scene/ChangePasswordPageBuilder.h"
+
+#include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Widgets.h"
+#include "screens/account/ChangePasswordPageScript.h"
+
+namespace kwo {
+
+using platform::GameObject;
+using platform::Ref;
+namespace widgets = platform::widgets;
+
+Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType type)
+{
+    const bool admin = type == PasswordType::ADMIN;
+    Ref<GameObject> page =
+        page_frame::CreatePage(parent, admin ? "ChangeAdminPasswordPage" : "ChangeUserPasswordPage");
+    Ref<GameObject> body = page_frame::CreateBody(page, true);
+    widgets::CreateBodyText(body, "Hint",
+                            admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");
+    platform::InputField* fresh = widgets::CreatePasswordField(body, "NewPassword", "Neues Passwort");
+    platform::InputField* repeat = widgets::CreatePasswordField(body, "RepeatPassword", "Passwort wiederholen");
+    // One message for both fields, directly under the second one.
+    platform::Text* error = page_frame::ErrorLabelOf(Ref<GameObject>(&repeat->GetGameObject()));
+
+    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
+    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&cancel->GetGameObject()), 0, 2);
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&apply->GetGameObject()), 1, 2);
+
+    auto* script = page->AddComponent<ChangePasswordPageScript>();
+    script->TypeOfPassword = type;
+    script->NewPassword = fresh;
+    script->RepeatPassword = repeat;
+    script->Error = error;
+    script->ApplyButton = apply;
+    script->CancelButton = cancel;
+    return page;
+}
+
+} // namespace kwo

@@ -1,0 +1,61 @@
+#include "app/scene/CodeInfoPageBuilder.h"
+
+#include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextAnchor.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Widgets.h"
+#include "screens/devices/CodeInfoPageScript.h"
+
+namespace kwo {
+
+using platform::GameObject;
+using platform::Ref;
+namespace theme = platform::theme;
+namespace widgets = platform::widgets;
+
+namespace {
+
+// The code is read off the screen and typed into the machine: big and bold.
+constexpr int kCodeTextSize = 120;
+constexpr float kCodeHeight = 220.f;
+
+platform::InputField* ShownField(Ref<GameObject> body, const char* name, const char* label)
+{
+    platform::InputField* field = widgets::CreateLabelledField(body, name, label, "");
+    // The page only writes these fields; nothing typed there is read.
+    field->SetInteractable(false);
+    return field;
+}
+
+} // namespace
+
+Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
+{
+    Ref<GameObject> page = page_frame::CreatePage(parent, "CodeInfoPage");
+    Ref<GameObject> body = page_frame::CreateBody(page, true);
+    platform::InputField* name = ShownField(body, "DeviceName", "Spielgerät");
+    platform::InputField* place = ShownField(body, "PlaceNr", "Platz");
+
+    platform::Text* code = widgets::CreateText(body, "Code", "", kCodeTextSize, theme::kPrimary,
+                                               platform::TextAnchor::MiddleCenter);
+    code->SetStyle(platform::FontStyle::Bold);
+    code->SetHorizontalOverflow(platform::HorizontalWrapMode::Overflow);
+    code->GetGameObject().AddComponent<platform::LayoutElement>()->SetPreferredHeight(kCodeHeight);
+
+    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&back->GetGameObject()), 0, 1);
+
+    auto* script = page->AddComponent<CodeInfoPageScript>();
+    script->DeviceName = name;
+    script->PlaceNr = place;
+    script->Code = code;
+    script->BackButton = back;
+    return page;
+}
+
+} // namespace kwo

@@ -1,0 +1,123 @@
+#include "app/scene/DeviceInfoListPageBuilder.h"
+
+#include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "platform/ui/Widgets.h"
+#include "screens/account/AdminPasswordPanelScript.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
+#include "ui/ContentSizeScript.h"
+
+namespace kwo {
+
+using platform::GameObject;
+using platform::Ref;
+namespace theme = platform::theme;
+namespace widgets = platform::widgets;
+
+namespace {
+
+// Tall enough for the title, the field with a two-line message and the button.
+constexpr float kPanelHeight = 680.f;
+
+Ref<GameObject> BuildRowTemplate(Ref<GameObject> page, Ref<GameObject> codeInfoPage)
+{
+    platform::Button* button = widgets::CreateListRow(page, "DeviceInfoListElement", "", "");
+    Ref<GameObject> row(&button->GetGameObject());
+    row->SetActive(false);
+    // Rows keep their height however many there are: the content grows
+    // to hold them and scrolls.
+    row->GetComponent<platform::LayoutElement>()->SetMinHeight(theme::kRowHeight);
+    auto* script = row->AddComponent<DeviceInfoListElementScript>();
+    script->DeviceButton = button;
+    script->PlaceNr = row->Find("PlaceNr")->GetComponent<platform::Text>();
+    script->DeviceName = row->Find("DeviceName")->GetComponent<platform::Text>();
+    script->CodeInfoPage = codeInfoPage;
+    return row;
+}
+
+Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
+{
+    platform::Image* veil = widgets::CreateImage(page, "AdminPasswordPanel", theme::kVeil);
+    Ref<GameObject> panel(&veil->GetGameObject());
+    widgets::Stretch(*veil->Rect());
+
+    platform::Image* card = widgets::CreateSurface(panel, "Dialog");
+    Ref<GameObject> dialog(&card->GetGameObject());
+    auto& rt = *card->Rect();
+    // In the upper part of the screen, clear of the phone's keyboard.
+    rt.SetAnchors({0.f, 0.62f}, {1.f, 0.62f});
+    rt.SetSizeDelta({-2.f * theme::kMargin, kPanelHeight});
+    auto* stack = dialog->AddComponent<platform::VerticalLayoutGroup>();
+    const int m = static_cast<int>(theme::kMargin);
+    stack->SetPadding({m, m, m, m});
+    stack->SetSpacing(theme::kSpacing);
+    stack->SetChildForceExpandHeight(false);
+
+    platform::Text* title = widgets::CreateText(dialog, "Title", "Einstellungen", theme::kBodySize + 4, theme::kText,
+                                                platform::TextAnchor::MiddleLeft);
+    title->SetStyle(platform::FontStyle::Bold);
+    platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "Administrator-Passwort");
+    platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "Abbrechen");
+
+    auto* script = panel->AddComponent<AdminPasswordPanelScript>();
+    script->Password = field;
+    script->Error = page_frame::ErrorLabelOf(Ref<GameObject>(&field->GetGameObject()));
+    script->CancelButton = cancel;
+    panel->SetActive(false);
+    return panel;
+}
+
+} // namespace
+
+Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> codeInfoPage)
+{
+    Ref<GameObject> page = page_frame::CreatePage(parent, "DeviceInfoListPage");
+
+    Ref<GameObject> list = widgets::CreateUiObject("List", page);
+    widgets::Stretch(widgets::RectOf(list), 0.f, page_frame::ButtonBarHeight(), 0.f, theme::kHeaderHeight);
+    platform::ScrollRect* scroll = widgets::CreateScrollView(list, "ScrollView");
+    // The content is sized to its rows by the content sizing below, after
+    // each rebuild; the scroll view only moves it.
+    scroll->SetFitContentHeight(false);
+    Ref<GameObject> content(&scroll->Content()->GetGameObject());
+    auto* sizing = content->AddComponent<ContentSizeScript>();
+    sizing->VerticalFlag = true;
+    sizing->HorizontalFlag = false;
+    // The page resizes the content itself after each rebuild and then puts
+    // the scroll position back; a resize of its own when the page comes
+    // back (or the phone turns) would collapse the content for a moment
+    // and the scroll view would jump to the top.
+    sizing->RefreshOnEnableFlag = false;
+    sizing->RefreshIfScreenSizeChangedFlag = false;
+
+    Ref<GameObject> row = BuildRowTemplate(page, codeInfoPage);
+
+    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
+    platform::Button* settings = widgets::CreateSecondaryButton(bar, "SettingsButton", "Einstellungen");
+    platform::Button* logout = widgets::CreateSecondaryButton(bar, "LogoutButton", "Abmelden");
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&settings->GetGameObject()), 0, 2);
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&logout->GetGameObject()), 1, 2);
+
+    // Last, so that it lies over the list and the buttons.
+    Ref<GameObject> panel = BuildAdminPasswordPanel(page);
+
+    auto* script = page->AddComponent<DeviceInfoListPageScript>();
+    script->AdminPasswordPanel = panel;
+    script->ScrollViewObj = scroll;
+    script->ContentContainer = content;
+    script->DeviceInfoListElement = row;
+    script->SettingsButton = settings;
+    script->LogoutButton = logout;
+    return page;
+}
+
+} // namespace kwo

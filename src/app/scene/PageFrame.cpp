@@ -1,0 +1,73 @@
+#include "app/scene/PageFrame.h"
+
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "platform/ui/Widgets.h"
+
+namespace kwo::page_frame {
+
+using platform::GameObject;
+using platform::Ref;
+namespace theme = platform::theme;
+namespace widgets = platform::widgets;
+
+float ButtonBarHeight() { return theme::kTouchTarget + 2.f * theme::kMargin; }
+
+Ref<GameObject> CreatePage(Ref<GameObject> parent, std::string name)
+{
+    Ref<GameObject> page = widgets::CreateUiObject(std::move(name), parent);
+    // Inactive from the start: only the switcher's copies come to life.
+    page->SetActive(false);
+    widgets::Stretch(widgets::RectOf(page));
+    platform::Image* background = widgets::CreateImage(page, "Background", theme::kBackground);
+    widgets::Stretch(*background->Rect());
+    return page;
+}
+
+Ref<GameObject> CreateBody(Ref<GameObject> page, bool withButtonBar)
+{
+    platform::VerticalLayoutGroup* body = widgets::CreatePageBody(page);
+    Ref<GameObject> go(&body->GetGameObject());
+    // The shared header bar covers the top of every page.
+    widgets::Stretch(widgets::RectOf(go), 0.f, withButtonBar ? ButtonBarHeight() : 0.f, 0.f, theme::kHeaderHeight);
+    return go;
+}
+
+Ref<GameObject> CreateButtonBar(Ref<GameObject> page)
+{
+    Ref<GameObject> bar = widgets::CreateUiObject("Buttons", page);
+    auto& rt = widgets::RectOf(bar);
+    rt.SetAnchors({0.f, 0.f}, {1.f, 0.f});
+    rt.SetPivot({0.5f, 0.f});
+    rt.SetSizeDelta({0.f, ButtonBarHeight()});
+    rt.SetAnchoredPosition({0.f, 0.f});
+    return bar;
+}
+
+void PlaceInButtonBar(Ref<GameObject> button, int index, int count)
+{
+    // Side by side with the control spacing between them and the outer
+    // margins around, each an equal share of the width.
+    auto& rt = widgets::RectOf(button);
+    const float share = 1.f / static_cast<float>(count);
+    rt.SetAnchors({share * static_cast<float>(index), 0.f}, {share * static_cast<float>(index + 1), 1.f});
+    const float half = theme::kSpacing * 0.5f;
+    const float left = index == 0 ? theme::kMargin : half;
+    const float right = index == count - 1 ? theme::kMargin : half;
+    rt.SetOffsetMin({left, theme::kMargin});
+    rt.SetOffsetMax({-right, -theme::kMargin});
+}
+
+platform::Text* ErrorLabelOf(Ref<GameObject> fieldObject)
+{
+    GameObject* box = fieldObject ? fieldObject->Parent() : nullptr;
+    if (!box)
+        return nullptr;
+    const Ref<GameObject> error = box->Find("Error");
+    return error ? error->GetComponent<platform::Text>() : nullptr;
+}
+
+} // namespace kwo::page_frame

@@ -1,0 +1,34 @@
+// The frame every page of the main scene is built in: an inactive page
+// object that fills the switcher's page area with the background colour,
+// a body stack with the outer margins for the page's controls, and a bar
+// along the bottom edge for the page's buttons (so they stay at the thumb
+// whatever the content above holds).
+//
+// Page templates stay inactive: the page switcher activates its copies,
+// and only those get their creation moment.
+#pragma once
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+namespace kwo::page_frame {
+
+// Height of the bottom bar: one touch target plus the outer margins.
+float ButtonBarHeight();
+
+// The inactive page object `name` under parent, stretched over it, with its
+// background.
+platform::Ref<platform::GameObject> CreatePage(platform::Ref<platform::GameObject> parent, std::string name);
+// "Body": a vertical stack over the page, above the button bar when there is one.
+platform::Ref<platform::GameObject> CreateBody(platform::Ref<platform::GameObject> page, bool withButtonBar);
+// "Buttons": a bar along the bottom of the page that lays its buttons out side by side.
+platform::Ref<platform::GameObject> CreateButtonBar(platform::Ref<platform::GameObject> page);
+// Places a button of the bar: slot `index` of `count` equal slots.
+void PlaceInButtonBar(platform::Ref<platform::GameObject> button, int index, int count);
+// The error label that a labelled field made by the widget builders holds.
+platform::Text* ErrorLabelOf(platform::Ref<platform::GameObject> fieldObject);
+
+} // namespace kwo::page_frame

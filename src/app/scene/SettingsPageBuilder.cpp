@@ -1,0 +1,80 @@
+#include "app/scene/SettingsPageBuilder.h"
+
+#include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextAnchor.h"
+#include "platform/ui/Theme.h"
+#include "platform/ui/Widgets.h"
+#include "screens/account/SettingsPageScript.h"
+#include "screens/account/VersionDisplayScript.h"
+
+namespace kwo {
+
+using platform::GameObject;
+using platform::Ref;
+namespace theme = platform::theme;
+namespace widgets = platform::widgets;
+
+#ifndef KWO_APP_VERSION
+#define KWO_APP_VERSION "0.1.0"
+#endif
+
+std::string AppVersionText() { return std::string("kwopin Version ") + KWO_APP_VERSION; }
+
+namespace {
+
+platform::Button* LinkButton(Ref<GameObject> body, const Ref<GameObject>& page, const char* name, const char* caption)
+{
+    return page ? widgets::CreateSecondaryButton(body, name, caption) : nullptr;
+}
+
+} // namespace
+
+Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLinks& links)
+{
+    Ref<GameObject> page = page_frame::CreatePage(parent, "SettingsPage");
+    Ref<GameObject> body = page_frame::CreateBody(page, true);
+
+    auto* script = page->AddComponent<SettingsPageScript>();
+    script->EditDeviceListPage = links.EditDeviceListPage;
+    script->SendDeviceListPage = links.SendDeviceListPage;
+    script->ReceiveDeviceListPage = links.ReceiveDeviceListPage;
+    script->BTSendDevicePage = links.BTSendDevicePage;
+    script->UserPasswordPage = links.UserPasswordPage;
+    script->AdminPasswordPage = links.AdminPasswordPage;
+    script->SimplifiedLoginPage = links.SimplifiedLoginPage;
+
+    script->EditDevicesButton = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "Geräteliste bearbeiten");
+    script->SendDevicesButton = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "Geräteliste senden");
+    script->ReceiveDevicesButton =
+        LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "Geräteliste empfangen");
+    script->InitPINDisplayButton = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "PIN-Anzeige einrichten");
+    script->AdminPasswordButton =
+        LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "Administrator-Passwort ändern");
+    script->UserPasswordButton = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "Benutzer-Passwort ändern");
+    script->SimplifiedLoginButton = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "Bedienung");
+
+    // The version shows on request, under the buttons; its object carries
+    // the display so that hiding the text does not stop the display's timer.
+    Ref<GameObject> version = widgets::CreateUiObject("Version", body);
+    version->AddComponent<platform::LayoutElement>()->SetPreferredHeight(theme::kTouchTarget);
+    platform::Text* versionText = widgets::CreateText(version, "Text", AppVersionText(), theme::kLabelSize,
+                                                      theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
+    widgets::Stretch(*versionText->Rect());
+
+    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
+    platform::Button* info = widgets::CreateSecondaryButton(bar, "VersionButton", "Info");
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&back->GetGameObject()), 0, 2);
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&info->GetGameObject()), 1, 2);
+    script->BackButton = back;
+
+    auto* display = version->AddComponent<VersionDisplayScript>();
+    display->Version = versionText;
+    display->VisibleButton = info;
+    return page;
+}
+
+} // namespace kwo

@@ -1,0 +1,41 @@
+#include "app/scene/SimplifiedLoginPageBuilder.h"
+
+#include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/Widgets.h"
+#include "screens/account/SimplifiedLoginPageScript.h"
+
+namespace kwo {
+
+using platform::GameObject;
+using platform::Ref;
+namespace widgets = platform::widgets;
+
+Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
+{
+    Ref<GameObject> page = page_frame::CreatePage(parent, "SimplifiedLoginPage");
+    Ref<GameObject> body = page_frame::CreateBody(page, true);
+    widgets::CreateBodyText(body, "Hint",
+                            "Mit vereinfachter Anmeldung wird nur noch das Benutzer-Passwort eingegeben. "
+                            "Das Administrator-Passwort wird dazu auf diesem Gerät gespeichert.");
+    platform::Toggle* toggle = widgets::CreateToggle(body, "SimplifiedLoginButton", "Vereinfachte Anmeldung");
+    platform::InputField* field = widgets::CreatePasswordField(body, "Password", "Administrator-Passwort");
+
+    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
+    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&cancel->GetGameObject()), 0, 2);
+    page_frame::PlaceInButtonBar(Ref<GameObject>(&apply->GetGameObject()), 1, 2);
+
+    auto* script = page->AddComponent<SimplifiedLoginPageScript>();
+    script->SimplifiedLoginButton = toggle;
+    script->Password = field;
+    script->Error = page_frame::ErrorLabelOf(Ref<GameObject>(&field->GetGameObject()));
+    script->ApplyButton = apply;
+    script->CancelButton = cancel;
+    return page;
+}
+
+} // namespace kwo
