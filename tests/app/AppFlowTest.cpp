@@ -7,10 +7,16 @@
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
 #include "store/SimplifiedLogin.h"
+#include "platform/render/Renderer2D.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -302,6 +308,54 @@ TEST(AppFlowTest, SettingsBackButtonEndsTheSettingsLogin)
     EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
 }
 
+// Pixels of the drawn frame inside the label's rectangle that stand out
+// from the page background (its letters).
+int InkPixels(AppHarness& app, platform::Renderer2D& renderer, platform::Text& label)
+{
+    const auto corners = label.Rect()->GetWorldCorners();
+    auto* canvas = app.Scene().Canvas->GetComponent<platform::Canvas>();
+    const platform::Vector2 lo = canvas->CanvasToScreen(corners[0]);
+    const platform::Vector2 hi = canvas->CanvasToScreen(corners[2]);
+    const platform::Color32 bg = platform::Color32::From(platform::theme::kBackground);
+    int ink = 0;
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+        for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) {
+            // The renderer counts rows from the top, the screen from the bottom.
+            const auto px = renderer.ReadPixel(x, renderer.Height() - 1 - y);
+            if (px && std::abs(px->r - bg.r) + std::abs(px->g - bg.g) + std::abs(px->b - bg.b) > 120)
+                ++ink;
+        }
+    return ink;
+}
+
+TEST(AppFlowTest, PleaseWaitIsDrawnBeforeTheKeyDerivationStarts)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    platform::Renderer2D& renderer = app.AttachRenderer();
+    app.Type("Password", kAdminPassword, false);
+
+    // The frame in which the edit ends.
+    app.H().Input().PostKey(platform::Key::Return, true);
+    app.Step();
+    app.H().Input().PostKey(platform::Key::Return, false);
+    auto* error = app.Get<Text>("Error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->GetGameObject().ActiveInHierarchy());
+    EXPECT_EQ(error->GetText(), "Bitte warten!");
+    EXPECT_GT(InkPixels(app, renderer, *error), 50) << "the message is in the drawn frame";
+    EXPECT_FALSE(app.Get<InputField>("Password")->Interactable());
+    EXPECT_FALSE(Crypt::IsInitialized()) << "no key derived yet";
+    EXPECT_FALSE(app.Main().IsAdminLoggedIn());
+
+    // The next frame is drawn too before the check blocks the thread.
+    app.Step();
+    EXPECT_FALSE(app.Main().IsAdminLoggedIn());
+    EXPECT_GT(InkPixels(app, renderer, *error), 50);
+    app.Step();
+    EXPECT_TRUE(app.Main().IsAdminLoggedIn());
+}
+
 } // namespace
 } // namespace kwo::test
-

@@ -10,6 +10,7 @@
 #include "app/session/TimeWatchdogScript.h"
 #include "platform/base/Log.h"
 #include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer2D.h"
@@ -50,13 +51,11 @@ public:
         EXPECT_TRUE(mStore) << "settings store in " << mHarness.DataFolder();
         platform::Prefs::Install(mStore);
         mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
-        mUi = std::make_unique<platform::UiRuntime>(
-            mHarness.App(), [] { return std::pair{platform::Screen::Width(), platform::Screen::Height()}; });
+        mUi = &platform::AttachUi(mHarness);
     }
 
     ~AppHarness()
     {
-        mUi.reset();
         Crypt::Dispose();
         IntegrityCheck::SetProbe({});
     }
@@ -144,23 +143,25 @@ public:
         return go ? go->GetComponentInChildren<T>(true) : nullptr;
     }
 
-    // Types into the field the way a user does: focus, characters, Enter.
+    // Types into the field the way a user does: a tap on it, the
+    // characters, Enter.
     void Type(std::string_view fieldName, std::string_view text, bool finish = true)
     {
         auto* field = Get<platform::InputField>(fieldName);
         ASSERT_NE(field, nullptr) << fieldName << " on " << CurrentPage();
         field->SetText("");
-        field->ActivateInputField();
-        mHarness.TypeText(std::string(text));
+        ASSERT_TRUE(platform::Type(mHarness, field->GetGameObject().Path(), text))
+            << fieldName << " on " << CurrentPage();
         if (finish)
             mHarness.PressEnter();
     }
+    // A tap on the button; fails when something covers it.
     void Press(std::string_view buttonName)
     {
         auto* button = Get<platform::Button>(buttonName);
         ASSERT_NE(button, nullptr) << buttonName << " on " << CurrentPage();
         ASSERT_TRUE(button->IsInteractable()) << buttonName << " on " << CurrentPage();
-        button->Press();
+        ASSERT_TRUE(platform::Click(mHarness, button->GetGameObject().Path())) << buttonName << " on " << CurrentPage();
         Step();
     }
     std::string TextOf(std::string_view name)
@@ -217,23 +218,19 @@ public:
         ASSERT_EQ(CurrentPage(), "SettingsPage");
     }
 
-    // Renders the current frame off screen (the app keeps running frames
-    // without a renderer otherwise).
-    platform::Renderer2D& Renderer()
+    // Draws every frame off screen from now on (frames are only laid out
+    // otherwise).
+    platform::Renderer2D& AttachRenderer()
     {
-        if (!mRenderer) {
-            mRenderer = platform::Renderer2D::CreateOffscreen(platform::Screen::Width(), platform::Screen::Height());
-            EXPECT_TRUE(mRenderer);
-        }
-        return *mRenderer;
+        platform::Renderer2D* renderer = mUi->Renderer();
+        mUi->Runtime().SetRenderer(renderer);
+        return *renderer;
     }
-    void AttachRenderer(bool attach) { mUi->SetRenderer(attach ? &Renderer() : nullptr); }
 
 private:
     platform::Harness mHarness;
     std::shared_ptr<platform::PrefsStore> mStore;
-    std::unique_ptr<platform::UiRuntime> mUi;
-    std::unique_ptr<platform::Renderer2D> mRenderer;
+    platform::HarnessUi* mUi = nullptr;
     MainScene mScene;
 };
 
