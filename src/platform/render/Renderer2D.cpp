@@ -295,22 +295,37 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
     UploadedTexture& u = mTextures[tex->Id()];
     if (u.texture && u.version == tex->Version())
         return u.texture;
-    if (u.texture && (u.width != tex->Width() || u.height != tex->Height())) {
+    // SDL's software triangle filler samples textures narrower than four
+    // texels as one colour: tiny textures go up as whole-texel enlargements,
+    // which look the same.
+    const int minSide = std::min(tex->Width(), tex->Height());
+    const int factor = minSide < 4 ? (4 + minSide - 1) / minSide : 1;
+    const int w = tex->Width() * factor, h = tex->Height() * factor;
+    if (u.texture && (u.width != w || u.height != h)) {
         SDL_DestroyTexture(u.texture);
         u.texture = nullptr;
     }
     if (!u.texture) {
-        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, tex->Width(),
-                                      tex->Height());
+        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!u.texture) {
             mTextures.erase(tex->Id());
             return nullptr;
         }
         SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
-        u.width = tex->Width();
-        u.height = tex->Height();
+        u.width = w;
+        u.height = h;
     }
-    SDL_UpdateTexture(u.texture, nullptr, tex->RawData().data(), tex->Width() * 4);
+    if (factor == 1) {
+        SDL_UpdateTexture(u.texture, nullptr, tex->RawData().data(), tex->Width() * 4);
+    } else {
+        std::vector<uint32_t> big(static_cast<size_t>(w) * h);
+        const auto src = tex->RawData();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                std::memcpy(&big[static_cast<size_t>(y) * w + x],
+                            &src[(static_cast<size_t>(y / factor) * tex->Width() + x / factor) * 4], 4);
+        SDL_UpdateTexture(u.texture, nullptr, big.data(), w * 4);
+    }
     SDL_SetTextureScaleMode(u.texture,
                             tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     u.source = tex;

@@ -1,25 +1,18 @@
 #include "platform/ui/FrameRenderer.h"
 
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer2D.h"
+#include "platform/render/SceneRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 
 namespace kwo::platform {
 
-namespace {
-FrameRenderer::SceneDrawer& Drawer()
-{
-    static FrameRenderer::SceneDrawer d;
-    return d;
-}
-} // namespace
-
-void FrameRenderer::SetSceneDrawer(SceneDrawer drawer) { Drawer() = std::move(drawer); }
-
 void FrameRenderer::Layout(Scene& scene, int screenWidth, int screenHeight)
 {
     Scene::Scope scope(scene);
     Canvas::SetDefaultScreenSize(screenWidth, screenHeight);
+    Camera::SetScreenSize(screenWidth, screenHeight);
     for (Canvas* c : Canvas::All(scene)) {
         c->SetScreenSize(screenWidth, screenHeight);
         c->UpdateLayout();
@@ -31,8 +24,7 @@ void FrameRenderer::Render(Scene& scene, Renderer2D& renderer, const Color& back
     Layout(scene, renderer.Width(), renderer.Height());
     Scene::Scope scope(scene);
     renderer.BeginFrame(background);
-    if (Drawer())
-        Drawer()(scene, renderer);
+    SceneRenderer::Draw(scene, renderer);
     for (Canvas* c : Canvas::All(scene))
         c->Render(renderer);
 }

@@ -1,0 +1,71 @@
+// How a mesh is drawn: a shader chosen by name, a main texture and colour
+// (aliases of the "_MainTex" and "_Color" properties), further named
+// properties, and the render queue that orders drawing (lower first; 3000
+// and up are transparent and drawn back to front). Every shader here draws
+// texture × colour × vertex colour with alpha blending; names are kept so
+// code written against named shaders works unchanged.
+#pragma once
+
+#include "platform/render/Texture2D.h"
+#include "platform/scene/Math.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kwo::platform {
+
+class Material {
+public:
+    static constexpr int kGeometryQueue = 2000;
+    static constexpr int kTransparentQueue = 3000;
+
+    explicit Material(std::string shaderName = "Unlit/Transparent");
+    static std::shared_ptr<Material> Create(std::string shaderName = "Unlit/Transparent")
+    {
+        return std::make_shared<Material>(std::move(shaderName));
+    }
+    std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+
+    const std::string& ShaderName() const { return mShader; }
+    void SetShaderName(std::string name);
+
+    const std::shared_ptr<Texture2D>& MainTexture() const { return mMainTexture; }
+    void SetMainTexture(std::shared_ptr<Texture2D> t) { mMainTexture = std::move(t); }
+    Color GetColor() const { return mColor; }
+    void SetColor(const Color& c) { mColor = c; }
+    Vector2 MainTextureOffset() const { return mOffset; }
+    void SetMainTextureOffset(Vector2 o) { mOffset = o; }
+    Vector2 MainTextureScale() const { return mScale; }
+    void SetMainTextureScale(Vector2 s) { mScale = s; }
+
+    int RenderQueue() const { return mRenderQueue; }
+    void SetRenderQueue(int q) { mRenderQueue = q; }
+
+    void SetFloat(const std::string& name, float v) { mFloats[name] = v; }
+    float GetFloat(const std::string& name) const;
+    bool HasProperty(const std::string& name) const;
+    // "_Color" is the main colour; other names are free properties.
+    void SetColor(const std::string& name, const Color& c);
+    Color GetColor(const std::string& name) const;
+    void SetVector(const std::string& name, const Vector4& v) { mVectors[name] = v; }
+    Vector4 GetVector(const std::string& name) const;
+    // "_MainTex" is the main texture.
+    void SetTexture(const std::string& name, std::shared_ptr<Texture2D> t);
+    std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
+
+private:
+    std::string mShader;
+    std::shared_ptr<Texture2D> mMainTexture;
+    Color mColor = Color::White();
+    Vector2 mOffset;
+    Vector2 mScale{1.f, 1.f};
+    int mRenderQueue = kTransparentQueue;
+    std::map<std::string, float> mFloats;
+    std::map<std::string, Color> mColors;
+    std::map<std::string, Vector4> mVectors;
+    std::map<std::string, std::shared_ptr<Texture2D>> mTextures;
+};
+
+} // namespace kwo::platform
