@@ -1,0 +1,331 @@
+#include "app/Tour.h"
+
+#include "app/scene/MainSceneBuilder.h"
+#include "app/session/DeviceListManagerScript.h"
+#include "app/session/IntegrityCheck.h"
+#include "app/session/MainScript.h"
+#include "app/session/TimeWatchdogScript.h"
+#include "platform/device/DeviceFlags.h"
+#include "platform/device/Permissions.h"
+#include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
+#include "store/Crypt.h"
+#include "store/Device.h"
+#include "ui/PageSwitchScript.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kwo {
+
+namespace {
+
+using ObjRef = platform::Ref<platform::GameObject>;
+
+// Sample data of the walk only.
+constexpr const char* kAdminPassword = "Rundgang2026";
+constexpr const char* kUserPassword = "3141";
+
+struct SampleDevice {
+    const char* name;
+    const char* placeNr;
+    const char* id;
+    const char* key;
+};
+constexpr SampleDevice kDevices[] = {
+    {"Merkur Disc Löwenherz", "1", "KWO-100001", "0F1E2D3C4B5A69788796A5B4C3D2E1F0"},
+    {"Triomint Würfelglück", "2", "KWO-100002", "00112233445566778899AABBCCDDEEFF"},
+    {"Spielothek Süd – Großes Rad", "7", "KWO-100007", "A1B2C3D4E5F60718293A4B5C6D7E8F90"},
+    {"Ältere Kasse ohne Schlüssel", "12", "KWO-100012", "12"},
+};
+
+class Walk {
+public:
+    Walk(int width, int height, std::filesystem::path dir, TourResult& result)
+        : mHarness(Options(width, height))
+        , mDir(std::move(dir))
+        , mResult(result)
+    {
+        mStore = platform::PrefsStore::Open(mHarness.DataFolder());
+        platform::Prefs::Install(mStore ? mStore : platform::PrefsStore::InMemory());
+        mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
+        platform::AttachUi(mHarness);
+    }
+    ~Walk()
+    {
+        Crypt::Dispose();
+        platform::Prefs::Install(nullptr);
+    }
+
+    void Boot()
+    {
+        mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
+        Settle();
+    }
+
+    void Settle()
+    {
+        for (int i = 0; i < 600 && mScene.Switcher && !mScene.Switcher->IsSwitched(); ++i)
+            mHarness.Step();
+        mHarness.Step(3);
+    }
+    void Seconds(double s) { mHarness.StepSeconds(s); }
+
+    std::string Page()
+    {
+        auto page = mScene.Switcher ? mScene.Switcher->CurrentPage() : ObjRef();
+        return page ? page->Name() : std::string();
+    }
+    // Waits (up to a few seconds of frames) for the page to be the current
+    // one and its slide to end.
+    bool Expect(const std::string& page)
+    {
+        for (int i = 0; i < 300 && Page() != page; ++i)
+            mHarness.Step();
+        Settle();
+        if (Page() == page)
+            return true;
+        mResult.mProblems.push_back("expected " + page + ", found " + (Page().empty() ? "no page" : Page()));
+        return false;
+    }
+
+    ObjRef Find(std::string_view name)
+    {
+        return FindIn(mScene.Switcher ? mScene.Switcher->CurrentPageClone() : ObjRef(), name);
+    }
+    static ObjRef FindIn(const ObjRef& root, std::string_view name)
+    {
+        if (!root)
+            return {};
+        for (auto* child : root->GetTransform().Children()) {
+            ObjRef go(&child->GetGameObject());
+            if (go->Name() == name)
+                return go;
+            if (auto found = FindIn(go, name))
+                return found;
+        }
+        return {};
+    }
+
+    void Type(std::string_view field, std::string_view text, bool finish = true)
+    {
+        auto go = Find(field);
+        auto* input = go ? go->GetComponentInChildren<platform::InputField>(true) : nullptr;
+        if (input)
+            input->SetText("");
+        if (!input || !platform::Type(mHarness, input->GetGameObject().Path(), text)) {
+            mResult.mProblems.push_back("no field " + std::string(field) + " on " + Page());
+            return;
+        }
+        if (finish)
+            mHarness.PressEnter();
+        mHarness.Step(4);
+    }
+    void Tap(std::string_view name)
+    {
+        auto go = Find(name);
+        if (!go || !platform::Click(mHarness, go->Path()))
+            mResult.mProblems.push_back("could not tap " + std::string(name) + " on " + Page());
+        mHarness.Step(2);
+    }
+    void TapRow(std::string_view deviceName)
+    {
+        auto clone = mScene.Switcher->CurrentPageClone();
+        auto* list = clone ? clone->GetComponent<DeviceInfoListPageScript>() : nullptr;
+        if (list)
+            for (const auto& row : list->Rows())
+                if (row && row->DeviceName && row->DeviceName->GetText() == deviceName) {
+                    if (!platform::Click(mHarness, row->GetGameObject().Path()))
+                        row->DeviceButton->Press();
+                    Settle();
+                    return;
+                }
+        mResult.mProblems.push_back("no row " + std::string(deviceName));
+    }
+    void Shot(const std::string& name)
+    {
+        std::filesystem::create_directories(mDir);
+        const auto path = mDir / (name + ".png");
+        if (platform::Screenshot(mHarness, path.string()))
+            mResult.mWritten.push_back(path);
+        else
+            mResult.mProblems.push_back("could not write " + path.string());
+    }
+
+    MainScene& Scene() { return mScene; }
+    platform::Harness& H() { return mHarness; }
+
+private:
+    static platform::Harness::Options Options(int width, int height)
+    {
+        platform::Harness::Options o;
+        o.screenWidth = width;
+        o.screenHeight = height;
+        return o;
+    }
+
+    platform::Harness mHarness;
+    std::shared_ptr<platform::PrefsStore> mStore;
+    std::filesystem::path mDir;
+    TourResult& mResult;
+    MainScene mScene;
+};
+
+void AddSampleDevices()
+{
+    auto* devices = DeviceListManagerScript::Instance();
+    if (!devices)
+        return;
+    for (const SampleDevice& d : kDevices)
+        devices->AddDevice(std::make_shared<Device>(d.name, d.placeNr, d.id, d.key));
+}
+
+// The permission loop with the camera denied: the error dialog over the
+// start-up header.
+void WalkPermission(int width, int height, const std::filesystem::path& dir, TourResult& result)
+{
+    platform::Permissions::Deny(platform::Permissions::kCamera);
+    {
+        Walk walk(width, height, dir, result);
+        walk.Boot();
+        walk.Seconds(0.5);
+        walk.Shot("StartPermissionDialog");
+    }
+    platform::Permissions::Reset();
+}
+
+void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult& result)
+{
+    Walk walk(width, height, dir, result);
+    walk.Boot();
+
+    // First run: both password pages, then the (empty) device list.
+    if (walk.Expect("ChangeAdminPasswordPage")) {
+        walk.Shot("ChangeAdminPasswordPage");
+        walk.Type("NewPassword", kAdminPassword);
+        walk.Type("RepeatPassword", "Rundgang");
+        walk.Shot("ChangeAdminPasswordPage-Unterschiedlich");
+        walk.Type("RepeatPassword", kAdminPassword);
+        walk.Tap("ApplyButton");
+        walk.Settle();
+    }
+    if (walk.Expect("ChangeUserPasswordPage")) {
+        walk.Type("NewPassword", "12");
+        walk.Shot("ChangeUserPasswordPage");
+        walk.Type("NewPassword", kUserPassword);
+        walk.Type("RepeatPassword", kUserPassword);
+        walk.Tap("ApplyButton");
+        walk.Settle();
+    }
+    if (walk.Expect("DeviceInfoListPage")) {
+        walk.Shot("DeviceInfoListPage-Leer");
+        AddSampleDevices();
+        walk.Tap("LogoutButton");
+        walk.Settle();
+    }
+
+    // The user login with its error, then the filled list and the codes.
+    if (walk.Expect("UserLoginPage")) {
+        walk.Shot("UserLoginPage");
+        walk.Type("Password", "0000");
+        walk.Shot("UserLoginPage-Fehler");
+        walk.Type("Password", kUserPassword);
+        walk.Settle();
+    }
+    if (walk.Expect("DeviceInfoListPage")) {
+        walk.Shot("DeviceInfoListPage");
+        walk.TapRow(kDevices[2].name);
+        if (walk.Expect("CodeInfoPage")) {
+            walk.Shot("CodeInfoPage");
+            walk.Tap("BackButton");
+            walk.Settle();
+        }
+        walk.TapRow(kDevices[3].name);
+        if (walk.Expect("CodeInfoPage")) {
+            walk.Shot("CodeInfoPage-Fehler");
+            walk.Tap("BackButton");
+            walk.Settle();
+        }
+    }
+
+    // The administrator password panel and the settings hub.
+    if (walk.Expect("DeviceInfoListPage")) {
+        walk.Tap("SettingsButton");
+        walk.Shot("AdminPasswordPanel");
+        walk.Type("Password", "Falsch123x");
+        walk.Seconds(0.5);
+        walk.Shot("AdminPasswordPanel-Fehler");
+        walk.Type("Password", kAdminPassword);
+        walk.Seconds(0.5);
+        walk.Settle();
+    }
+    if (walk.Expect("SettingsPage")) {
+        walk.Shot("SettingsPage");
+        walk.Tap("SimplifiedLoginButton");
+        walk.Settle();
+        if (walk.Expect("SimplifiedLoginPage")) {
+            walk.Shot("SimplifiedLoginPage");
+            walk.Tap("CancelButton");
+            walk.Settle();
+        }
+        walk.Tap("AdminPasswordButton");
+        walk.Settle();
+        if (walk.Expect("ChangeAdminPasswordPage")) {
+            walk.Shot("ChangeAdminPasswordPage-Einstellungen");
+            walk.Tap("CancelButton");
+            walk.Settle();
+        }
+        walk.Tap("BackButton");
+        walk.Settle();
+    }
+
+    // Three wrong user passwords drop the administrator login too.
+    if (walk.Expect("DeviceInfoListPage")) {
+        walk.Tap("LogoutButton");
+        walk.Settle();
+        for (int i = 0; i < 3; ++i)
+            walk.Type("Password", "0000");
+        walk.Settle();
+    }
+    if (walk.Expect("AdminLoginPage")) {
+        walk.Shot("AdminLoginPage");
+        walk.Type("Password", "Falsch123x");
+        walk.Shot("AdminLoginPage-Fehler");
+        walk.Type("Password", "Falsch123x");
+        walk.Type("Password", "Falsch123x");
+        walk.Shot("AdminLoginPage-Warten");
+    }
+}
+
+} // namespace
+
+TourResult RunTour(const std::filesystem::path& outDir)
+{
+    TourResult result;
+    // The walk's own answers; a debugger on the program is no tampering here.
+    IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
+    struct Orientation {
+        const char* folder;
+        int width, height;
+    };
+    for (const Orientation& o : {Orientation{"portrait", 1080, 1920}, Orientation{"landscape", 1920, 1080}}) {
+        const auto dir = outDir / o.folder;
+        WalkApp(o.width, o.height, dir, result);
+        WalkPermission(o.width, o.height, dir, result);
+        platform::DeviceFlags::ResetAll();
+    }
+    IntegrityCheck::SetProbe({});
+    return result;
+}
+
+} // namespace kwo
