@@ -1,6 +1,7 @@
 #include "ui/FaPageSwitchScript.h"
 
 #include "platform/base/Time.h"
+#include "platform/render/Camera.h"
 #include "tasks/CoroutineScheduler.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@ namespace kwo {
 
 void FaPageSwitchScript::Update()
 {
+    // Follows rotation and window changes; without a camera the last value stays.
+    if (const platform::Camera* cam = platform::Camera::Main())
+        HiddenPagePosition.x = cam->Aspect() * cam->OrthographicSize() * 2.f + 100.f;
     PageSwitchScript::Update();
 }
 

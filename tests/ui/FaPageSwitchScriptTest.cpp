@@ -2,10 +2,13 @@
 
 #include "PageSwitchFixture.h"
 
+#include "platform/render/Camera.h"
+
 namespace kwo {
 namespace {
 
 using Log = std::vector<std::string>;
+using platform::GameObject;
 using platform::Ref;
 using ui_test::EventLog;
 
@@ -58,6 +61,35 @@ TEST_F(FaPageSwitchScriptTest, BackComesInFromTheOppositeSideAndIgnoresForceAndW
     StepUntilSwitched();
     EXPECT_EQ(X('A'), 0.f);
     EXPECT_EQ(X('B'), kHiddenX);
+}
+
+TEST_F(FaPageSwitchScriptTest, HiddenPositionIsTheVisibleWidthPlusAMarginEachFrame)
+{
+    Step();
+    EXPECT_EQ(mPss->HiddenPagePosition.x, kHiddenX) << "without a camera the scene value stays";
+
+    platform::Camera* cam = GameObject::Create("MainCamera")->AddComponent<platform::Camera>();
+    cam->SetMain(true);
+    cam->SetOrthographicSize(960.f);
+    struct Case {
+        float aspect;
+        float hiddenX;
+    };
+    const Case cases[] = {{0.5625f, 1180.f}, {16.f / 9.f, 3513.3333f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aspect);
+        cam->SetAspect(c.aspect);
+        Step();
+        EXPECT_NEAR(mPss->HiddenPagePosition.x, c.hiddenX, 0.01f);
+        EXPECT_EQ(mPss->HiddenPagePosition.y, kPageY);
+    }
+
+    Open("A");
+    Step(1, 1.f / 16.f);
+    EXPECT_TRUE(mPss->Switch(Page('B')));
+    EXPECT_NEAR(X('B'), 3513.3333f * 0.90625f, 0.01f) << "the slide starts from the screen-wide hidden side";
+    StepUntilSwitched();
+    EXPECT_NEAR(X('A'), 3513.3333f, 0.01f);
 }
 
 } // namespace
