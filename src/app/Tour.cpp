@@ -13,6 +13,8 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -145,9 +147,20 @@ public:
         if (list)
             for (const auto& row : list->Rows())
                 if (row && row->DeviceName && row->DeviceName->GetText() == deviceName) {
-                    if (!platform::Click(mHarness, row->GetGameObject().Path()))
-                        row->DeviceButton->Press();
+                    // Rows share one name, so the tap goes to the row's own place.
+                    auto* rect = row->GetGameObject().GetComponent<platform::RectTransform>();
+                    auto* canvas = mScene.Canvas->GetComponent<platform::Canvas>();
+                    if (rect && canvas) {
+                        const auto c = rect->GetWorldCorners();
+                        mHarness.Tap(canvas->CanvasToScreen((c[0] + c[2]) * 0.5f));
+                    }
                     Settle();
+                    if (Expect("CodeInfoPage")) {
+                        auto field = Find("DeviceName");
+                        auto* input = field ? field->GetComponentInChildren<platform::InputField>(true) : nullptr;
+                        if (!input || input->GetText() != deviceName)
+                            mResult.mProblems.push_back("the code page does not show " + std::string(deviceName));
+                    }
                     return;
                 }
         mResult.mProblems.push_back("no row " + std::string(deviceName));
@@ -245,13 +258,13 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
     if (walk.Expect("DeviceInfoListPage")) {
         walk.Shot("DeviceInfoListPage");
         walk.TapRow(kDevices[2].name);
-        if (walk.Expect("CodeInfoPage")) {
+        if (walk.Page() == "CodeInfoPage") {
             walk.Shot("CodeInfoPage");
             walk.Tap("BackButton");
             walk.Settle();
         }
         walk.TapRow(kDevices[3].name);
-        if (walk.Expect("CodeInfoPage")) {
+        if (walk.Page() == "CodeInfoPage") {
             walk.Shot("CodeInfoPage-Fehler");
             walk.Tap("BackButton");
             walk.Settle();

@@ -19,5 +19,7 @@ inline constexpr float kHiddenPageGap = 100.f;
 inline constexpr float kInitialHiddenPageX = 1080.f + kHiddenPageGap;
 
 inline constexpr std::string_view kErrorDialogTitle = "Fehler";
+// Title, a message of up to three lines and the card's margins.
+inline constexpr float kErrorDialogHeight = 400.f;
 
 } // namespace kwo::app_theme

@@ -4,6 +4,9 @@
 #include "platform/scene/Input.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Theme.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -40,11 +43,21 @@ void HeaderBarScript::Awake()
         mClickConnection = BackArrow->OnClick().Connect([] { GoBack(); });
 }
 
+void HeaderBarScript::ShowArrow(bool shown)
+{
+    if (!BackArrow || BackArrow->GetGameObject().ActiveSelf() == shown)
+        return;
+    BackArrow->GetGameObject().SetActive(shown);
+    if (Title) {
+        platform::RectTransform* rect = Title->Rect();
+        const platform::Vector2 offset = rect->OffsetMin();
+        rect->SetOffsetMin({shown ? platform::theme::kHeaderHeight : platform::theme::kMargin, offset.y});
+    }
+}
+
 void HeaderBarScript::LateUpdate()
 {
-    const bool hasBack = PageBackButton() != nullptr;
-    if (BackArrow && BackArrow->GetGameObject().ActiveSelf() != hasBack)
-        BackArrow->GetGameObject().SetActive(hasBack);
+    ShowArrow(PageBackButton() != nullptr);
     if (GetScene().Input().GetKeyDown(platform::Key::Escape))
         GoBack();
 }

@@ -12,7 +12,8 @@
 
 namespace kwo::platform {
 class Button;
-}
+class Text;
+} // namespace kwo::platform
 
 namespace kwo {
 
@@ -20,9 +21,11 @@ class HeaderBarScript : public platform::Behaviour<HeaderBarScript> {
 public:
     // ---- set in the scene ----
     platform::Ref<platform::Button> BackArrow;
+    // Moves left into the arrow's place while there is no arrow.
+    platform::Ref<platform::Text> Title;
 
     HeaderBarScript() = default;
-    HeaderBarScript(const HeaderBarScript& other) : Behaviour(other), BackArrow(other.BackArrow) {}
+    HeaderBarScript(const HeaderBarScript& other) : Behaviour(other), BackArrow(other.BackArrow), Title(other.Title) {}
 
     // The current page's own back or cancel button, or null.
     static platform::Button* PageBackButton();
@@ -31,9 +34,15 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
-    void VisitRefs(platform::RefVisitor& v) override { v(BackArrow); }
+    void VisitRefs(platform::RefVisitor& v) override
+    {
+        v(BackArrow);
+        v(Title);
+    }
 
 private:
+    void ShowArrow(bool shown);
+
     platform::Connection mClickConnection;
 };
 

@@ -52,8 +52,10 @@ void BuildApp(MainScene& scene)
 
 void BuildPageArea(MainScene& scene)
 {
+    // The pages fill the canvas and keep the header's strip free themselves;
+    // the header is drawn over them.
     scene.PageArea = w::CreateUiObject("PageArea", scene.Canvas);
-    w::BelowTop(w::RectOf(scene.PageArea), t::kHeaderHeight);
+    w::Stretch(w::RectOf(scene.PageArea));
     auto* pss = scene.PageArea->AddComponent<PageSwitchScript>();
     pss->MainSwitcherFlag = true;
     pss->VisiblePagePosition = app_theme::kVisiblePagePosition;
@@ -87,12 +89,16 @@ void BuildHeader(MainScene& scene)
 {
     scene.Header = w::CreateHeaderBar(scene.Canvas, "", true);
     auto* header = scene.Header->AddComponent<HeaderBarScript>();
+    if (auto title = scene.Header->Find("Title")) {
+        header->Title = title->GetComponent<platform::Text>();
+        scene.Main->PageHeader = header->Title;
+        // No arrow until a page with a way back shows.
+        w::Stretch(w::RectOf(title), t::kMargin, 0.f, t::kMargin, 0.f);
+    }
     if (auto back = scene.Header->Find("BackButton")) {
         header->BackArrow = back->GetComponent<platform::Button>();
         back->SetActive(false);
     }
-    if (auto title = scene.Header->Find("Title"))
-        scene.Main->PageHeader = title->GetComponent<platform::Text>();
 }
 
 // Blocks touches on the pages while the switcher slides them.
@@ -113,6 +119,12 @@ void BuildErrorDialog(MainScene& scene)
     scene.ErrorDialog = w::CreateModalDialog(scene.Canvas, "ErrorDialog", app_theme::kErrorDialogTitle, "", "OK");
     if (auto ok = scene.ErrorDialog->Find("Dialog/OkButton"))
         ok->SetActive(false);
+    // Without the button the card only needs room for the title and a
+    // message of a few lines.
+    if (auto card = scene.ErrorDialog->Find("Dialog")) {
+        auto& rect = w::RectOf(card);
+        rect.SetSizeDelta({rect.SizeDelta().x, app_theme::kErrorDialogHeight});
+    }
     scene.Main->ErrorDialog = scene.ErrorDialog;
     if (auto message = scene.ErrorDialog->Find("Dialog/Message"))
         scene.Main->ErrorDialogText = message->GetComponent<platform::Text>();
