@@ -170,13 +170,23 @@ void Renderer2D::BeginFrame(const Color& clear)
     ++mFrame;
     mClips.clear();
     SDL_RenderSetClipRect(mRenderer, nullptr);
-    const SDL_Color c = ToSdl(clear);
+    mClearColor = clear;
+    mClearPending = true;
+}
+
+void Renderer2D::EnsureCleared() const
+{
+    if (!mClearPending)
+        return;
+    mClearPending = false;
+    const SDL_Color c = ToSdl(mClearColor);
     SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(mRenderer);
 }
 
 void Renderer2D::EndFrame()
 {
+    EnsureCleared();
     if (mWindow)
         SDL_RenderPresent(mRenderer);
     for (auto it = mTextures.begin(); it != mTextures.end();) {
@@ -205,6 +215,12 @@ void Renderer2D::FillRect(const Rect& r, const Color& c)
         return;
     const SDL_Rect s = Snap(r);
     const SDL_Color k = ToSdl(c);
+    if (mClearPending && k.a == 255 && mClips.empty() && s.x <= 0 && s.y <= 0 && s.x + s.w >= Width() &&
+        s.y + s.h >= Height()) {
+        mClearColor = c;
+        return;
+    }
+    EnsureCleared();
     // Opaque fills skip blending, which is most of a software frame's cost.
     SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
@@ -213,33 +229,43 @@ void Renderer2D::FillRect(const Rect& r, const Color& c)
     ++mStats.drawCalls;
 }
 
-SDL_Texture* Renderer2D::CornerMask(int radius)
+SDL_Texture* Renderer2D::CornerMask(int radius, int hole, int corner)
 {
-    if (auto it = mCorners.find(radius); it != mCorners.end())
+    const int key = (radius * 4096 + (hole + 1)) * 4 + corner;
+    if (auto it = mCorners.find(key); it != mCorners.end())
         return it->second;
     SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, radius, radius, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!s)
         return nullptr;
-    // The top-left quarter of a disc centred at (radius, radius); the
-    // coverage of each pixel is its distance to the arc, clamped.
+    // A quarter of a disc of the radius (less a disc of `hole` around the
+    // same centre, for a border ring); corner 0 is the top left, 1 top
+    // right, 2 bottom left, 3 bottom right. One picture per corner: flipped
+    // copies would take the software renderer's slow rotating path.
+    const bool right = corner == 1 || corner == 3;
+    const bool bottom = corner >= 2;
     for (int y = 0; y < radius; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < radius; ++x) {
-            const float dx = static_cast<float>(radius) - (x + 0.5f);
-            const float dy = static_cast<float>(radius) - (y + 0.5f);
-            const float cover = std::clamp(static_cast<float>(radius) - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.f, 1.f);
+            const float px = right ? x + 0.5f : static_cast<float>(radius) - (x + 0.5f);
+            const float py = bottom ? y + 0.5f : static_cast<float>(radius) - (y + 0.5f);
+            const float d = std::sqrt(px * px + py * py);
+            float cover = std::clamp(static_cast<float>(radius) - d + 0.5f, 0.f, 1.f);
+            if (hole >= 0)
+                cover -= std::clamp(static_cast<float>(hole) - d + 0.5f, 0.f, 1.f);
+            cover = std::max(cover, 0.f);
             row[x] = (static_cast<uint32_t>(cover * 255.f + 0.5f) << 24) | 0x00FFFFFFu;
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, s.get());
     if (t)
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    mCorners.emplace(radius, t);
+    mCorners.emplace(key, t);
     return t;
 }
 
 void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
 {
+    EnsureCleared();
     if (c.a <= 0.f)
         return;
     const SDL_Rect s = Snap(r);
@@ -249,7 +275,6 @@ void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
         FillRect(r, c);
         return;
     }
-    SDL_Texture* corner = CornerMask(rad);
     const SDL_Color k = ToSdl(c);
     SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
@@ -258,18 +283,17 @@ void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
                                {s.x + rad, s.y + s.h - rad, s.w - 2 * rad, rad}};
     SDL_RenderFillRects(mRenderer, bands, 3);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
-    if (corner) {
+    const SDL_Rect places[4] = {{s.x, s.y, rad, rad},
+                                {s.x + s.w - rad, s.y, rad, rad},
+                                {s.x, s.y + s.h - rad, rad, rad},
+                                {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
+    for (int i = 0; i < 4; ++i) {
+        SDL_Texture* corner = CornerMask(rad, -1, i);
+        if (!corner)
+            continue;
         SDL_SetTextureColorMod(corner, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(corner, k.a);
-        const SDL_Rect tl{s.x, s.y, rad, rad};
-        const SDL_Rect tr{s.x + s.w - rad, s.y, rad, rad};
-        const SDL_Rect bl{s.x, s.y + s.h - rad, rad, rad};
-        const SDL_Rect br{s.x + s.w - rad, s.y + s.h - rad, rad, rad};
-        SDL_RenderCopyEx(mRenderer, corner, nullptr, &tl, 0, nullptr, SDL_FLIP_NONE);
-        SDL_RenderCopyEx(mRenderer, corner, nullptr, &tr, 0, nullptr, SDL_FLIP_HORIZONTAL);
-        SDL_RenderCopyEx(mRenderer, corner, nullptr, &bl, 0, nullptr, SDL_FLIP_VERTICAL);
-        SDL_RenderCopyEx(mRenderer, corner, nullptr, &br, 0, nullptr,
-                         static_cast<SDL_RendererFlip>(SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL));
+        SDL_RenderCopy(mRenderer, corner, nullptr, &places[i]);
     }
     ++mStats.drawCalls;
 }
@@ -281,11 +305,39 @@ void Renderer2D::FillRoundedRectWithBorder(const Rect& r, float radius, const Co
         FillRoundedRect(r, radius, fill);
         return;
     }
-    const float b = std::max(1.f, std::round(border));
-    FillRoundedRect(r, radius, borderColor);
-    const Rect inner{r.x + b, r.y + b, r.width - 2 * b, r.height - 2 * b};
-    if (inner.width > 0 && inner.height > 0)
-        FillRoundedRect(inner, std::max(0.f, radius - b), fill.a < 1.f ? Color::Lerp(borderColor, fill, fill.a) : fill);
+    EnsureCleared();
+    const SDL_Rect s = Snap(r);
+    const int b = std::max(1, static_cast<int>(std::lround(border)));
+    const int rad = std::clamp(static_cast<int>(std::lround(radius)), b, std::max(b, std::min(s.w, s.h) / 2));
+    if (s.w <= 2 * b || s.h <= 2 * b) {
+        FillRoundedRect(r, radius, borderColor);
+        return;
+    }
+    // Every pixel is painted once: the ring in the corners, the border's
+    // straight edges, then the inner surface with the smaller radius.
+    const SDL_Color k = ToSdl(borderColor);
+    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+    const SDL_Rect edges[4] = {{s.x + rad, s.y, s.w - 2 * rad, b},
+                               {s.x + rad, s.y + s.h - b, s.w - 2 * rad, b},
+                               {s.x, s.y + rad, b, s.h - 2 * rad},
+                               {s.x + s.w - b, s.y + rad, b, s.h - 2 * rad}};
+    SDL_RenderFillRects(mRenderer, edges, 4);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    const SDL_Rect places[4] = {{s.x, s.y, rad, rad},
+                                {s.x + s.w - rad, s.y, rad, rad},
+                                {s.x, s.y + s.h - rad, rad, rad},
+                                {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
+    for (int i = 0; i < 4; ++i)
+        if (SDL_Texture* ring = CornerMask(rad, rad - b, i)) {
+            SDL_SetTextureColorMod(ring, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(ring, k.a);
+            SDL_RenderCopy(mRenderer, ring, nullptr, &places[i]);
+        }
+    ++mStats.drawCalls;
+    const Rect inner{static_cast<float>(s.x + b), static_cast<float>(s.y + b), static_cast<float>(s.w - 2 * b),
+                     static_cast<float>(s.h - 2 * b)};
+    FillRoundedRect(inner, static_cast<float>(rad - b), fill);
 }
 
 SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
@@ -336,6 +388,7 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
 
 void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& r, const Color& tint)
 {
+    EnsureCleared();
     SDL_Texture* t = Upload(tex);
     if (!t || tint.a <= 0.f)
         return;
@@ -351,6 +404,7 @@ void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& 
 void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
                               std::span<const int> indices)
 {
+    EnsureCleared();
     if (vertices.empty() || indices.size() < 3)
         return;
     for (int i : indices)
@@ -384,13 +438,71 @@ Renderer2D::CachedText* Renderer2D::TextTexture(const TextRequest& req)
     CachedText entry;
     entry.lastUsed = mFrame;
     if (s) {
-        entry.texture = SDL_CreateTextureFromSurface(mRenderer, s.get());
         entry.width = s->w;
         entry.height = s->h;
-        if (entry.texture)
-            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        if (mSurface) {
+            entry.coverage.resize(static_cast<size_t>(s->w) * s->h);
+            entry.rows.resize(static_cast<size_t>(s->h));
+            for (int y = 0; y < s->h; ++y) {
+                const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                uint8_t* dst = &entry.coverage[static_cast<size_t>(y) * s->w];
+                int first = s->w, end = 0;
+                for (int x = 0; x < s->w; ++x) {
+                    dst[x] = static_cast<uint8_t>(src[x] >> 24);
+                    if (dst[x]) {
+                        first = std::min(first, x);
+                        end = x + 1;
+                    }
+                }
+                entry.rows[static_cast<size_t>(y)] = {static_cast<uint16_t>(std::min(first, end)),
+                                                      static_cast<uint16_t>(end)};
+            }
+        } else {
+            entry.texture = SDL_CreateTextureFromSurface(mRenderer, s.get());
+            if (entry.texture)
+                SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+        }
     }
-    return &mTexts.emplace(std::move(key), entry).first->second;
+    return &mTexts.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+void Renderer2D::BlendCoverage(const CachedText& t, int x0, int y0, const Color& color)
+{
+    EnsureCleared();
+    // Everything queued so far must be on the surface before it is touched.
+    SDL_RenderFlush(mRenderer);
+    int cx0 = 0, cy0 = 0, cx1 = mSurface->w, cy1 = mSurface->h;
+    if (!mClips.empty()) {
+        const SDL_Rect c = Snap(mClips.back());
+        cx0 = std::max(cx0, c.x);
+        cy0 = std::max(cy0, c.y);
+        cx1 = std::min(cx1, c.x + c.w);
+        cy1 = std::min(cy1, c.y + c.h);
+    }
+    const Color32 k = Color32::From(color);
+    const uint32_t alpha = k.a;
+    const int yBegin = std::max(cy0, y0), yEnd = std::min(cy1, y0 + t.height);
+    for (int y = yBegin; y < yEnd; ++y) {
+        const auto [first, end] = t.rows[static_cast<size_t>(y - y0)];
+        const int xBegin = std::max(cx0, x0 + first), xEnd = std::min(cx1, x0 + end);
+        if (xBegin >= xEnd)
+            continue;
+        const uint8_t* cov = &t.coverage[static_cast<size_t>(y - y0) * t.width - x0];
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
+        for (int x = xBegin; x < xEnd; ++x) {
+            uint32_t a = cov[x];
+            if (!a)
+                continue;
+            a = alpha == 255 ? a : (a * alpha + 127) / 255;
+            const uint32_t d = dst[x];
+            const uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            const uint32_t inv = 255 - a;
+            const uint32_t r = (k.r * a + dr * inv + 127) / 255;
+            const uint32_t g = (k.g * a + dg * inv + 127) / 255;
+            const uint32_t b = (k.b * a + db * inv + 127) / 255;
+            dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
 }
 
 Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAlign valign, const Color& color)
@@ -398,7 +510,7 @@ Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAl
     if (req.text.empty())
         return {};
     CachedText* t = TextTexture(req);
-    if (!t->texture)
+    if (!t->texture && t->coverage.empty())
         return {};
     const float w = static_cast<float>(t->width);
     const float h = static_cast<float>(t->height);
@@ -412,7 +524,10 @@ Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAl
         y = box.y + (box.height - h) * 0.5f;
     else if (valign == VerticalAlign::Bottom)
         y = box.y + box.height - h;
-    if (color.a > 0.f) {
+    if (color.a > 0.f && !t->texture) {
+        BlendCoverage(*t, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), color);
+        ++mStats.drawCalls;
+    } else if (color.a > 0.f) {
         const SDL_Color k = ToSdl(color);
         SDL_SetTextureColorMod(t->texture, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(t->texture, k.a);
@@ -459,6 +574,7 @@ void Renderer2D::ApplyClip()
 
 std::vector<Color32> Renderer2D::ReadPixels() const
 {
+    EnsureCleared();
     const int w = Width(), h = Height();
     std::vector<Color32> out(static_cast<size_t>(w) * h);
     if (out.empty())
@@ -467,8 +583,23 @@ std::vector<Color32> Renderer2D::ReadPixels() const
     return out;
 }
 
+void Renderer2D::CopyFrameTo(std::vector<uint32_t>& out) const
+{
+    EnsureCleared();
+    const int w = Width(), h = Height();
+    out.resize(static_cast<size_t>(w) * h);
+    if (out.empty())
+        return;
+    if (mSurface && mSurface->pitch == w * 4) {
+        std::memcpy(out.data(), mSurface->pixels, out.size() * 4);
+        return;
+    }
+    SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4);
+}
+
 std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
 {
+    EnsureCleared();
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return std::nullopt;
     if (mSurface) {
@@ -487,6 +618,7 @@ std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
 
 bool Renderer2D::SavePng(const std::string& path) const
 {
+    EnsureCleared();
     if (mSurface) {
         // The frame is opaque; PNG viewers should not show a checkerboard
         // where a blend left alpha below 255.

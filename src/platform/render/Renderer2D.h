@@ -97,6 +97,9 @@ public:
     [[nodiscard]] bool SavePng(const std::string& path) const;
     // The frame drawn so far as RGBA rows, top row first.
     std::vector<Color32> ReadPixels() const;
+    // The frame as the target holds it (32-bit pixels, top row first), the
+    // cheapest copy there is; the frame benchmark's reference.
+    void CopyFrameTo(std::vector<uint32_t>& out) const;
 
     const RenderStats& Stats() const { return mStats; }
 
@@ -108,7 +111,11 @@ private:
         SDL_Texture* texture = nullptr;
     };
     struct CachedText {
+        // Windows draw the texture; the off-screen target blends the
+        // coverage itself, skipping the empty parts of each row.
         SDL_Texture* texture = nullptr;
+        std::vector<uint8_t> coverage;
+        std::vector<std::pair<uint16_t, uint16_t>> rows; // [first, end) of inked pixels
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
@@ -117,9 +124,13 @@ private:
     bool InitOffscreen(int width, int height);
     void DropCaches();
     SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);
-    SDL_Texture* CornerMask(int radius);
+    SDL_Texture* CornerMask(int radius, int hole, int corner);
     CachedText* TextTexture(const TextRequest& req);
+    void BlendCoverage(const CachedText& t, int x, int y, const Color& color);
     void ApplyClip();
+    // The frame's clear is held back: a first opaque fill of the whole
+    // target replaces it instead of painting every pixel twice.
+    void EnsureCleared() const;
 
     SDL_Window* mWindow = nullptr;
     SDL_Surface* mSurface = nullptr; // off-screen target
@@ -131,6 +142,8 @@ private:
     std::unordered_map<int, SDL_Texture*> mCorners;
     std::vector<Rect> mClips;
     RenderStats mStats;
+    mutable bool mClearPending = false;
+    Color mClearColor;
 };
 
 } // namespace kwo::platform
