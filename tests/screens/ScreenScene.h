@@ -27,6 +27,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -176,19 +177,28 @@ public:
         Settle();
     }
 
+    // Taps the middle of an object's rectangle, as a finger would.
+    void TapOn(const GameObject& target)
+    {
+        const auto corners = target.GetComponent<platform::RectTransform>()->GetWorldCorners();
+        const float scale = mCanvas->GetComponent<platform::Canvas>()->ScaleFactor();
+        mHarness.Tap({(corners[0].x + corners[2].x) * 0.5f * scale, (corners[0].y + corners[2].y) * 0.5f * scale});
+    }
+
     bool Screenshot(const std::string& name)
     {
         const char* dir = std::getenv("KWO_SCREENSHOT_DIR");
         if (!dir)
             return true;
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path file = std::filesystem::path(dir) / (name + ".png");
+        std::filesystem::create_directories(file.parent_path());
         if (!mRenderer)
             mRenderer = platform::Renderer2D::CreateOffscreen(platform::Screen::Width(), platform::Screen::Height());
         if (!mRenderer)
             return false;
         mUi->SetRenderer(mRenderer.get());
         mUi->RenderNow();
-        const bool ok = mRenderer->SavePng((std::filesystem::path(dir) / (name + ".png")).string());
+        const bool ok = mRenderer->SavePng(file.string());
         mRenderer->EndFrame();
         mUi->SetRenderer(nullptr);
         return ok;

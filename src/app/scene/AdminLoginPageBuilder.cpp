@@ -1,6 +1,7 @@
 #include "app/scene/AdminLoginPageBuilder.h"
 
 #include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Widgets.h"
 #include "screens/account/AdminLoginPageScript.h"
@@ -17,6 +18,10 @@ Ref<GameObject> BuildAdminLoginPage(Ref<GameObject> parent)
     Ref<GameObject> body = page_frame::CreateBody(page, false);
     widgets::CreateBodyText(body, "Hint", "Bitte das Administrator-Passwort eingeben.");
     platform::InputField* field = widgets::CreatePasswordField(body, "Password", "Administrator-Passwort");
+
+    // Taking the focus off the field ends its edit, which starts the check;
+    // the button itself needs no handler (a second check would count twice).
+    widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
 
     auto* script = page->AddComponent<AdminLoginPageScript>();
     script->PasswordField = field;

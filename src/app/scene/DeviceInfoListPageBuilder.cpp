@@ -52,10 +52,10 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
 
     platform::Image* card = widgets::CreateSurface(panel, "Dialog");
     Ref<GameObject> dialog(&card->GetGameObject());
-    auto& rt = *card->Rect();
-    // In the upper part of the screen, clear of the phone's keyboard.
-    rt.SetAnchors({0.f, 0.62f}, {1.f, 0.62f});
-    rt.SetSizeDelta({-2.f * theme::kMargin, kPanelHeight});
+    // Hangs just below the header bar: clear of the phone's keyboard in
+    // portrait, and on screen in landscape.
+    widgets::TopStrip(*card->Rect(), kPanelHeight, theme::kHeaderHeight + theme::kMargin, theme::kMargin,
+                      theme::kMargin);
     auto* stack = dialog->AddComponent<platform::VerticalLayoutGroup>();
     const int m = static_cast<int>(theme::kMargin);
     stack->SetPadding({m, m, m, m});

@@ -1,6 +1,7 @@
 #include "app/scene/UserLoginPageBuilder.h"
 
 #include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Widgets.h"
 #include "screens/account/UserLoginPageScript.h"
@@ -17,6 +18,10 @@ Ref<GameObject> BuildUserLoginPage(Ref<GameObject> parent)
     Ref<GameObject> body = page_frame::CreateBody(page, false);
     widgets::CreateBodyText(body, "Hint", "Bitte das Benutzer-Passwort eingeben.");
     platform::InputField* field = widgets::CreatePasswordField(body, "Password", "Passwort");
+
+    // Taking the focus off the field ends its edit, which starts the check;
+    // the button itself needs no handler (a second check would count twice).
+    widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
 
     auto* script = page->AddComponent<UserLoginPageScript>();
     script->Password = field;

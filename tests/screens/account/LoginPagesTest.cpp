@@ -80,6 +80,25 @@ TEST_F(LoginPagesTest, AdminPageShowsTheWaitMessageBeforeOneCheckPerEdit)
     EXPECT_FALSE(IsShown(page->Error));
 }
 
+TEST_F(LoginPagesTest, TypedPasswordIsCheckedWhenTheFingerLeavesTheField)
+{
+    Boot();
+    AdminLoginPageScript* page = AdminPage();
+    mScene->TapOn(page->PasswordField->GetGameObject());
+    ASSERT_TRUE(page->PasswordField->IsFocused());
+    mScene->H().TypeText("Falsch123");
+    mScene->Step(1);
+    EXPECT_EQ(page->PasswordField->GetText(), "Falsch123");
+    EXPECT_FALSE(IsShown(page->Error)) << "no check while typing";
+
+    mScene->TapOn(*mScene->Switcher().GetPageClone(mScene->mAdminLogin)->Find("Body/LoginButton"));
+    EXPECT_FALSE(page->PasswordField->IsFocused());
+    mScene->Step(kCheckFrames);
+    EXPECT_EQ(mScene->Main().AdminPasswordFailedCount(), 1) << "leaving the field checks once";
+    EXPECT_EQ(page->Error->GetText(), kInvalid);
+    EXPECT_TRUE(mScene->Screenshot("AdminLoginPage-invalid"));
+}
+
 TEST_F(LoginPagesTest, EmptyAdminPasswordFailsWithoutCounting)
 {
     Boot();
