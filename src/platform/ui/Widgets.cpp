@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
@@ -326,7 +327,7 @@ Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std:
     Ref<GameObject> dialog(&card->GetGameObject());
     auto& dr = RectOf(dialog);
     dr.SetAnchors({0.f, 0.5f}, {1.f, 0.5f});
-    dr.SetSizeDelta({-2.f * kMargin, 560.f});
+    dr.SetSizeDelta({-2.f * kMargin, 400.f});
     auto* g = dialog->AddComponent<VerticalLayoutGroup>();
     const int m = static_cast<int>(kMargin);
     g->SetPadding({m, m, m, m});
@@ -337,6 +338,7 @@ Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std:
     Text* msg = CreateBodyText(dialog, "Message", message);
     msg->SetColor(kTextSecondary);
     CreatePrimaryButton(dialog, "OkButton", buttonLabel);
+    dialog->AddComponent<ContentSizeFitter>();
     root->SetActive(false);
     return root;
 }

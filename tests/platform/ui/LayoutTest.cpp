@@ -246,3 +246,29 @@ TEST_F(VerticalGroupTest, PreferredHeightFollowsWrappedTextAndNestedGroups)
 
 } // namespace
 } // namespace kwo::platform::testing
+
+namespace kwo::platform::testing {
+namespace {
+
+TEST_F(VerticalGroupTest, FitterMakesTheDialogAsTallAsItsStackedContent)
+{
+    Ref<GameObject> veil = widgets::CreateModalDialog(canvas, "Dialog", "Hinweis", "Kurz", "OK");
+    veil->SetActive(true);
+    auto* card = veil->Find("Dialog")->GetComponent<RectTransform>();
+    auto* group = veil->Find("Dialog")->GetComponent<VerticalLayoutGroup>();
+    Canvas::ForceUpdateCanvases();
+    const float shortHeight = card->RectSize().y;
+    EXPECT_NEAR(shortHeight, group->PreferredHeight(), 0.01f);
+
+    veil->Find("Dialog/Message")->GetComponent<Text>()->SetText(std::string(40, 'x') + " Wort Wort Wort Wort Wort Wort "
+                                                                "Wort Wort Wort Wort Wort Wort Wort Wort Wort");
+    Canvas::ForceUpdateCanvases();
+    EXPECT_GT(card->RectSize().y, shortHeight);
+    // The button stays inside the card, under the message.
+    const Rect cardRect = WorldRect(*card);
+    const Rect button = WorldRect(*veil->Find("Dialog/OkButton")->GetComponent<RectTransform>());
+    EXPECT_GE(button.YMin(), cardRect.YMin() - 0.01f);
+}
+
+} // namespace
+} // namespace kwo::platform::testing
