@@ -32,7 +32,9 @@ void LayoutTree(GameObject& go)
     // Inactive subtrees are placed too, so a page read before it is shown
     // reports the rectangles it will have.
     auto walk = [&] {
-        for (Transform* child : go.GetTransform().Children())
+        // A copy: a layout controller may switch children on or off.
+        const std::vector<Transform*> children = go.GetTransform().Children();
+        for (Transform* child : children)
             if (!child->GetGameObject().IsBeingDestroyed())
                 LayoutTree(child->GetGameObject());
     };

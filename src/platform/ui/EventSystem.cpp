@@ -248,9 +248,10 @@ void EventSystem::PointerEnded(int id, Vector2 pos, bool canceled)
     }
     if (d.dragging)
         Deliver<IDragHandler>(d.pointerDrag, [&](IDragHandler& h) { h.OnEndDrag(d); });
-    // A finger leaves the screen with the touch; the mouse stays where it is.
-    if (id != 0 || !canceled)
-        Deliver<IPointerExitHandler>(d.pointerEnter, [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+    Deliver<IPointerExitHandler>(d.pointerEnter, [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+    // The mouse stays where it was released: hovering is looked at afresh.
+    if (id == 0)
+        mLastMouse = {-1.f, -1.f};
 }
 
 void EventSystem::ProcessHover()

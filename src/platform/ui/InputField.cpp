@@ -136,6 +136,27 @@ void InputField::Store(std::string text)
     mAnchor = std::min(mAnchor, mText.size());
 }
 
+void InputField::Splice(size_t pos, size_t eraseLength, std::string_view insert)
+{
+    pos = std::min(pos, mText.size());
+    eraseLength = std::min(eraseLength, mText.size() - pos);
+    const size_t need = mText.size() - eraseLength + insert.size();
+    if (IsMasked() && need > mText.capacity()) {
+        // Growing would leave the old secret in a freed buffer: move it to
+        // a bigger one by hand and wipe the old one.
+        std::string bigger;
+        bigger.reserve(std::max(need, mText.capacity() * 2));
+        bigger.assign(mText);
+        Wipe(mText);
+        mText.swap(bigger);
+    }
+    // In place, so no temporary copy of the text is left behind.
+    mText.erase(pos, eraseLength);
+    mText.insert(pos, insert);
+    mCaret = std::min(mCaret, mText.size());
+    mAnchor = std::min(mAnchor, mText.size());
+}
+
 void InputField::SetTextWithoutNotify(std::string_view text)
 {
     Store(Filter(text));
@@ -311,8 +332,7 @@ bool InputField::DeleteSelection()
     if (mCaret == mAnchor)
         return false;
     const size_t a = std::min(mCaret, mAnchor), b = std::max(mCaret, mAnchor);
-    std::string next = mText.substr(0, a) + mText.substr(b);
-    Store(std::move(next));
+    Splice(a, b - a, {});
     mCaret = mAnchor = a;
     return true;
 }
@@ -333,11 +353,10 @@ void InputField::Insert(std::string_view typed)
     }
     if (add.empty() && !hadSelection)
         return;
-    std::string next = mText.substr(0, mCaret) + add + mText.substr(mCaret);
     const size_t caret = mCaret + add.size();
+    Splice(mCaret, 0, add);
     if (IsMasked())
         Wipe(add);
-    Store(std::move(next));
     mCaret = mAnchor = caret;
     Changed();
 }
@@ -377,7 +396,7 @@ void InputField::OnKeyboard(const InputState& in)
     if (in.GetKeyDown(Key::Backspace)) {
         if (!DeleteSelection() && mCaret > 0) {
             const size_t prev = Utf8PrevBoundary(mText, mCaret);
-            Store(mText.substr(0, prev) + mText.substr(mCaret));
+            Splice(prev, mCaret - prev, {});
             mCaret = mAnchor = prev;
             Changed();
         } else if (mCaret == mAnchor) {
@@ -390,7 +409,7 @@ void InputField::OnKeyboard(const InputState& in)
             Changed();
         } else if (mCaret < mText.size()) {
             const size_t next = Utf8NextBoundary(mText, mCaret);
-            Store(mText.substr(0, mCaret) + mText.substr(next));
+            Splice(mCaret, next - mCaret, {});
             Changed();
         }
     }

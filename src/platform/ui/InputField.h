@@ -104,6 +104,7 @@ private:
     bool DeleteSelection();
     void Changed();
     void Store(std::string text);
+    void Splice(size_t pos, size_t eraseLength, std::string_view insert);
     size_t DisplayOffset(size_t textOffset) const;
     size_t TextOffset(size_t displayOffset) const;
     void KeepCaretVisible();
