@@ -148,9 +148,16 @@ int main(int argc, char** argv)
         cb.focus = [&app](bool focused) { app.Pause(!focused); };
         cb.programKey = [window](int key, bool ctrl) {
             if (key == SDLK_F11 || (ctrl && key == SDLK_r)) {
-                int w = 0, h = 0;
+                // The phone is turned; the window follows when the app
+                // allows the new orientation.
+                int w = 0, h = 0, pw = 0, ph = 0;
                 SDL_GetWindowSize(window, &w, &h);
-                SDL_SetWindowSize(window, h, w);
+                SDL_GetWindowSizeInPixels(window, &pw, &ph);
+                if (Screen::Rotate()) {
+                    const float sx = pw > 0 ? static_cast<float>(w) / pw : 1.f;
+                    const float sy = ph > 0 ? static_cast<float>(h) / ph : 1.f;
+                    SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx), static_cast<int>(Screen::Height() * sy));
+                }
                 return true;
             }
             return false;
