@@ -192,5 +192,19 @@ TEST_F(DeviceListPageTest, SettingsButtonOnlyShowsThePanelWhichHidesOnReturn)
     EXPECT_FALSE(list->AdminPasswordPanel->ActiveSelf());
 }
 
+TEST_F(DeviceListPageTest, LogoutButtonReturnsToTheUserLogin)
+{
+    ASSERT_EQ(mScene->Main().AdminLogin(kAdminPassword), LoginResultType::SUCCEEDED);
+    mScene->Settle();
+    ASSERT_EQ(mScene->Main().UserLogin(kUserPassword), LoginResultType::SUCCEEDED);
+    mScene->Settle();
+    ASSERT_EQ(mScene->CurrentName(), "DeviceInfoListPage");
+    List()->LogoutButton->Press();
+    mScene->Settle();
+    EXPECT_EQ(mScene->CurrentName(), "UserLoginPage");
+    EXPECT_FALSE(mScene->Main().IsUserLoggedIn());
+    EXPECT_TRUE(mScene->Main().IsAdminLoggedIn());
+}
+
 } // namespace
 } // namespace kwo::screens_test
