@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 namespace kwo::platform {
@@ -77,12 +78,18 @@ int FingerFor(SDL_FingerID f, bool create)
 
 } // namespace
 
-SdlEventPump::SdlEventPump(SDL_Window* window, Callbacks callbacks) : mWindow(window), mCallbacks(std::move(callbacks))
+SdlEventPump::SdlEventPump(SDL_Window* window, Callbacks callbacks, int width, int height)
+    : mWindow(window), mCallbacks(std::move(callbacks)), mWidth(width), mHeight(height)
 {
-    SDL_StartTextInput();
+    if (mWindow)
+        SDL_StartTextInput();
 }
 
-SdlEventPump::~SdlEventPump() { SDL_StopTextInput(); }
+SdlEventPump::~SdlEventPump()
+{
+    if (mWindow)
+        SDL_StopTextInput();
+}
 
 void SdlEventPump::Pump(InputState& input)
 {
@@ -93,7 +100,7 @@ void SdlEventPump::Pump(InputState& input)
 
 void SdlEventPump::Handle(const SDL_Event& e, InputState& input)
 {
-    int winW = 1, winH = 1, drawW = 1, drawH = 1;
+    int winW = std::max(1, mWidth), winH = std::max(1, mHeight), drawW = winW, drawH = winH;
     if (mWindow) {
         SDL_GetWindowSize(mWindow, &winW, &winH);
         SDL_GetWindowSizeInPixels(mWindow, &drawW, &drawH);

@@ -28,7 +28,9 @@ public:
         std::function<bool(int sdlKeycode, bool ctrl)> programKey;
     };
 
-    SdlEventPump(SDL_Window* window, Callbacks callbacks);
+    // Without a window (tests feeding events by hand) positions are taken
+    // against `width` x `height` pixels.
+    SdlEventPump(SDL_Window* window, Callbacks callbacks, int width = 0, int height = 0);
     ~SdlEventPump();
     // Handles every queued event.
     void Pump(InputState& input);
@@ -37,6 +39,8 @@ public:
 private:
     SDL_Window* mWindow;
     Callbacks mCallbacks;
+    int mWidth;
+    int mHeight;
 };
 
 } // namespace kwo::platform

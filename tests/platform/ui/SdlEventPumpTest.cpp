@@ -1,0 +1,122 @@
+#include "platform/scene/Input.h"
+#include "platform/ui/SdlEventPump.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace kwo::platform {
+namespace {
+
+// Events as a 540 x 960 window would deliver them, fed in by hand.
+class SdlEventPumpTest : public ::testing::Test {
+protected:
+    SdlEventPumpTest() : pump(nullptr, Callbacks(), 540, 960) {}
+    SdlEventPump::Callbacks Callbacks()
+    {
+        SdlEventPump::Callbacks cb;
+        cb.quit = [this] { quit = true; };
+        cb.programKey = [this](int key, bool ctrl) { return ctrl && key == SDLK_r && ++rotations; };
+        return cb;
+    }
+    void Frame()
+    {
+        input.BeginFrame();
+        input.ApplyPosted();
+    }
+    void Key(SDL_Keycode k, bool down, Uint16 mod = 0, bool repeat = false)
+    {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = k;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        pump.Handle(e, input);
+    }
+    InputState input;
+    bool quit = false;
+    int rotations = 0;
+    SdlEventPump pump;
+};
+
+TEST_F(SdlEventPumpTest, MouseComesWithTheOriginAtTheBottomLeftAndTouchMouseIsIgnored)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 60;
+    pump.Handle(e, input);
+    e.button.which = SDL_TOUCH_MOUSEID; // the same press echoed by a touch screen
+    e.button.x = 300;
+    pump.Handle(e, input);
+    Frame();
+    EXPECT_TRUE(input.GetMouseButton(0));
+    EXPECT_EQ(input.MousePosition(), Vector2(100.f, 900.f));
+}
+
+TEST_F(SdlEventPumpTest, FingersGetSmallIdsThatAreReusedAfterLifting)
+{
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        pump.Handle(e, input);
+    };
+    finger(SDL_FINGERDOWN, 777777, 0.5f, 0.25f);
+    finger(SDL_FINGERDOWN, 123, 0.1f, 0.9f);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 2);
+    EXPECT_EQ(input.GetTouch(0).fingerId, 1);
+    EXPECT_EQ(input.GetTouch(0).position, Vector2(270.f, 720.f));
+    EXPECT_EQ(input.GetTouch(1).fingerId, 2);
+    finger(SDL_FINGERUP, 777777, 0.5f, 0.25f);
+    Frame();
+    Frame();
+    finger(SDL_FINGERDOWN, 999, 0.5f, 0.5f);
+    Frame();
+    bool reused = false;
+    for (const Touch& t : input.Touches())
+        reused = reused || (t.fingerId == 1 && t.phase == TouchPhase::Began);
+    EXPECT_TRUE(reused);
+}
+
+TEST_F(SdlEventPumpTest, KeysTextAndProgramKeys)
+{
+    Key(SDLK_BACKSPACE, true);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    std::strcpy(t.text.text, "ü");
+    pump.Handle(t, input);
+    Frame();
+    EXPECT_TRUE(input.GetKeyDown(Key::Backspace));
+    EXPECT_EQ(input.InputString(), "ü");
+
+    // A held key repeats as fresh presses, so holding Backspace keeps deleting.
+    Frame();
+    ASSERT_FALSE(input.GetKeyDown(Key::Backspace));
+    Key(SDLK_BACKSPACE, true, 0, true);
+    bool again = false;
+    for (int i = 0; i < 3; ++i) {
+        Frame();
+        again = again || input.GetKeyDown(Key::Backspace);
+    }
+    EXPECT_TRUE(again);
+
+    // Ctrl+R turns the phone and does not reach the scene.
+    Key(SDLK_r, true, KMOD_LCTRL);
+    Frame();
+    EXPECT_EQ(rotations, 1);
+    EXPECT_FALSE(input.GetKeyDown(Key::R));
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    pump.Handle(q, input);
+    EXPECT_TRUE(quit);
+}
+
+} // namespace
+} // namespace kwo::platform
