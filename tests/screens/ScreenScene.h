@@ -56,15 +56,14 @@ inline constexpr const char* kAdminPassword = "Adm1nPasswort";
 inline constexpr const char* kUserPassword = "4711";
 
 // The stored forms of settings made by `make` on an empty in-memory store.
-template <class F>
-std::map<std::string, std::string> CaptureStore(F&& make)
+template <class F> std::map<std::string, std::string> CaptureStore(F&& make)
 {
     platform::Prefs::Install(platform::PrefsStore::InMemory());
     make();
     Crypt::Dispose();
     std::map<std::string, std::string> out;
-    for (const std::string& key : {PasswordListManager::mcPasswordListId + "PasswordList",
-                                   SimplifiedLogin::SimplifiedLoginKey})
+    for (const std::string& key :
+        {PasswordListManager::mcPasswordListId + "PasswordList", SimplifiedLogin::SimplifiedLoginKey})
         if (platform::Prefs::HasKey(key))
             out[key] = platform::Prefs::GetString(key);
     platform::Prefs::Install(nullptr);
@@ -108,8 +107,8 @@ public:
         : mHarness(HarnessOptions(options))
     {
         const auto passwords = options.passwords ? StoredPasswords() : std::map<std::string, std::string>{};
-        const std::string simplified =
-            options.simplifiedPassword ? StoredSimplifiedLogin(*options.simplifiedPassword) : std::string();
+        const std::string simplified
+            = options.simplifiedPassword ? StoredSimplifiedLogin(*options.simplifiedPassword) : std::string();
         Crypt::Dispose();
         IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
         mStore = platform::PrefsStore::Open(mHarness.DataFolder());
@@ -124,8 +123,9 @@ public:
 
         // Layout every frame; drawing only for a screenshot, so that long
         // waits on the fake clock stay fast.
-        mUi = std::make_unique<platform::UiRuntime>(
-            mHarness.App(), [] { return std::pair{platform::Screen::Width(), platform::Screen::Height()}; });
+        mUi = std::make_unique<platform::UiRuntime>(mHarness.App(), [] {
+            return std::pair{platform::Screen::Width(), platform::Screen::Height()};
+        });
         mHarness.Boot([this](platform::Scene&) { Build(); });
     }
 
@@ -163,8 +163,7 @@ public:
 
     // The component T of the clone of page template `page` (null before the
     // switcher made it).
-    template <class T>
-    T* PageScript(const Ref<GameObject>& page) const
+    template <class T> T* PageScript(const Ref<GameObject>& page) const
     {
         const Ref<GameObject> clone = Switcher().GetPageClone(page);
         return clone ? clone->GetComponentInChildren<T>(true) : nullptr;
@@ -182,7 +181,8 @@ public:
     {
         const auto corners = target.GetComponent<platform::RectTransform>()->GetWorldCorners();
         const float scale = mCanvas->GetComponent<platform::Canvas>()->ScaleFactor();
-        mHarness.Tap({(corners[0].x + corners[2].x) * 0.5f * scale, (corners[0].y + corners[2].y) * 0.5f * scale});
+        mHarness.Tap(
+            {(corners[0].x + corners[2].x) * 0.5f * scale, (corners[0].y + corners[2].y) * 0.5f * scale});
     }
 
     bool Screenshot(const std::string& name)
@@ -193,7 +193,8 @@ public:
         const std::filesystem::path file = std::filesystem::path(dir) / (name + ".png");
         std::filesystem::create_directories(file.parent_path());
         if (!mRenderer)
-            mRenderer = platform::Renderer2D::CreateOffscreen(platform::Screen::Width(), platform::Screen::Height());
+            mRenderer = platform::Renderer2D::CreateOffscreen(
+                platform::Screen::Width(), platform::Screen::Height());
         if (!mRenderer)
             return false;
         mUi->SetRenderer(mRenderer.get());

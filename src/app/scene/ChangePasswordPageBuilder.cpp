@@ -16,13 +16,14 @@ namespace widgets = platform::widgets;
 Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType type)
 {
     const bool admin = type == PasswordType::ADMIN;
-    Ref<GameObject> page =
-        page_frame::CreatePage(parent, admin ? "ChangeAdminPasswordPage" : "ChangeUserPasswordPage");
+    Ref<GameObject> page
+        = page_frame::CreatePage(parent, admin ? "ChangeAdminPasswordPage" : "ChangeUserPasswordPage");
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
-                            admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");
+        admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");
     platform::InputField* fresh = widgets::CreatePasswordField(body, "NewPassword", "Neues Passwort");
-    platform::InputField* repeat = widgets::CreatePasswordField(body, "RepeatPassword", "Passwort wiederholen");
+    platform::InputField* repeat
+        = widgets::CreatePasswordField(body, "RepeatPassword", "Passwort wiederholen");
     // One message for both fields, directly under the second one.
     platform::Text* error = page_frame::ErrorLabelOf(Ref<GameObject>(&repeat->GetGameObject()));
 

@@ -11,7 +11,7 @@
 
 namespace kwo {
 
-platform::Ref<platform::GameObject> BuildChangePasswordPage(platform::Ref<platform::GameObject> parent,
-                                                            PasswordType type);
+platform::Ref<platform::GameObject> BuildChangePasswordPage(
+    platform::Ref<platform::GameObject> parent, PasswordType type);
 
 } // namespace kwo

@@ -40,8 +40,8 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
     platform::InputField* name = ShownField(body, "DeviceName", "Spielgerät");
     platform::InputField* place = ShownField(body, "PlaceNr", "Platz");
 
-    platform::Text* code = widgets::CreateText(body, "Code", "", kCodeTextSize, theme::kPrimary,
-                                               platform::TextAnchor::MiddleCenter);
+    platform::Text* code = widgets::CreateText(
+        body, "Code", "", kCodeTextSize, theme::kPrimary, platform::TextAnchor::MiddleCenter);
     code->SetStyle(platform::FontStyle::Bold);
     code->SetHorizontalOverflow(platform::HorizontalWrapMode::Overflow);
     code->GetGameObject().AddComponent<platform::LayoutElement>()->SetPreferredHeight(kCodeHeight);

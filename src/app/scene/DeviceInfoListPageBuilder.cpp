@@ -54,16 +54,16 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
     Ref<GameObject> dialog(&card->GetGameObject());
     // Hangs just below the header bar: clear of the phone's keyboard in
     // portrait, and on screen in landscape.
-    widgets::TopStrip(*card->Rect(), kPanelHeight, theme::kHeaderHeight + theme::kMargin, theme::kMargin,
-                      theme::kMargin);
+    widgets::TopStrip(
+        *card->Rect(), kPanelHeight, theme::kHeaderHeight + theme::kMargin, theme::kMargin, theme::kMargin);
     auto* stack = dialog->AddComponent<platform::VerticalLayoutGroup>();
     const int m = static_cast<int>(theme::kMargin);
     stack->SetPadding({m, m, m, m});
     stack->SetSpacing(theme::kSpacing);
     stack->SetChildForceExpandHeight(false);
 
-    platform::Text* title = widgets::CreateText(dialog, "Title", "Einstellungen", theme::kBodySize + 4, theme::kText,
-                                                platform::TextAnchor::MiddleLeft);
+    platform::Text* title = widgets::CreateText(dialog, "Title", "Einstellungen", theme::kBodySize + 4,
+        theme::kText, platform::TextAnchor::MiddleLeft);
     title->SetStyle(platform::FontStyle::Bold);
     platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "Administrator-Passwort");
     platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "Abbrechen");

@@ -11,7 +11,7 @@
 
 namespace kwo {
 
-platform::Ref<platform::GameObject> BuildDeviceInfoListPage(platform::Ref<platform::GameObject> parent,
-                                                            platform::Ref<platform::GameObject> codeInfoPage);
+platform::Ref<platform::GameObject> BuildDeviceInfoListPage(
+    platform::Ref<platform::GameObject> parent, platform::Ref<platform::GameObject> codeInfoPage);
 
 } // namespace kwo

@@ -14,7 +14,10 @@ using platform::Ref;
 namespace theme = platform::theme;
 namespace widgets = platform::widgets;
 
-float ButtonBarHeight() { return theme::kTouchTarget + 2.f * theme::kMargin; }
+float ButtonBarHeight()
+{
+    return theme::kTouchTarget + 2.f * theme::kMargin;
+}
 
 Ref<GameObject> CreatePage(Ref<GameObject> parent, std::string name)
 {
@@ -32,7 +35,8 @@ Ref<GameObject> CreateBody(Ref<GameObject> page, bool withButtonBar)
     platform::VerticalLayoutGroup* body = widgets::CreatePageBody(page);
     Ref<GameObject> go(&body->GetGameObject());
     // The shared header bar covers the top of every page.
-    widgets::Stretch(widgets::RectOf(go), 0.f, withButtonBar ? ButtonBarHeight() : 0.f, 0.f, theme::kHeaderHeight);
+    widgets::Stretch(
+        widgets::RectOf(go), 0.f, withButtonBar ? ButtonBarHeight() : 0.f, 0.f, theme::kHeaderHeight);
     return go;
 }
 

@@ -21,11 +21,15 @@ namespace widgets = platform::widgets;
 #define KWO_APP_VERSION "0.1.0"
 #endif
 
-std::string AppVersionText() { return std::string("kwopin Version ") + KWO_APP_VERSION; }
+std::string AppVersionText()
+{
+    return std::string("kwopin Version ") + KWO_APP_VERSION;
+}
 
 namespace {
 
-platform::Button* LinkButton(Ref<GameObject> body, const Ref<GameObject>& page, const char* name, const char* caption)
+platform::Button* LinkButton(
+    Ref<GameObject> body, const Ref<GameObject>& page, const char* name, const char* caption)
 {
     return page ? widgets::CreateSecondaryButton(body, name, caption) : nullptr;
 }
@@ -46,22 +50,27 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     script->AdminPasswordPage = links.AdminPasswordPage;
     script->SimplifiedLoginPage = links.SimplifiedLoginPage;
 
-    script->EditDevicesButton = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "Geräteliste bearbeiten");
-    script->SendDevicesButton = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "Geräteliste senden");
-    script->ReceiveDevicesButton =
-        LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "Geräteliste empfangen");
-    script->InitPINDisplayButton = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "PIN-Anzeige einrichten");
-    script->AdminPasswordButton =
-        LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "Administrator-Passwort ändern");
-    script->UserPasswordButton = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "Benutzer-Passwort ändern");
-    script->SimplifiedLoginButton = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "Bedienung");
+    script->EditDevicesButton
+        = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "Geräteliste bearbeiten");
+    script->SendDevicesButton
+        = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "Geräteliste senden");
+    script->ReceiveDevicesButton
+        = LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "Geräteliste empfangen");
+    script->InitPINDisplayButton
+        = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "PIN-Anzeige einrichten");
+    script->AdminPasswordButton
+        = LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "Administrator-Passwort ändern");
+    script->UserPasswordButton
+        = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "Benutzer-Passwort ändern");
+    script->SimplifiedLoginButton
+        = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "Bedienung");
 
     // The version shows on request, under the buttons; its object carries
     // the display so that hiding the text does not stop the display's timer.
     Ref<GameObject> version = widgets::CreateUiObject("Version", body);
     version->AddComponent<platform::LayoutElement>()->SetPreferredHeight(theme::kTouchTarget);
     platform::Text* versionText = widgets::CreateText(version, "Text", AppVersionText(), theme::kLabelSize,
-                                                      theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
+        theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
     widgets::Stretch(*versionText->Rect());
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);

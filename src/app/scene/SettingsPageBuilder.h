@@ -25,7 +25,7 @@ struct SettingsPageLinks {
 // The text the version display shows.
 std::string AppVersionText();
 
-platform::Ref<platform::GameObject> BuildSettingsPage(platform::Ref<platform::GameObject> parent,
-                                                      const SettingsPageLinks& links);
+platform::Ref<platform::GameObject> BuildSettingsPage(
+    platform::Ref<platform::GameObject> parent, const SettingsPageLinks& links);
 
 } // namespace kwo

@@ -18,8 +18,8 @@ Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
     Ref<GameObject> page = page_frame::CreatePage(parent, "SimplifiedLoginPage");
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
-                            "Mit vereinfachter Anmeldung wird nur noch das Benutzer-Passwort eingegeben. "
-                            "Das Administrator-Passwort wird dazu auf diesem Gerät gespeichert.");
+        "Mit vereinfachter Anmeldung wird nur noch das Benutzer-Passwort eingegeben. "
+        "Das Administrator-Passwort wird dazu auf diesem Gerät gespeichert.");
     platform::Toggle* toggle = widgets::CreateToggle(body, "SimplifiedLoginButton", "Vereinfachte Anmeldung");
     platform::InputField* field = widgets::CreatePasswordField(body, "Password", "Administrator-Passwort");
 

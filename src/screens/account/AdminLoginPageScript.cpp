@@ -68,7 +68,8 @@ void AdminLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
         return;
     const Ref<platform::GameObject> clone(&GetGameObject());
     const Ref<AdminLoginPageScript> self(this);
-    pss->AddActivatePageCallback(clone, OnPageSwitchCallback::Bind(self, &AdminLoginPageScript::OnPageActive));
+    pss->AddActivatePageCallback(
+        clone, OnPageSwitchCallback::Bind(self, &AdminLoginPageScript::OnPageActive));
     pss->AddActivatePageAfterAnimationCallback(
         clone, OnPageSwitchCallback::Bind(self, &AdminLoginPageScript::OnPageSwitchedActive));
 }
@@ -94,13 +95,19 @@ void AdminLoginPageScript::OnPageSwitchedActive(PageSwitchScript&)
 void AdminLoginPageScript::OnEndEdit(std::string_view text)
 {
     auto password = std::make_shared<platform::SecretString>(text);
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<AdminLoginPageScript>(this), &AdminLoginPageScript::LoginCoR,
-                                              std::move(password)));
+    mCors->StartCoroutine(CoroutineBody::Bind(
+        Ref<AdminLoginPageScript>(this), &AdminLoginPageScript::LoginCoR, std::move(password)));
 }
 
-void AdminLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+void AdminLoginPageScript::OnValueChanged(std::string_view)
+{
+    message_label::Hide(Error);
+}
 
-void AdminLoginPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void AdminLoginPageScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void AdminLoginPageScript::OnDisable()
 {
@@ -136,8 +143,9 @@ CorRunner AdminLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString>
         co_return;
     }
 
-    message_label::Show(Error, result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
-                                                                      : login_texts::mcInvalidPassword);
+    message_label::Show(Error,
+        result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
+                                               : login_texts::mcInvalidPassword);
     while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
         co_yield nullptr;
 

@@ -23,7 +23,10 @@ AdminPasswordPanelScript::AdminPasswordPanelScript(const AdminPasswordPanelScrip
 {
 }
 
-AdminPasswordPanelScript::~AdminPasswordPanelScript() { DisposeCors(); }
+AdminPasswordPanelScript::~AdminPasswordPanelScript()
+{
+    DisposeCors();
+}
 
 void AdminPasswordPanelScript::VisitRefs(platform::RefVisitor& v)
 {
@@ -101,13 +104,19 @@ void AdminPasswordPanelScript::OnEndEdit(std::string_view text)
     if (!mCors || !IsActiveAndEnabled())
         return;
     auto password = std::make_shared<platform::SecretString>(text);
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<AdminPasswordPanelScript>(this),
-                                              &AdminPasswordPanelScript::OnEndEditCoR, std::move(password)));
+    mCors->StartCoroutine(CoroutineBody::Bind(
+        Ref<AdminPasswordPanelScript>(this), &AdminPasswordPanelScript::OnEndEditCoR, std::move(password)));
 }
 
-void AdminPasswordPanelScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+void AdminPasswordPanelScript::OnValueChanged(std::string_view)
+{
+    message_label::Hide(Error);
+}
 
-void AdminPasswordPanelScript::OnCancelButton() { GetGameObject().SetActive(false); }
+void AdminPasswordPanelScript::OnCancelButton()
+{
+    GetGameObject().SetActive(false);
+}
 
 CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::SecretString> text)
 {
@@ -134,8 +143,9 @@ CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::Secre
         co_return;
     }
 
-    message_label::Show(Error, result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
-                                                                      : login_texts::mcInvalidPassword);
+    message_label::Show(Error,
+        result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
+                                               : login_texts::mcInvalidPassword);
     while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
         co_yield nullptr;
 

@@ -87,8 +87,8 @@ void ChangePasswordPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<ChangePasswordPageScript>(this),
-                                                            &ChangePasswordPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(
+            Ref<ChangePasswordPageScript>(this), &ChangePasswordPageScript::OnPageActive));
 }
 
 void ChangePasswordPageScript::OnPageActive(PageSwitchScript&)
@@ -117,7 +117,8 @@ void ChangePasswordPageScript::OnRepeatPasswordChanged(std::string_view text)
 
 void ChangePasswordPageScript::OnApplyButton()
 {
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<ChangePasswordPageScript>(this), &ChangePasswordPageScript::ApplyCoR));
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<ChangePasswordPageScript>(this), &ChangePasswordPageScript::ApplyCoR));
 }
 
 void ChangePasswordPageScript::OnCancelButton()
@@ -126,7 +127,10 @@ void ChangePasswordPageScript::OnCancelButton()
         pss->BackAndRemove();
 }
 
-void ChangePasswordPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void ChangePasswordPageScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void ChangePasswordPageScript::OnDestroy()
 {
@@ -139,7 +143,8 @@ bool ChangePasswordPageScript::PassesRule() const
 {
     const auto& rules = PasswordListManager::PasswordPropertiesDict();
     const auto rule = rules.find(TypeOfPassword);
-    return rule != rules.end() && Password::TestPasswordConditions(mNewPassword.View(), rule->second.mRegExConditions);
+    return rule != rules.end()
+        && Password::TestPasswordConditions(mNewPassword.View(), rule->second.mRegExConditions);
 }
 
 std::string ChangePasswordPageScript::RuleDescription() const
@@ -164,7 +169,8 @@ void ChangePasswordPageScript::CheckMismatch()
         // Typing the repetition: only a wrong character so far counts.
         const std::string_view repeat = mRepeatPassword.View();
         const std::string_view fresh = mNewPassword.View();
-        mismatch = !repeat.empty() && !(repeat.size() <= fresh.size() && fresh.substr(0, repeat.size()) == repeat);
+        mismatch
+            = !repeat.empty() && !(repeat.size() <= fresh.size() && fresh.substr(0, repeat.size()) == repeat);
     }
     if (mismatch)
         message_label::Show(Error, mcMismatch);

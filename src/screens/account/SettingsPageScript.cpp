@@ -91,15 +91,17 @@ void SettingsPageScript::Awake()
     Bind(BackButton, &SettingsPageScript::OnBackButton);
 }
 
-void SettingsPageScript::OnDestroy() { mConnections.clear(); }
+void SettingsPageScript::OnDestroy()
+{
+    mConnections.clear();
+}
 
 void SettingsPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<SettingsPageScript>(this),
-                                                            &SettingsPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(Ref<SettingsPageScript>(this), &SettingsPageScript::OnPageActive));
 }
 
 void SettingsPageScript::OnPageActive(PageSwitchScript&)
@@ -109,13 +111,34 @@ void SettingsPageScript::OnPageActive(PageSwitchScript&)
         main->SetPageHeader(mcPageHeader);
 }
 
-void SettingsPageScript::OnEditDevicesButton() { SwitchTo(EditDeviceListPage); }
-void SettingsPageScript::OnSendDevicesButton() { SwitchTo(SendDeviceListPage); }
-void SettingsPageScript::OnReceiveDevicesButton() { SwitchTo(ReceiveDeviceListPage); }
-void SettingsPageScript::OnInitPINDisplayButton() { SwitchTo(BTSendDevicePage); }
-void SettingsPageScript::OnUserPasswordButton() { SwitchTo(UserPasswordPage); }
-void SettingsPageScript::OnAdminPasswordButton() { SwitchTo(AdminPasswordPage); }
-void SettingsPageScript::OnSimplifiedLoginButton() { SwitchTo(SimplifiedLoginPage); }
+void SettingsPageScript::OnEditDevicesButton()
+{
+    SwitchTo(EditDeviceListPage);
+}
+void SettingsPageScript::OnSendDevicesButton()
+{
+    SwitchTo(SendDeviceListPage);
+}
+void SettingsPageScript::OnReceiveDevicesButton()
+{
+    SwitchTo(ReceiveDeviceListPage);
+}
+void SettingsPageScript::OnInitPINDisplayButton()
+{
+    SwitchTo(BTSendDevicePage);
+}
+void SettingsPageScript::OnUserPasswordButton()
+{
+    SwitchTo(UserPasswordPage);
+}
+void SettingsPageScript::OnAdminPasswordButton()
+{
+    SwitchTo(AdminPasswordPage);
+}
+void SettingsPageScript::OnSimplifiedLoginButton()
+{
+    SwitchTo(SimplifiedLoginPage);
+}
 
 void SettingsPageScript::OnBackButton()
 {

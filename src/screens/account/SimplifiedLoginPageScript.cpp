@@ -93,8 +93,8 @@ void SimplifiedLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<SimplifiedLoginPageScript>(this),
-                                                            &SimplifiedLoginPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(
+            Ref<SimplifiedLoginPageScript>(this), &SimplifiedLoginPageScript::OnPageActive));
 }
 
 void SimplifiedLoginPageScript::OnPageActive(PageSwitchScript&)
@@ -103,15 +103,21 @@ void SimplifiedLoginPageScript::OnPageActive(PageSwitchScript&)
         main->SetPageHeader(mcPageHeader);
 }
 
-void SimplifiedLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+void SimplifiedLoginPageScript::OnValueChanged(std::string_view)
+{
+    message_label::Hide(Error);
+}
 
 void SimplifiedLoginPageScript::OnApplyButton()
 {
-    mCors->StartCoroutine(
-        CoroutineBody::Bind(Ref<SimplifiedLoginPageScript>(this), &SimplifiedLoginPageScript::OnApplyButtonCoR));
+    mCors->StartCoroutine(CoroutineBody::Bind(
+        Ref<SimplifiedLoginPageScript>(this), &SimplifiedLoginPageScript::OnApplyButtonCoR));
 }
 
-void SimplifiedLoginPageScript::OnCancelButton() { GoBack(); }
+void SimplifiedLoginPageScript::OnCancelButton()
+{
+    GoBack();
+}
 
 void SimplifiedLoginPageScript::Update()
 {
@@ -124,7 +130,10 @@ void SimplifiedLoginPageScript::Update()
     mCors->Update(UpdateType::NORMAL);
 }
 
-void SimplifiedLoginPageScript::OnDestroy() { mCors->Dispose(); }
+void SimplifiedLoginPageScript::OnDestroy()
+{
+    mCors->Dispose();
+}
 
 void SimplifiedLoginPageScript::SetControlsInteractable(bool interactable)
 {

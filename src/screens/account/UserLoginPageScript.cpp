@@ -65,8 +65,7 @@ void UserLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<UserLoginPageScript>(this),
-                                                            &UserLoginPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(Ref<UserLoginPageScript>(this), &UserLoginPageScript::OnPageActive));
 }
 
 void UserLoginPageScript::OnPageActive(PageSwitchScript&)
@@ -81,13 +80,19 @@ void UserLoginPageScript::OnPageActive(PageSwitchScript&)
 void UserLoginPageScript::OnEndEdit(std::string_view text)
 {
     auto password = std::make_shared<platform::SecretString>(text);
-    mCors->StartCoroutine(
-        CoroutineBody::Bind(Ref<UserLoginPageScript>(this), &UserLoginPageScript::LoginCoR, std::move(password)));
+    mCors->StartCoroutine(CoroutineBody::Bind(
+        Ref<UserLoginPageScript>(this), &UserLoginPageScript::LoginCoR, std::move(password)));
 }
 
-void UserLoginPageScript::OnValueChanged(std::string_view) { message_label::Hide(Error); }
+void UserLoginPageScript::OnValueChanged(std::string_view)
+{
+    message_label::Hide(Error);
+}
 
-void UserLoginPageScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void UserLoginPageScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void UserLoginPageScript::OnDisable()
 {

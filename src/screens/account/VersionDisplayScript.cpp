@@ -59,7 +59,10 @@ void VersionDisplayScript::Awake()
     }
 }
 
-void VersionDisplayScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void VersionDisplayScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void VersionDisplayScript::OnDestroy()
 {
@@ -67,11 +70,15 @@ void VersionDisplayScript::OnDestroy()
     mCors->Dispose();
 }
 
-bool VersionDisplayScript::IsVersionShown() const { return Version && Version->GetGameObject().ActiveSelf(); }
+bool VersionDisplayScript::IsVersionShown() const
+{
+    return Version && Version->GetGameObject().ActiveSelf();
+}
 
 void VersionDisplayScript::OnVisible()
 {
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<VersionDisplayScript>(this), &VersionDisplayScript::VisibleCoR));
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<VersionDisplayScript>(this), &VersionDisplayScript::VisibleCoR));
 }
 
 CorRunner VersionDisplayScript::VisibleCoR()

@@ -36,7 +36,10 @@ void AListElementScript::Awake()
     });
 }
 
-void AListElementScript::OnDestroy() { mButtonConnection.Disconnect(); }
+void AListElementScript::OnDestroy()
+{
+    mButtonConnection.Disconnect();
+}
 
 void AListElementScript::Init(const std::shared_ptr<Device>& device)
 {

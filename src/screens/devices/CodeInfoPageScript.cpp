@@ -56,18 +56,23 @@ void CodeInfoPageScript::Awake()
     });
 }
 
-void CodeInfoPageScript::OnDestroy() { mBackConnection.Disconnect(); }
+void CodeInfoPageScript::OnDestroy()
+{
+    mBackConnection.Disconnect();
+}
 
 void CodeInfoPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<CodeInfoPageScript>(this),
-                                                            &CodeInfoPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(Ref<CodeInfoPageScript>(this), &CodeInfoPageScript::OnPageActive));
 }
 
-void CodeInfoPageScript::OnPageActive(PageSwitchScript&) { SetHeader(mcPageHeader); }
+void CodeInfoPageScript::OnPageActive(PageSwitchScript&)
+{
+    SetHeader(mcPageHeader);
+}
 
 void CodeInfoPageScript::Init(const std::shared_ptr<Device>& device)
 {

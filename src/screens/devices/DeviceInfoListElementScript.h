@@ -7,7 +7,8 @@
 
 namespace kwo {
 
-class DeviceInfoListElementScript : public platform::Behaviour<DeviceInfoListElementScript, AListElementScript> {
+class DeviceInfoListElementScript
+    : public platform::Behaviour<DeviceInfoListElementScript, AListElementScript> {
 public:
     // ---- set in the scene ----
     platform::Ref<platform::GameObject> CodeInfoPage;

@@ -69,8 +69,8 @@ void DeviceInfoListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-                                 OnPageSwitchCallback::Bind(Ref<DeviceInfoListPageScript>(this),
-                                                            &DeviceInfoListPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(
+            Ref<DeviceInfoListPageScript>(this), &DeviceInfoListPageScript::OnPageActive));
 }
 
 void DeviceInfoListPageScript::OnPageActive(PageSwitchScript&)
@@ -98,7 +98,8 @@ void DeviceInfoListPageScript::RebuildRows()
     auto* devices = DeviceListManagerScript::Instance();
     if (devices && ContentContainer && DeviceInfoListElement) {
         for (const auto& device : devices->GetDeviceList()) {
-            const Ref<platform::GameObject> rowObj = platform::Instantiate(DeviceInfoListElement, ContentContainer);
+            const Ref<platform::GameObject> rowObj
+                = platform::Instantiate(DeviceInfoListElement, ContentContainer);
             if (!rowObj)
                 continue;
             rowObj->SetActive(true);
@@ -120,7 +121,8 @@ void DeviceInfoListPageScript::RebuildRows()
 
     if (ScrollViewObj) {
         ScrollViewObj->SetVerticalNormalizedPosition(position);
-        ScrollViewObj->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
+        ScrollViewObj->SetVerticalScrollbarVisibility(
+            platform::ScrollbarVisibility::AutoHideAndExpandViewport);
     }
 }
 

@@ -62,11 +62,13 @@ TEST_F(ChangePasswordPageTest, ValidationExplainsTheRuleAndTheRepetition)
         {"user rule: one digit four times", false, "1111", "1111", Focus::NONE, kUserRule, false},
         {"user rule: ascending run", false, "12345", "12345", Focus::NEW, kUserRule, false},
         {"user rule: empty", false, "", "", Focus::NONE, kUserRule, false},
-        {"admin rule: no capital, no digit", true, "abcdefghij", "abcdefghij", Focus::NONE, kAdminRule, false},
+        {"admin rule: no capital, no digit", true, "abcdefghij", "abcdefghij", Focus::NONE, kAdminRule,
+            false},
         {"typing the repetition: empty so far", false, "4711", "", Focus::REPEAT, "", false},
         {"typing the repetition: right so far", false, "4711", "47", Focus::REPEAT, "", false},
         {"typing the repetition: wrong character", false, "4711", "48", Focus::REPEAT, kMismatch, false},
-        {"typing the repetition: longer than the password", false, "4711", "47111", Focus::REPEAT, kMismatch, false},
+        {"typing the repetition: longer than the password", false, "4711", "47111", Focus::REPEAT, kMismatch,
+            false},
         {"editing the password above a shorter repetition", false, "47119", "4711", Focus::NEW, "", false},
         {"left with a beginning only", false, "4711", "47", Focus::NONE, kMismatch, false},
         {"user: equal and valid", false, "4711", "4711", Focus::NONE, "", true},
@@ -217,7 +219,8 @@ TEST_F(ChangePasswordPageTest, NewAdminPasswordKeepsDevicesReadableAndEndsTheSim
     EXPECT_EQ(device->DeviceName(), "Novoline Ü");
     EXPECT_EQ(device->PlaceNr(), "12");
     EXPECT_EQ(device->GetCode(), codeBefore);
-    EXPECT_TRUE(PasswordListManagerScript::Instance()->GetPassword(PasswordType::ADMIN)->IsEqual("Neu1Passwort"));
+    EXPECT_TRUE(
+        PasswordListManagerScript::Instance()->GetPassword(PasswordType::ADMIN)->IsEqual("Neu1Passwort"));
     EXPECT_EQ(device->DeviceName(), "Novoline Ü") << "the new password unlocks the same data";
 }
 

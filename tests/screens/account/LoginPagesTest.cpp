@@ -23,7 +23,10 @@ constexpr int kCheckFrames = 6;
 
 class LoginPagesTest : public ::testing::Test {
 protected:
-    AdminLoginPageScript* AdminPage() { return mScene->PageScript<AdminLoginPageScript>(mScene->mAdminLogin); }
+    AdminLoginPageScript* AdminPage()
+    {
+        return mScene->PageScript<AdminLoginPageScript>(mScene->mAdminLogin);
+    }
     UserLoginPageScript* UserPage() { return mScene->PageScript<UserLoginPageScript>(mScene->mUserLogin); }
     AdminPasswordPanelScript* Panel()
     {
@@ -153,7 +156,8 @@ TEST_F(LoginPagesTest, StoredSimplifiedPasswordLogsInAfterTheSlide)
         const char* page;
         bool adminLoggedIn;
     };
-    for (const Case& c : {Case{kAdminPassword, "UserLoginPage", true}, Case{"Falsch123X", "AdminLoginPage", false}}) {
+    for (const Case& c :
+        {Case{kAdminPassword, "UserLoginPage", true}, Case{"Falsch123X", "AdminLoginPage", false}}) {
         SCOPED_TRACE(c.stored);
         SceneOptions options;
         options.simplifiedPassword = c.stored;

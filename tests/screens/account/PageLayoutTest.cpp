@@ -35,7 +35,7 @@ std::vector<platform::RectTransform*> Controls(GameObject& page)
     return out;
 }
 
-class PageLayoutTest : public ::testing::TestWithParam<bool> {};
+class PageLayoutTest : public ::testing::TestWithParam<bool> { };
 
 TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
 {
@@ -54,32 +54,32 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
     };
     const std::vector<Case> cases = {
         {scene.mAdminLogin,
-         [&] {
-             auto* p = scene.PageScript<AdminLoginPageScript>(scene.mAdminLogin);
-             p->Error->SetText("Ungültiges Passwort!\n10 Sek. warten");
-             p->Error->GetGameObject().SetActive(true);
-         }},
+            [&] {
+                auto* p = scene.PageScript<AdminLoginPageScript>(scene.mAdminLogin);
+                p->Error->SetText("Ungültiges Passwort!\n10 Sek. warten");
+                p->Error->GetGameObject().SetActive(true);
+            }},
         {scene.mUserLogin,
-         [&] {
-             auto* p = scene.PageScript<UserLoginPageScript>(scene.mUserLogin);
-             p->Error->SetText("Ungültiges Passwort!");
-             p->Error->GetGameObject().SetActive(true);
-         }},
+            [&] {
+                auto* p = scene.PageScript<UserLoginPageScript>(scene.mUserLogin);
+                p->Error->SetText("Ungültiges Passwort!");
+                p->Error->GetGameObject().SetActive(true);
+            }},
         {scene.mChangeAdmin, [] {}},
         {scene.mChangeUser, [] {}},
         {scene.mSimplified,
-         [&] {
-             auto* p = scene.PageScript<SimplifiedLoginPageScript>(scene.mSimplified);
-             p->Error->SetText("Ungültiges Passwort!");
-             p->Error->GetGameObject().SetActive(true);
-         }},
+            [&] {
+                auto* p = scene.PageScript<SimplifiedLoginPageScript>(scene.mSimplified);
+                p->Error->SetText("Ungültiges Passwort!");
+                p->Error->GetGameObject().SetActive(true);
+            }},
         {scene.mSettings, [] {}},
         {scene.mCodeInfo, [] {}},
         {scene.mDeviceList,
-         [&] {
-             auto* p = scene.PageScript<DeviceInfoListPageScript>(scene.mDeviceList);
-             p->SettingsButton->Press();
-         }},
+            [&] {
+                auto* p = scene.PageScript<DeviceInfoListPageScript>(scene.mDeviceList);
+                p->SettingsButton->Press();
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(orientation + " " + c.page->Name());
@@ -92,7 +92,8 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
         const Box screen = WorldBox(*scene.mCanvas->GetComponent<platform::RectTransform>());
         const float headerBottom = screen.top - platform::theme::kHeaderHeight;
         const Ref<GameObject> bar = clone.Find("Buttons");
-        const float barTop = bar ? WorldBox(*bar->GetComponent<platform::RectTransform>()).top : screen.bottom;
+        const float barTop
+            = bar ? WorldBox(*bar->GetComponent<platform::RectTransform>()).top : screen.bottom;
         const Ref<GameObject> body = clone.Find("Body");
         for (platform::RectTransform* rt : Controls(clone)) {
             SCOPED_TRACE(rt->GetGameObject().Path());
@@ -112,7 +113,7 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, PageLayoutTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
+    [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
 
 } // namespace
 } // namespace kwo::screens_test

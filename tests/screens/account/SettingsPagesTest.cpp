@@ -54,8 +54,9 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
     };
     const Case cases[] = {
         {&SettingsPageScript::AdminPasswordButton, "Administrator-Passwort ändern", "ChangeAdminPasswordPage",
-         "Administrator"},
-        {&SettingsPageScript::UserPasswordButton, "Benutzer-Passwort ändern", "ChangeUserPasswordPage", "Benutzer"},
+            "Administrator"},
+        {&SettingsPageScript::UserPasswordButton, "Benutzer-Passwort ändern", "ChangeUserPasswordPage",
+            "Benutzer"},
         {&SettingsPageScript::SimplifiedLoginButton, "Bedienung", "SimplifiedLoginPage", "Bedienung"},
     };
     for (const Case& c : cases) {
@@ -92,7 +93,8 @@ TEST_F(SettingsPagesTest, BackButtonEndsTheSettingsLoginAndTheListLetsTheScreenS
     EXPECT_FALSE(mScene->Main().IsLoggedInSettings());
     EXPECT_TRUE(mScene->Main().IsUserLoggedIn());
     EXPECT_EQ(platform::Screen::SleepTimeoutSetting(), platform::SleepTimeout::SystemSetting);
-    EXPECT_FALSE(mScene->Switcher().GetPageClone(mScene->mSettings)) << "the way back into the settings is the panel";
+    EXPECT_FALSE(mScene->Switcher().GetPageClone(mScene->mSettings))
+        << "the way back into the settings is the panel";
 }
 
 TEST_F(SettingsPagesTest, VersionShowsForTwentySecondsAndASecondRequestHidesIt)
@@ -149,7 +151,7 @@ TEST_F(SettingsPagesTest, SimplifiedLoginPageWithAStoredPasswordOnlyRemovesIt)
         bool storedAfter;
     };
     for (const Case& c : {Case{"toggle left on: nothing changes", true, true},
-                          Case{"toggle off: removed without typing", false, false}}) {
+             Case{"toggle off: removed without typing", false, false}}) {
         SCOPED_TRACE(c.label);
         mScene->Open(mScene->mSimplified);
         SimplifiedLoginPageScript* page = Simplified();

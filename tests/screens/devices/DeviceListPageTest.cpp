@@ -33,14 +33,17 @@ protected:
     }
 
     DeviceListManagerScript& Devices() { return *DeviceListManagerScript::Instance(); }
-    std::shared_ptr<Device> AddDevice(const std::string& name, const std::string& place, const std::string& id,
-                                      const std::string& key = kKey)
+    std::shared_ptr<Device> AddDevice(const std::string& name, const std::string& place,
+        const std::string& id, const std::string& key = kKey)
     {
         auto device = std::make_shared<Device>(name, place, id, key);
         Devices().AddDevice(device);
         return device;
     }
-    DeviceInfoListPageScript* List() { return mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList); }
+    DeviceInfoListPageScript* List()
+    {
+        return mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList);
+    }
     CodeInfoPageScript* CodePage() { return mScene->PageScript<CodeInfoPageScript>(mScene->mCodeInfo); }
 
     // What the rows show, "place name" each, top to bottom.
@@ -61,7 +64,10 @@ protected:
         auto& content = *List()->ContentContainer;
         size_t n = 0;
         for (int i = 0; i < content.GetTransform().ChildCount(); ++i)
-            if (content.GetTransform().GetChild(i)->GetGameObject().GetComponent<DeviceInfoListElementScript>())
+            if (content.GetTransform()
+                    .GetChild(i)
+                    ->GetGameObject()
+                    .GetComponent<DeviceInfoListElementScript>())
                 ++n;
         return n;
     }
@@ -139,14 +145,15 @@ TEST_F(DeviceListPageTest, CodeScreenShowsTheCodeOfTheMinuteOrFehler)
     std::vector<std::shared_ptr<Device>> devices;
     for (size_t i = 0; i < std::size(cases); ++i)
         devices.push_back(AddDevice("Spielgerät Ä" + std::to_string(i), std::to_string(7 + i),
-                                    "ID" + std::to_string(100 + i), cases[i].key));
+            "ID" + std::to_string(100 + i), cases[i].key));
     mScene->Open(mScene->mDeviceList);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.label);
         const auto& device = devices[i];
         auto rows = List()->Rows();
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->GetDevice() == device; });
+        auto row
+            = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->GetDevice() == device; });
         ASSERT_NE(row, rows.end());
         (*row)->DeviceButton->Press();
         mScene->Settle();
