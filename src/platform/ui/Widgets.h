@@ -76,7 +76,9 @@ Button* CreateListRow(Ref<GameObject> parent, std::string name, std::string_view
 Toggle* CreateToggle(Ref<GameObject> parent, std::string name, std::string_view label, bool on = false);
 // A vertical scroll view filling its parent: "Viewport" (clipping) holding
 // "Content" (a vertical stack that rows go into), and a "Scrollbar" that
-// hides itself while the content fits.
+// hides itself while the content fits. The content is kept as tall as its
+// rows; a page that sizes the content itself turns that off with
+// SetFitContentHeight(false).
 ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name);
 
 // A dialog centred over a 50 % veil that covers (and blocks) the whole
