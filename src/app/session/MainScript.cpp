@@ -9,6 +9,8 @@
 #include "platform/ui/Text.h"
 #include "store/Crypt.h"
 #include "store/SimplifiedLogin.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIBreakIfNew.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -42,6 +44,37 @@ bool BothPasswordsExist()
 }
 
 } // namespace
+
+MainScript::MainScript() : mCors(CoroutineScheduler::Create()) {}
+
+MainScript::MainScript(const MainScript& other)
+    : BaseSingletonScript(other)
+    , ChangeAdminPasswordPage(other.ChangeAdminPasswordPage)
+    , ChangeUserPasswordPage(other.ChangeUserPasswordPage)
+    , AdminLoginPage(other.AdminLoginPage)
+    , UserLoginPage(other.UserLoginPage)
+    , SettingsPage(other.SettingsPage)
+    , DeviceInfoListPage(other.DeviceInfoListPage)
+    , PageHeader(other.PageHeader)
+    , ErrorDialog(other.ErrorDialog)
+    , ErrorDialogText(other.ErrorDialogText)
+    , mCors(CoroutineScheduler::Create())
+{
+}
+
+MainScript::~MainScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void MainScript::Update() { mCors->Update(UpdateType::NORMAL); }
+
+void MainScript::OnDestroy()
+{
+    BaseSingletonScript::OnDestroy();
+    mCors->Dispose();
+}
 
 void MainScript::VisitRefs(platform::RefVisitor& v)
 {
@@ -221,6 +254,26 @@ void MainScript::Init()
     auto* pss = Switcher();
     if (!pss)
         return;
+    if (!pss->IsSwitched()) {
+        mCors->StartCoroutine(CoroutineBody::Bind(platform::Ref<MainScript>(this), &MainScript::InitCoR));
+        return;
+    }
+    InitNow();
+}
+
+CorRunner MainScript::InitCoR()
+{
+    // A later call replaces an earlier one that is still waiting.
+    co_yield YIBreakIfNew("InitCoR");
+    while (Switcher() && !Switcher()->IsSwitched())
+        co_yield nullptr;
+    if (!msAppLockedFlag && Switcher())
+        InitNow();
+}
+
+void MainScript::InitNow()
+{
+    auto* pss = Switcher();
 
     if (BothPasswordsExist()) {
         pss->BackToAndRemove(AdminLoginPage);

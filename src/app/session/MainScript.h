@@ -19,6 +19,8 @@
 
 #include "app/session/LoginResultType.h"
 #include "platform/scene/Ref.h"
+#include "tasks/CorRunner.h"
+#include "tasks/Forward.h"
 #include "util/BaseSingletonScript.h"
 
 #include <cstdint>
@@ -74,11 +76,20 @@ public:
     // Locks the app for the rest of the process behind the error dialog.
     void LockApp(std::string_view text);
     // The start-up decision: administrator login, or the first-run set-up
-    // when a password is missing.
+    // when a password is missing. While the page switcher is still sliding
+    // it waits for the slide to end: the first-run history is built on the
+    // current page, and a queued switch is not current yet.
     void Init();
+
+    MainScript();
+    // A copy gets a scheduler of its own.
+    MainScript(const MainScript& other);
+    ~MainScript() override;
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void VisitRefs(platform::RefVisitor& v) override;
 
@@ -86,6 +97,8 @@ private:
     friend struct MainScriptTestAccess;
 
     LoginResultType AdminPasswordLogin(std::string_view passwordString);
+    void InitNow();
+    CorRunner InitCoR();
 
     static inline bool msAppLockedFlag = false;
 
@@ -95,6 +108,7 @@ private:
     int32_t mAdminPasswordFailedCount = 0;
     int32_t mUserPasswordFailedCount = 0;
     float mAdminLoginWaitTime = 0.0f;
+    CorsPtr mCors;
 };
 
 } // namespace kwo

@@ -278,6 +278,23 @@ TEST_F(MainScriptTest, AdministratorLogoutWithoutPasswordsStartsTheFirstRunSetUp
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 }
 
+TEST_F(MainScriptTest, WipeDuringASlideStillGivesTheFirstRunPagesTheirWayBack)
+{
+    SessionScene s(true);
+    s.Settle();
+    ASSERT_EQ(s.Main().AdminLogin(kAdminPassword), R::SUCCEEDED);
+    s.Step(3);
+    ASSERT_FALSE(s.Switcher()->IsSwitched()) << "the slide to the user login runs";
+    // As the clock watchdog does.
+    s.Main().DeleteAllData();
+    s.Main().AdminLogout();
+    s.Settle();
+    EXPECT_EQ(s.HistoryNames(),
+              "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
+    EXPECT_TRUE(s.Main().IsAdminLoggedIn());
+    EXPECT_TRUE(s.Main().IsUserLoggedIn());
+}
+
 TEST_F(MainScriptTest, LockedAppKeepsItsMessageAndIgnoresInitAndDialogCalls)
 {
     SessionScene s(true);
