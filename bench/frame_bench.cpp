@@ -9,8 +9,8 @@
 #include "platform/demo/DemoPage.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
-#include "platform/ui/UiRuntime.h"
 #include "platform/ui/FrameRenderer.h"
+#include "platform/ui/UiRuntime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,8 +29,7 @@ double MedianMs(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-template <class F>
-std::vector<double> Time(int runs, F&& f)
+template <class F> std::vector<double> Time(int runs, F&& f)
 {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(runs));
@@ -57,7 +56,12 @@ int main(int argc, char** argv)
         return 1;
     }
     Application app;
-    UiRuntime ui(app, [] { return std::pair{kW, kH}; }, renderer.get());
+    UiRuntime ui(
+        app,
+        [] {
+            return std::pair{kW, kH};
+        },
+        renderer.get());
     {
         Scene::Scope scope(app.GetScene());
         Scene::LoadScope load(app.GetScene());
@@ -88,7 +92,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.3f\n", "  of which layout pass", MedianMs(layoutOnly));
     std::printf("%-34s %10.3f\n", "  of which layout + drawing", MedianMs(drawOnly));
     std::printf("%-34s %10.3f\n", "clear + copy of the frame buffer", r);
-    std::printf("%-34s %10llu\n", "labels rasterised while measuring", static_cast<unsigned long long>(rasterDuring));
+    std::printf(
+        "%-34s %10llu\n", "labels rasterised while measuring", static_cast<unsigned long long>(rasterDuring));
     std::printf("RATIO frame_vs_clear_copy %.3f 4\n", r > 0.0 ? f / r : 0.0);
     return 0;
 }

@@ -32,7 +32,10 @@ using namespace kwo::platform;
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+void OnSignal(int)
+{
+    gStop = true;
+}
 
 struct Options {
     bool headless = false;
@@ -96,7 +99,8 @@ bool PrepareDataDir(const std::string& dir)
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir))
         return false;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(
+        dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
     return true;
 }
 
@@ -137,7 +141,12 @@ int main(int argc, char** argv)
 
     Application app;
     app.SetPersistentDataPath(dataDir);
-    UiRuntime ui(app, [] { return std::pair{Screen::Width(), Screen::Height()}; }, renderer.get());
+    UiRuntime ui(
+        app,
+        [] {
+            return std::pair{Screen::Width(), Screen::Height()};
+        },
+        renderer.get());
 
     std::unique_ptr<SdlEventPump> pump;
     if (renderer->IsWindowed()) {
@@ -156,7 +165,8 @@ int main(int argc, char** argv)
                 if (Screen::Rotate()) {
                     const float sx = pw > 0 ? static_cast<float>(w) / pw : 1.f;
                     const float sy = ph > 0 ? static_cast<float>(h) / ph : 1.f;
-                    SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx), static_cast<int>(Screen::Height() * sy));
+                    SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx),
+                        static_cast<int>(Screen::Height() * sy));
                 }
                 return true;
             }

@@ -24,8 +24,14 @@ struct Device {
 };
 
 constexpr Device kDevices[] = {
-    {"1", "Merkur Disc"}, {"2", "Löwen Star"}, {"3", "Crown Jewel"}, {"4", "Goldene Sieben"}, {"5", "Multi Wüste"},
-    {"6", "Triple Chance"}, {"7", "Mega Frucht"}, {"8", "Nachtfalke"},
+    {"1", "Merkur Disc"},
+    {"2", "Löwen Star"},
+    {"3", "Crown Jewel"},
+    {"4", "Goldene Sieben"},
+    {"5", "Multi Wüste"},
+    {"6", "Triple Chance"},
+    {"7", "Mega Frucht"},
+    {"8", "Nachtfalke"},
 };
 
 // Hides the field's error while the user types and shows it when the
@@ -118,8 +124,8 @@ Ref<GameObject> BuildDemoPage()
     stack->SetSpacing(kSpacing);
 
     CreateBodyText(content, "Intro",
-                   "Alle Bedienelemente der App in ihrem Aussehen: Texte, Eingabefelder, Schalter, "
-                   "Knöpfe, Listen und ein Dialog.");
+        "Alle Bedienelemente der App in ihrem Aussehen: Texte, Eingabefelder, Schalter, "
+        "Knöpfe, Listen und ein Dialog.");
     CreateLabelledField(content, "NameField", "Gerätename", "z. B. Merkur Disc");
     InputField* pw = CreatePasswordField(content, "PasswordField", "Administrator-Passwort");
     Ref<GameObject> pwBox(pw->GetGameObject().Parent());
@@ -129,7 +135,8 @@ Ref<GameObject> BuildDemoPage()
     InputField* pin = CreateLabelledField(content, "PinField", "PIN", "4 Ziffern", ContentType::Pin);
     pin->SetCharacterLimit(4);
 
-    Text* rules = CreateBodyText(content, "Rules", "<s>Mindestens 8 Zeichen</s>  ·  Eine Ziffer  ·  <s>Ein Großbuchstabe</s>");
+    Text* rules = CreateBodyText(
+        content, "Rules", "<s>Mindestens 8 Zeichen</s>  ·  Eine Ziffer  ·  <s>Ein Großbuchstabe</s>");
     rules->SetFontSize(kLabelSize);
     rules->SetColor(kTextSecondary);
     CreateToggle(content, "SimpleLogin", "Vereinfachte Anmeldung", true);
@@ -152,8 +159,7 @@ Ref<GameObject> BuildDemoPage()
         CreateListRow(listGo, "Row" + std::to_string(++i), d.place, d.name);
 
     Ref<GameObject> dialog = CreateModalDialog(page, "ErrorDialog", "Hinweis",
-                                               "Das ist ein modaler Dialog über einem abgedunkelten Hintergrund.",
-                                               "OK");
+        "Das ist ein modaler Dialog über einem abgedunkelten Hintergrund.", "OK");
     auto* opener = page->AddComponent<DemoDialogOpener>();
     opener->Open = Ref<Button>(open);
     opener->Ok = Ref<Button>(dialog->Find("Dialog/OkButton")->GetComponent<Button>());

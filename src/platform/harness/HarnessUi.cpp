@@ -13,8 +13,10 @@
 namespace kwo::platform {
 
 HarnessUi::HarnessUi(Harness& h)
-    : mHarness(h),
-      mRuntime(std::make_unique<UiRuntime>(h.App(), [] { return std::pair{Screen::Width(), Screen::Height()}; }))
+    : mHarness(h)
+    , mRuntime(std::make_unique<UiRuntime>(h.App(), [] {
+        return std::pair{Screen::Width(), Screen::Height()};
+    }))
 {
 }
 
@@ -31,7 +33,10 @@ Renderer2D* HarnessUi::Renderer()
     return mRenderer.get();
 }
 
-HarnessUi& AttachUi(Harness& h) { return h.Extension<HarnessUi>(); }
+HarnessUi& AttachUi(Harness& h)
+{
+    return h.Extension<HarnessUi>();
+}
 
 bool ScreenCenter(Harness& h, std::string_view path, Vector2& out)
 {

@@ -30,8 +30,14 @@ void Camera::SetScreenSize(int width, int height)
     gScreenW = std::max(1, width);
     gScreenH = std::max(1, height);
 }
-int Camera::ScreenWidth() { return gScreenW; }
-int Camera::ScreenHeight() { return gScreenH; }
+int Camera::ScreenWidth()
+{
+    return gScreenW;
+}
+int Camera::ScreenHeight()
+{
+    return gScreenH;
+}
 
 Camera* Camera::Main()
 {
@@ -44,7 +50,8 @@ Camera* Camera::Main()
     for (Camera* c : all)
         if (c->IsMain())
             return c;
-    auto it = std::min_element(all.begin(), all.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+    auto it = std::min_element(
+        all.begin(), all.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
     return it == all.end() ? nullptr : *it;
 }
 
@@ -82,7 +89,8 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const
     const Vector3 c = WorldToCameraPoint(world);
     const float halfH = mSize;
     const float halfW = mSize * Aspect();
-    return {halfW != 0.f ? c.x / (2.f * halfW) + 0.5f : 0.5f, halfH != 0.f ? c.y / (2.f * halfH) + 0.5f : 0.5f, c.z};
+    return {halfW != 0.f ? c.x / (2.f * halfW) + 0.5f : 0.5f,
+        halfH != 0.f ? c.y / (2.f * halfH) + 0.5f : 0.5f, c.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 v) const
@@ -104,9 +112,15 @@ Vector3 Camera::ScreenToViewportPoint(Vector3 s) const
     return {r.width > 0.f ? (s.x - r.x) / r.width : 0.f, r.height > 0.f ? (s.y - r.y) / r.height : 0.f, s.z};
 }
 
-Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const
+{
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
-Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const
+{
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Ray Camera::ViewportPointToRay(Vector3 viewport) const
 {
@@ -114,6 +128,9 @@ Ray Camera::ViewportPointToRay(Vector3 viewport) const
     return Ray(origin, GetTransform().Rotation() * Vector3::Forward());
 }
 
-Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+Ray Camera::ScreenPointToRay(Vector3 screen) const
+{
+    return ViewportPointToRay(ScreenToViewportPoint(screen));
+}
 
 } // namespace kwo::platform

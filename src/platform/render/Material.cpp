@@ -5,14 +5,18 @@ namespace kwo::platform {
 namespace {
 int QueueFor(const std::string& shader)
 {
-    return shader.find("Transparent") != std::string::npos || shader.find("Sprite") != std::string::npos ||
-                   shader.find("Particles") != std::string::npos
-               ? Material::kTransparentQueue
-               : Material::kGeometryQueue;
+    return shader.find("Transparent") != std::string::npos || shader.find("Sprite") != std::string::npos
+            || shader.find("Particles") != std::string::npos
+        ? Material::kTransparentQueue
+        : Material::kGeometryQueue;
 }
 } // namespace
 
-Material::Material(std::string shaderName) : mShader(std::move(shaderName)), mRenderQueue(QueueFor(mShader)) {}
+Material::Material(std::string shaderName)
+    : mShader(std::move(shaderName))
+    , mRenderQueue(QueueFor(mShader))
+{
+}
 
 void Material::SetShaderName(std::string name)
 {
@@ -28,8 +32,8 @@ float Material::GetFloat(const std::string& name) const
 
 bool Material::HasProperty(const std::string& name) const
 {
-    return name == "_Color" || name == "_MainTex" || mFloats.count(name) || mColors.count(name) ||
-           mVectors.count(name) || mTextures.count(name);
+    return name == "_Color" || name == "_MainTex" || mFloats.count(name) || mColors.count(name)
+        || mVectors.count(name) || mTextures.count(name);
 }
 
 void Material::SetColor(const std::string& name, const Color& c)

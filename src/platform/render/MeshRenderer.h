@@ -27,7 +27,9 @@ public:
     MeshRenderer() = default;
     // A copied renderer shares the material until it asks for its own.
     MeshRenderer(const MeshRenderer& other)
-        : Behaviour<MeshRenderer>(other), mMaterial(other.mMaterial), mSortingOrder(other.mSortingOrder)
+        : Behaviour<MeshRenderer>(other)
+        , mMaterial(other.mMaterial)
+        , mSortingOrder(other.mSortingOrder)
     {
     }
 

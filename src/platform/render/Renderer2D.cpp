@@ -69,8 +69,8 @@ std::unique_ptr<Renderer2D> Renderer2D::CreateWindowed(const std::string& title,
         return nullptr;
     std::unique_ptr<Renderer2D> r(new Renderer2D());
     r->mVideo = true;
-    r->mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    r->mWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!r->mWindow) {
         Log::Error(std::string("cannot open a window: ") + SDL_GetError());
         return nullptr;
@@ -215,8 +215,8 @@ void Renderer2D::FillRect(const Rect& r, const Color& c)
         return;
     const SDL_Rect s = Snap(r);
     const SDL_Color k = ToSdl(c);
-    if (mClearPending && k.a == 255 && mClips.empty() && s.x <= 0 && s.y <= 0 && s.x + s.w >= Width() &&
-        s.y + s.h >= Height()) {
+    if (mClearPending && k.a == 255 && mClips.empty() && s.x <= 0 && s.y <= 0 && s.x + s.w >= Width()
+        && s.y + s.h >= Height()) {
         mClearColor = c;
         return;
     }
@@ -278,15 +278,12 @@ void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
     const SDL_Color k = ToSdl(c);
     SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
-    const SDL_Rect bands[3] = {{s.x + rad, s.y, s.w - 2 * rad, rad},
-                               {s.x, s.y + rad, s.w, s.h - 2 * rad},
-                               {s.x + rad, s.y + s.h - rad, s.w - 2 * rad, rad}};
+    const SDL_Rect bands[3] = {{s.x + rad, s.y, s.w - 2 * rad, rad}, {s.x, s.y + rad, s.w, s.h - 2 * rad},
+        {s.x + rad, s.y + s.h - rad, s.w - 2 * rad, rad}};
     SDL_RenderFillRects(mRenderer, bands, 3);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
-    const SDL_Rect places[4] = {{s.x, s.y, rad, rad},
-                                {s.x + s.w - rad, s.y, rad, rad},
-                                {s.x, s.y + s.h - rad, rad, rad},
-                                {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
+    const SDL_Rect places[4] = {{s.x, s.y, rad, rad}, {s.x + s.w - rad, s.y, rad, rad},
+        {s.x, s.y + s.h - rad, rad, rad}, {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
     for (int i = 0; i < 4; ++i) {
         SDL_Texture* corner = CornerMask(rad, -1, i);
         if (!corner)
@@ -298,8 +295,8 @@ void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
     ++mStats.drawCalls;
 }
 
-void Renderer2D::FillRoundedRectWithBorder(const Rect& r, float radius, const Color& fill, float border,
-                                           const Color& borderColor)
+void Renderer2D::FillRoundedRectWithBorder(
+    const Rect& r, float radius, const Color& fill, float border, const Color& borderColor)
 {
     if (border <= 0.f || borderColor.a <= 0.f) {
         FillRoundedRect(r, radius, fill);
@@ -318,16 +315,13 @@ void Renderer2D::FillRoundedRectWithBorder(const Rect& r, float radius, const Co
     const SDL_Color k = ToSdl(borderColor);
     SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
-    const SDL_Rect edges[4] = {{s.x + rad, s.y, s.w - 2 * rad, b},
-                               {s.x + rad, s.y + s.h - b, s.w - 2 * rad, b},
-                               {s.x, s.y + rad, b, s.h - 2 * rad},
-                               {s.x + s.w - b, s.y + rad, b, s.h - 2 * rad}};
+    const SDL_Rect edges[4]
+        = {{s.x + rad, s.y, s.w - 2 * rad, b}, {s.x + rad, s.y + s.h - b, s.w - 2 * rad, b},
+            {s.x, s.y + rad, b, s.h - 2 * rad}, {s.x + s.w - b, s.y + rad, b, s.h - 2 * rad}};
     SDL_RenderFillRects(mRenderer, edges, 4);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
-    const SDL_Rect places[4] = {{s.x, s.y, rad, rad},
-                                {s.x + s.w - rad, s.y, rad, rad},
-                                {s.x, s.y + s.h - rad, rad, rad},
-                                {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
+    const SDL_Rect places[4] = {{s.x, s.y, rad, rad}, {s.x + s.w - rad, s.y, rad, rad},
+        {s.x, s.y + s.h - rad, rad, rad}, {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
     for (int i = 0; i < 4; ++i)
         if (SDL_Texture* ring = CornerMask(rad, rad - b, i)) {
             SDL_SetTextureColorMod(ring, k.r, k.g, k.b);
@@ -335,8 +329,8 @@ void Renderer2D::FillRoundedRectWithBorder(const Rect& r, float radius, const Co
             SDL_RenderCopy(mRenderer, ring, nullptr, &places[i]);
         }
     ++mStats.drawCalls;
-    const Rect inner{static_cast<float>(s.x + b), static_cast<float>(s.y + b), static_cast<float>(s.w - 2 * b),
-                     static_cast<float>(s.h - 2 * b)};
+    const Rect inner{static_cast<float>(s.x + b), static_cast<float>(s.y + b),
+        static_cast<float>(s.w - 2 * b), static_cast<float>(s.h - 2 * b)};
     FillRoundedRect(inner, static_cast<float>(rad - b), fill);
 }
 
@@ -375,11 +369,11 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 std::memcpy(&big[static_cast<size_t>(y) * w + x],
-                            &src[(static_cast<size_t>(y / factor) * tex->Width() + x / factor) * 4], 4);
+                    &src[(static_cast<size_t>(y / factor) * tex->Width() + x / factor) * 4], 4);
         SDL_UpdateTexture(u.texture, nullptr, big.data(), w * 4);
     }
-    SDL_SetTextureScaleMode(u.texture,
-                            tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(
+        u.texture, tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     u.source = tex;
     u.version = tex->Version();
     ++mStats.textureUploads;
@@ -402,7 +396,7 @@ void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& 
 }
 
 void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
-                              std::span<const int> indices)
+    std::span<const int> indices)
 {
     EnsureCleared();
     if (vertices.empty() || indices.size() < 3)
@@ -422,7 +416,7 @@ void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<c
         v[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
     }
     SDL_RenderGeometry(mRenderer, t, v.data(), static_cast<int>(v.size()), indices.data(),
-                       static_cast<int>(indices.size() - indices.size() % 3));
+        static_cast<int>(indices.size() - indices.size() % 3));
     ++mStats.drawCalls;
 }
 
@@ -444,7 +438,8 @@ Renderer2D::CachedText* Renderer2D::TextTexture(const TextRequest& req)
             entry.coverage.resize(static_cast<size_t>(s->w) * s->h);
             entry.rows.resize(static_cast<size_t>(s->h));
             for (int y = 0; y < s->h; ++y) {
-                const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+                const auto* src = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
                 uint8_t* dst = &entry.coverage[static_cast<size_t>(y) * s->w];
                 int first = s->w, end = 0;
                 for (int x = 0; x < s->w; ++x) {
@@ -454,8 +449,8 @@ Renderer2D::CachedText* Renderer2D::TextTexture(const TextRequest& req)
                         end = x + 1;
                     }
                 }
-                entry.rows[static_cast<size_t>(y)] = {static_cast<uint16_t>(std::min(first, end)),
-                                                      static_cast<uint16_t>(end)};
+                entry.rows[static_cast<size_t>(y)]
+                    = {static_cast<uint16_t>(std::min(first, end)), static_cast<uint16_t>(end)};
             }
         } else {
             entry.texture = SDL_CreateTextureFromSurface(mRenderer, s.get());
@@ -488,7 +483,8 @@ void Renderer2D::BlendCoverage(const CachedText& t, int x0, int y0, const Color&
         if (xBegin >= xEnd)
             continue;
         const uint8_t* cov = &t.coverage[static_cast<size_t>(y - y0) * t.width - x0];
-        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
+        auto* dst
+            = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
         for (int x = xBegin; x < xEnd; ++x) {
             uint32_t a = cov[x];
             if (!a)
@@ -505,7 +501,8 @@ void Renderer2D::BlendCoverage(const CachedText& t, int x0, int y0, const Color&
     }
 }
 
-Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAlign valign, const Color& color)
+Vector2 Renderer2D::DrawText(
+    const TextRequest& req, const Rect& box, VerticalAlign valign, const Color& color)
 {
     if (req.text.empty())
         return {};
@@ -531,7 +528,8 @@ Vector2 Renderer2D::DrawText(const TextRequest& req, const Rect& box, VerticalAl
         const SDL_Color k = ToSdl(color);
         SDL_SetTextureColorMod(t->texture, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(t->texture, k.a);
-        const SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
+        const SDL_Rect dst{
+            static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
         SDL_RenderCopy(mRenderer, t->texture, nullptr, &dst);
         ++mStats.drawCalls;
     }
@@ -607,7 +605,7 @@ std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
         uint32_t p = 0;
         std::memcpy(&p, row + x * 4, 4);
         return Color32{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
-                       static_cast<uint8_t>(p >> 24)};
+            static_cast<uint8_t>(p >> 24)};
     }
     Color32 c;
     const SDL_Rect one{x, y, 1, 1};

@@ -43,8 +43,8 @@ struct ScreenVertex {
 };
 
 struct RenderStats {
-    uint64_t textRasterized = 0;  // labels turned into pixels (cache misses)
-    uint64_t textureUploads = 0;  // Texture2D versions sent to the renderer
+    uint64_t textRasterized = 0; // labels turned into pixels (cache misses)
+    uint64_t textureUploads = 0; // Texture2D versions sent to the renderer
     uint64_t drawCalls = 0;
 };
 
@@ -52,8 +52,8 @@ class Renderer2D {
 public:
     [[nodiscard]] static std::unique_ptr<Renderer2D> CreateOffscreen(int width, int height);
     // A resizable window; none when no video driver can open one.
-    [[nodiscard]] static std::unique_ptr<Renderer2D> CreateWindowed(const std::string& title, int width,
-                                                                    int height);
+    [[nodiscard]] static std::unique_ptr<Renderer2D> CreateWindowed(
+        const std::string& title, int width, int height);
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
     Renderer2D& operator=(const Renderer2D&) = delete;
@@ -76,13 +76,13 @@ public:
     // Corners of `radius` pixels, antialiased.
     void FillRoundedRect(const Rect& r, float radius, const Color& c);
     // A rounded surface with a border of `border` pixels drawn inside `r`.
-    void FillRoundedRectWithBorder(const Rect& r, float radius, const Color& fill, float border,
-                                   const Color& borderColor);
+    void FillRoundedRectWithBorder(
+        const Rect& r, float radius, const Color& fill, float border, const Color& borderColor);
     // The whole texture stretched over r, upright (its last row on top), tinted.
     void DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& r, const Color& tint);
     // Triangles; a null texture draws plain colours. Indices must be < vertices.size().
     void DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
-                      std::span<const int> indices);
+        std::span<const int> indices);
     // Draws a label inside `box`, aligned horizontally by req.align and
     // vertically by `valign`; the text overflows the box rather than being
     // cut. Returns the drawn block's size.

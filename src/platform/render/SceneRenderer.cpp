@@ -45,7 +45,8 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
         Collect(*root, cameras, items);
     if (cameras.empty())
         return;
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+    std::stable_sort(
+        cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
     const float screenH = static_cast<float>(renderer.Height());
     std::vector<ScreenVertex> verts;
     for (Camera* cam : cameras) {

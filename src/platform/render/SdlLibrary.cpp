@@ -59,6 +59,9 @@ void SdlLibrary::Release(bool video)
     }
 }
 
-bool SdlLibrary::VideoAvailable() { return gVideoRefs > 0; }
+bool SdlLibrary::VideoAvailable()
+{
+    return gVideoRefs > 0;
+}
 
 } // namespace kwo::platform

@@ -8,7 +8,10 @@
 
 namespace kwo::platform {
 
-void SurfaceDeleter::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+void SurfaceDeleter::operator()(SDL_Surface* s) const
+{
+    SDL_FreeSurface(s);
+}
 
 size_t Utf8SequenceLength(unsigned char lead)
 {
@@ -225,12 +228,13 @@ TextBlock TextLayout::Layout(const TextRequest& req)
         size_t i = 0;
         while (i < p.text.size()) {
             size_t j = Utf8NextBoundary(p.text, i);
-            while (j < p.text.size() &&
-                   LineWidth(req.weight, req.pixelSize, lineText + p.text.substr(i, Utf8NextBoundary(p.text, j) - i)) <=
-                       req.wrapWidth)
+            while (j < p.text.size()
+                && LineWidth(req.weight, req.pixelSize,
+                       lineText + p.text.substr(i, Utf8NextBoundary(p.text, j) - i))
+                    <= req.wrapWidth)
                 j = Utf8NextBoundary(p.text, j);
-            if (!lineText.empty() && LineWidth(req.weight, req.pixelSize, lineText + p.text.substr(i, j - i)) >
-                                         req.wrapWidth) {
+            if (!lineText.empty()
+                && LineWidth(req.weight, req.pixelSize, lineText + p.text.substr(i, j - i)) > req.wrapWidth) {
                 finish();
                 lineText.clear();
                 continue;
@@ -265,7 +269,8 @@ void MergeCoverage(SDL_Surface* dst, SDL_Surface* src, int x0, int y0)
         const int dy = y0 + y;
         if (dy < 0 || dy >= dst->h)
             continue;
-        const auto* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
+        const auto* s
+            = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch);
         auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch);
         for (int x = 0; x < src->w; ++x) {
             const int dx = x0 + x;
@@ -288,7 +293,8 @@ SurfacePtr TextLayout::Rasterize(const TextRequest& req)
     TTF_Font* font = FontCache::Get(req.weight, req.pixelSize);
     if (!font)
         return nullptr;
-    SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, block.width, block.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfacePtr out(
+        SDL_CreateRGBSurfaceWithFormat(0, block.width, block.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!out)
         return nullptr;
     SDL_FillRect(out.get(), nullptr, 0x00FFFFFFu);

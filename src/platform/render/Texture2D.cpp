@@ -47,7 +47,11 @@ std::shared_ptr<Texture2D> Texture2D::FromImage(std::span<const uint8_t> bytes)
     return t;
 }
 
-Texture2D::Texture2D(int width, int height) : mId(NextTextureId()) { Reinitialize(width, height); }
+Texture2D::Texture2D(int width, int height)
+    : mId(NextTextureId())
+{
+    Reinitialize(width, height);
+}
 
 void Texture2D::SetFilter(FilterMode f)
 {
@@ -74,8 +78,8 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes)
     const size_t row = static_cast<size_t>(mWidth) * 4;
     const auto* src = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < mHeight; ++y)
-        std::memcpy(&mPixels[static_cast<size_t>(mHeight - 1 - y) * row], src + static_cast<size_t>(y) * s->pitch,
-                    row);
+        std::memcpy(&mPixels[static_cast<size_t>(mHeight - 1 - y) * row],
+            src + static_cast<size_t>(y) * s->pitch, row);
     ++mVersion;
     return true;
 }
@@ -99,7 +103,10 @@ void Texture2D::SetPixel32(int x, int y, Color32 c)
     p[3] = c.a;
 }
 
-void Texture2D::SetPixel(int x, int y, const Color& c) { SetPixel32(x, y, Color32::From(c)); }
+void Texture2D::SetPixel(int x, int y, const Color& c)
+{
+    SetPixel32(x, y, Color32::From(c));
+}
 
 std::vector<Color32> Texture2D::GetPixels32() const
 {

@@ -5,10 +5,10 @@
 namespace kwo::platform {
 
 Button::Button(const Button& other)
-    : Behaviour<Button, Selectable>(other),
-      IPointerClickHandler(other),
-      ISubmitHandler(other),
-      mTargets(other.mTargets)
+    : Behaviour<Button, Selectable>(other)
+    , IPointerClickHandler(other)
+    , ISubmitHandler(other)
+    , mTargets(other.mTargets)
 {
 }
 
@@ -31,7 +31,10 @@ void Button::Press()
             go->SendMessage(t.message, self);
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&)
+{
+    Press();
+}
 
 void Button::VisitRefs(RefVisitor& v)
 {

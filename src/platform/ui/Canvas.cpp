@@ -119,7 +119,7 @@ std::vector<Canvas*> Canvas::All(Scene& scene)
     for (Transform* root : scene.Roots())
         CollectCanvases(*root, out);
     std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+        [](const Canvas* a, const Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
     return out;
 }
 

@@ -31,8 +31,8 @@ public:
     virtual ~CanvasDrawable() = default;
     virtual void Draw(UiDrawContext& ctx) = 0;
     // After every component of the object has drawn, before the children.
-    virtual void BeginChildren(UiDrawContext& /*ctx*/) {}
-    virtual void DrawAfterChildren(UiDrawContext& /*ctx*/) {}
+    virtual void BeginChildren(UiDrawContext& /*ctx*/) { }
+    virtual void DrawAfterChildren(UiDrawContext& /*ctx*/) { }
 };
 
 } // namespace kwo::platform

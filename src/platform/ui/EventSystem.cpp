@@ -33,8 +33,7 @@ bool InsideClip(const Rect& clip, Vector2 p)
     return p.x >= clip.x && p.x <= clip.XMax() && p.y >= clip.y && p.y <= clip.YMax();
 }
 
-template <class I, class F>
-void Deliver(const Ref<GameObject>& target, F&& call)
+template <class I, class F> void Deliver(const Ref<GameObject>& target, F&& call)
 {
     GameObject* owner = nullptr;
     if (I* h = FindHandler<I>(target.Get(), &owner))
@@ -50,8 +49,7 @@ Ref<GameObject> HandlerOwner(GameObject* go, bool (*has)(Component*))
     return {};
 }
 
-template <class I>
-Ref<GameObject> OwnerOf(const Ref<GameObject>& from)
+template <class I> Ref<GameObject> OwnerOf(const Ref<GameObject>& from)
 {
     return HandlerOwner(from.Get(), [](Component* c) { return dynamic_cast<I*>(c) != nullptr; });
 }
@@ -150,7 +148,8 @@ EventSystem::Pointer* EventSystem::FindPointer(int id)
 void EventSystem::UpdateHover(Pointer& p, Ref<GameObject> hit)
 {
     Ref<GameObject> enterOwner = OwnerOf<IPointerEnterHandler>(hit);
-    if (enterOwner == p.data.pointerEnter && (enterOwner.Get() != nullptr) == (p.data.pointerEnter.Get() != nullptr))
+    if (enterOwner == p.data.pointerEnter
+        && (enterOwner.Get() != nullptr) == (p.data.pointerEnter.Get() != nullptr))
         return;
     Ref<GameObject> old = p.data.pointerEnter;
     p.data.pointerEnter = enterOwner;
@@ -179,7 +178,8 @@ void EventSystem::PointerBegan(int id, Vector2 pos)
         press = OwnerOf<IPointerClickHandler>(hit);
     FindPointer(id)->data.pointerPress = press;
     FindPointer(id)->data.pointerDrag = OwnerOf<IDragHandler>(hit);
-    Deliver<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(FindPointer(id)->data); });
+    Deliver<IPointerDownHandler>(
+        press, [&](IPointerDownHandler& h) { h.OnPointerDown(FindPointer(id)->data); });
     if (!FindPointer(id))
         return;
     Ref<GameObject> select = OwnerOf<ISelectHandler>(hit);
@@ -201,8 +201,8 @@ void EventSystem::PointerMoved(Pointer& p, Vector2 pos)
     d.canvasPosition = pos / d.canvasScale;
     if (d.delta == Vector2{})
         return;
-    if (d.pointerDrag && !d.dragging &&
-        ((pos - d.pressPosition) / d.canvasScale).SqrMagnitude() >= mDragThreshold * mDragThreshold) {
+    if (d.pointerDrag && !d.dragging
+        && ((pos - d.pressPosition) / d.canvasScale).SqrMagnitude() >= mDragThreshold * mDragThreshold) {
         d.dragging = true;
         Ref<GameObject> drag = d.pointerDrag;
         Deliver<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(FindPointer(id)->data); });
@@ -214,7 +214,8 @@ void EventSystem::PointerMoved(Pointer& p, Vector2 pos)
             Ref<GameObject> press = q->data.pointerPress;
             q->data.pointerPress = {};
             q->data.eligibleForClick = false;
-            Deliver<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(FindPointer(id)->data); });
+            Deliver<IPointerUpHandler>(
+                press, [&](IPointerUpHandler& h) { h.OnPointerUp(FindPointer(id)->data); });
         }
     }
     Pointer* q = FindPointer(id);
@@ -334,7 +335,8 @@ void EventSystem::Process()
     // Pointers whose touch vanished without an end (input dropped on pause).
     for (size_t i = 0; i < mPointers.size();) {
         const int id = mPointers[i].id;
-        const bool present = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == id; });
+        const bool present
+            = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == id; });
         if (!present) {
             PointerEnded(id, mPointers[i].data.position, true);
             i = 0;

@@ -22,7 +22,10 @@ Rect UiDrawContext::ToScreen(const RectTransform& rt) const
     return {x0 * scale, static_cast<float>(screenHeight) - y1 * scale, (x1 - x0) * scale, (y1 - y0) * scale};
 }
 
-RectTransform* Graphic::Rect() const { return GetGameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::Rect() const
+{
+    return GetGameObject().GetComponent<RectTransform>();
+}
 
 void Graphic::CrossFadeColor(const Color& target, float duration)
 {

@@ -14,7 +14,8 @@ void Image::Draw(UiDrawContext& ctx)
     const Color c = DisplayedColor();
     if (mTexture) {
         if (mPreserveAspect && mTexture->Height() > 0 && r.height > 0) {
-            const float texAspect = static_cast<float>(mTexture->Width()) / static_cast<float>(mTexture->Height());
+            const float texAspect
+                = static_cast<float>(mTexture->Width()) / static_cast<float>(mTexture->Height());
             const float rectAspect = r.width / r.height;
             if (rectAspect > texAspect) {
                 const float w = r.height * texAspect;
@@ -29,7 +30,8 @@ void Image::Draw(UiDrawContext& ctx)
     }
     const Color border = mBorderColor * Tint();
     if (mCornerRadius > 0.f || mBorderWidth > 0.f)
-        ctx.renderer.FillRoundedRectWithBorder(r, mCornerRadius * ctx.scale, c, mBorderWidth * ctx.scale, border);
+        ctx.renderer.FillRoundedRectWithBorder(
+            r, mCornerRadius * ctx.scale, c, mBorderWidth * ctx.scale, border);
     else
         ctx.renderer.FillRect(r, c);
 }

@@ -42,18 +42,18 @@ constexpr float kBlinkPeriod = 1.06f;
 } // namespace
 
 InputField::InputField(const InputField& other)
-    : Behaviour<InputField, Selectable>(other),
-      IPointerClickHandler(other),
-      ISubmitHandler(other),
-      IKeyboardHandler(other),
-      CanvasDrawable(other),
-      mText(other.mText),
-      mContentType(other.mContentType),
-      mCharacterLimit(other.mCharacterLimit),
-      mTextComponent(other.mTextComponent),
-      mPlaceholder(other.mPlaceholder),
-      mCaretColor(other.mCaretColor),
-      mSelectionColor(other.mSelectionColor)
+    : Behaviour<InputField, Selectable>(other)
+    , IPointerClickHandler(other)
+    , ISubmitHandler(other)
+    , IKeyboardHandler(other)
+    , CanvasDrawable(other)
+    , mText(other.mText)
+    , mContentType(other.mContentType)
+    , mCharacterLimit(other.mCharacterLimit)
+    , mTextComponent(other.mTextComponent)
+    , mPlaceholder(other.mPlaceholder)
+    , mCaretColor(other.mCaretColor)
+    , mSelectionColor(other.mSelectionColor)
 {
 }
 
@@ -70,13 +70,19 @@ void InputField::VisitRefs(RefVisitor& v)
     v(mPlaceholder);
 }
 
-Text* InputField::TextComponent() const { return dynamic_cast<Text*>(mTextComponent.Get()); }
+Text* InputField::TextComponent() const
+{
+    return dynamic_cast<Text*>(mTextComponent.Get());
+}
 void InputField::SetTextComponent(Text* t)
 {
     mTextComponent = Ref<Component>(t);
     ForceLabelUpdate();
 }
-Graphic* InputField::Placeholder() const { return dynamic_cast<Graphic*>(mPlaceholder.Get()); }
+Graphic* InputField::Placeholder() const
+{
+    return dynamic_cast<Graphic*>(mPlaceholder.Get());
+}
 void InputField::SetPlaceholder(Graphic* g)
 {
     mPlaceholder = Ref<Component>(g);
@@ -318,7 +324,8 @@ void InputField::OnPointerDown(PointerEventData& e)
     if (!rt || !wasFocused)
         return;
     // The press point in the label's own space gives the caret position.
-    const Vector3 local = rt->GetTransform().InverseTransformPoint({e.canvasPosition.x, e.canvasPosition.y, 0.f});
+    const Vector3 local
+        = rt->GetTransform().InverseTransformPoint({e.canvasPosition.x, e.canvasPosition.y, 0.f});
     const Rect r = rt->GetRect();
     const float x = local.x - r.x + t->ScrollX();
     const std::string shown = DisplayText();
@@ -347,7 +354,8 @@ void InputField::Insert(std::string_view typed)
     if (mContentType == ContentType::IntegerNumber && mCaret > 0 && !add.empty() && add[0] == '-')
         add.erase(0, 1);
     if (mCharacterLimit > 0) {
-        const size_t room = static_cast<size_t>(mCharacterLimit) - std::min<size_t>(CodePoints(mText), mCharacterLimit);
+        const size_t room
+            = static_cast<size_t>(mCharacterLimit) - std::min<size_t>(CodePoints(mText), mCharacterLimit);
         if (CodePoints(add) > room)
             add.resize(OffsetOfCodePoint(add, room));
     }
@@ -442,8 +450,8 @@ void InputField::KeepCaretVisible()
     const std::string shown = DisplayText();
     const float width = rt->RectSize().x;
     const float full = static_cast<float>(TextLayout::LineWidth(w, t->FontSize(), shown));
-    const float caretX =
-        static_cast<float>(TextLayout::LineWidth(w, t->FontSize(), std::string_view(shown).substr(0, DisplayOffset(mCaret))));
+    const float caretX = static_cast<float>(
+        TextLayout::LineWidth(w, t->FontSize(), std::string_view(shown).substr(0, DisplayOffset(mCaret))));
     float scroll = t->ScrollX();
     if (full <= width)
         scroll = 0.f;
@@ -493,8 +501,9 @@ void InputField::DrawAfterChildren(UiDrawContext& ctx)
         if (full < box.width)
             x0 += (box.width - full) * hf;
         auto xAt = [&](size_t textOffset) {
-            return x0 + static_cast<float>(
-                            TextLayout::LineWidth(w, px, std::string_view(shown).substr(0, DisplayOffset(textOffset))));
+            return x0
+                + static_cast<float>(TextLayout::LineWidth(
+                    w, px, std::string_view(shown).substr(0, DisplayOffset(textOffset))));
         };
         const float lineH = static_cast<float>(TextLayout::LineHeight(w, px));
         const float vf = VerticalFraction(t->Alignment());

@@ -48,7 +48,10 @@ public:
 
     ContentType GetContentType() const { return mContentType; }
     void SetContentType(ContentType t);
-    bool IsMasked() const { return mContentType == ContentType::Password || mContentType == ContentType::Pin; }
+    bool IsMasked() const
+    {
+        return mContentType == ContentType::Password || mContentType == ContentType::Pin;
+    }
     // Characters (code points); 0 = no limit.
     int CharacterLimit() const { return mCharacterLimit; }
     void SetCharacterLimit(int n);
@@ -81,12 +84,12 @@ public:
     std::string DisplayText() const;
 
     void OnPointerDown(PointerEventData& e) override;
-    void OnPointerClick(PointerEventData& /*e*/) override {}
+    void OnPointerClick(PointerEventData& /*e*/) override { }
     void OnSelect() override;
     void OnDeselect() override;
     void OnSubmit() override;
     void OnKeyboard(const InputState& input) override;
-    void Draw(UiDrawContext& /*ctx*/) override {}
+    void Draw(UiDrawContext& /*ctx*/) override { }
     void BeginChildren(UiDrawContext& ctx) override;
     void DrawAfterChildren(UiDrawContext& ctx) override;
 

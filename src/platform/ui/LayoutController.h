@@ -9,7 +9,7 @@ namespace kwo::platform {
 class LayoutController {
 public:
     virtual ~LayoutController() = default;
-    virtual void LayoutBeforeChildren() {}
+    virtual void LayoutBeforeChildren() { }
     // True asks the pass to place the children once more (something the
     // children depend on changed, such as a viewport's width).
     virtual bool LayoutAfterChildren() { return false; }

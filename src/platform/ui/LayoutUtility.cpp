@@ -31,8 +31,8 @@ bool LayoutUtility::IgnoresLayout(RectTransform& rt)
 bool LayoutUtility::IsDrivenByParent(RectTransform& rt)
 {
     GameObject* parent = rt.GetGameObject().Parent();
-    return parent && parent->GetComponent<VerticalLayoutGroup>() && ActiveGroup(*parent->GetComponent<RectTransform>()) &&
-           !IgnoresLayout(rt);
+    return parent && parent->GetComponent<VerticalLayoutGroup>()
+        && ActiveGroup(*parent->GetComponent<RectTransform>()) && !IgnoresLayout(rt);
 }
 
 LayoutSizes LayoutUtility::Get(RectTransform& rt, Axis axis, float width)

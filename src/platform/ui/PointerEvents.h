@@ -59,9 +59,9 @@ public:
 class IDragHandler {
 public:
     virtual ~IDragHandler() = default;
-    virtual void OnBeginDrag(PointerEventData& /*e*/) {}
+    virtual void OnBeginDrag(PointerEventData& /*e*/) { }
     virtual void OnDrag(PointerEventData& e) = 0;
-    virtual void OnEndDrag(PointerEventData& /*e*/) {}
+    virtual void OnEndDrag(PointerEventData& /*e*/) { }
 };
 class IScrollHandler {
 public:
@@ -83,8 +83,7 @@ public:
 
 // The nearest object from `go` up through its parents with an enabled
 // component of interface I, and that component.
-template <class I>
-I* FindHandler(GameObject* go, GameObject** owner = nullptr)
+template <class I> I* FindHandler(GameObject* go, GameObject** owner = nullptr)
 {
     for (; go; go = go->Parent()) {
         if (go->IsBeingDestroyed())

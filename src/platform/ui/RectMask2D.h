@@ -10,7 +10,7 @@ namespace kwo::platform {
 
 class RectMask2D : public Behaviour<RectMask2D>, public CanvasDrawable {
 public:
-    void Draw(UiDrawContext& /*ctx*/) override {}
+    void Draw(UiDrawContext& /*ctx*/) override { }
     void BeginChildren(UiDrawContext& ctx) override;
     void DrawAfterChildren(UiDrawContext& ctx) override;
 

@@ -4,7 +4,10 @@
 
 namespace kwo::platform {
 
-void RectTransform::Awake() { ApplyToTransform(); }
+void RectTransform::Awake()
+{
+    ApplyToTransform();
+}
 
 RectTransform* RectTransform::ParentRect() const
 {
@@ -18,7 +21,7 @@ Rect RectTransform::GetRect() const
     if (RectTransform* p = ParentRect())
         parentSize = p->RectSize();
     const Vector2 size{(mAnchorMax.x - mAnchorMin.x) * parentSize.x + mSizeDelta.x,
-                       (mAnchorMax.y - mAnchorMin.y) * parentSize.y + mSizeDelta.y};
+        (mAnchorMax.y - mAnchorMin.y) * parentSize.y + mSizeDelta.y};
     return {-mPivot.x * size.x, -mPivot.y * size.y, size.x, size.y};
 }
 
@@ -145,7 +148,7 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
     const Rect r = GetRect();
     const Matrix4x4 m = GetTransform().LocalToWorldMatrix();
     return {m.MultiplyPoint({r.XMin(), r.YMin(), 0.f}), m.MultiplyPoint({r.XMin(), r.YMax(), 0.f}),
-            m.MultiplyPoint({r.XMax(), r.YMax(), 0.f}), m.MultiplyPoint({r.XMax(), r.YMin(), 0.f})};
+        m.MultiplyPoint({r.XMax(), r.YMax(), 0.f}), m.MultiplyPoint({r.XMax(), r.YMin(), 0.f})};
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)

@@ -12,19 +12,19 @@
 namespace kwo::platform {
 
 ScrollRect::ScrollRect(const ScrollRect& other)
-    : Behaviour<ScrollRect>(other),
-      IDragHandler(other),
-      IScrollHandler(other),
-      LayoutController(other),
-      mContent(other.mContent),
-      mViewport(other.mViewport),
-      mScrollbar(other.mScrollbar),
-      mVisibility(other.mVisibility),
-      mScrollbarSpacing(other.mScrollbarSpacing),
-      mInertia(other.mInertia),
-      mDecelerationRate(other.mDecelerationRate),
-      mScrollSensitivity(other.mScrollSensitivity),
-      mFitContentHeight(other.mFitContentHeight)
+    : Behaviour<ScrollRect>(other)
+    , IDragHandler(other)
+    , IScrollHandler(other)
+    , LayoutController(other)
+    , mContent(other.mContent)
+    , mViewport(other.mViewport)
+    , mScrollbar(other.mScrollbar)
+    , mVisibility(other.mVisibility)
+    , mScrollbarSpacing(other.mScrollbarSpacing)
+    , mInertia(other.mInertia)
+    , mDecelerationRate(other.mDecelerationRate)
+    , mScrollSensitivity(other.mScrollSensitivity)
+    , mFitContentHeight(other.mFitContentHeight)
 {
 }
 
@@ -35,16 +35,28 @@ void ScrollRect::VisitRefs(RefVisitor& v)
     v(mScrollbar);
 }
 
-RectTransform* ScrollRect::Content() const { return dynamic_cast<RectTransform*>(mContent.Get()); }
-void ScrollRect::SetContent(RectTransform* rt) { mContent = Ref<Component>(rt); }
+RectTransform* ScrollRect::Content() const
+{
+    return dynamic_cast<RectTransform*>(mContent.Get());
+}
+void ScrollRect::SetContent(RectTransform* rt)
+{
+    mContent = Ref<Component>(rt);
+}
 RectTransform* ScrollRect::Viewport() const
 {
     if (auto* v = dynamic_cast<RectTransform*>(mViewport.Get()))
         return v;
     return GetGameObject().GetComponent<RectTransform>();
 }
-void ScrollRect::SetViewport(RectTransform* rt) { mViewport = Ref<Component>(rt); }
-Scrollbar* ScrollRect::VerticalScrollbar() const { return dynamic_cast<Scrollbar*>(mScrollbar.Get()); }
+void ScrollRect::SetViewport(RectTransform* rt)
+{
+    mViewport = Ref<Component>(rt);
+}
+Scrollbar* ScrollRect::VerticalScrollbar() const
+{
+    return dynamic_cast<Scrollbar*>(mScrollbar.Get());
+}
 
 void ScrollRect::SetVerticalScrollbar(Scrollbar* s)
 {

@@ -23,7 +23,10 @@ class Scrollbar;
 
 enum class ScrollbarVisibility { Permanent, AutoHide, AutoHideAndExpandViewport };
 
-class ScrollRect : public Behaviour<ScrollRect>, public IDragHandler, public IScrollHandler, public LayoutController {
+class ScrollRect : public Behaviour<ScrollRect>,
+                   public IDragHandler,
+                   public IScrollHandler,
+                   public LayoutController {
 public:
     ScrollRect() = default;
     ScrollRect(const ScrollRect& other);

@@ -8,12 +8,12 @@
 namespace kwo::platform {
 
 Scrollbar::Scrollbar(const Scrollbar& other)
-    : Behaviour<Scrollbar, Selectable>(other),
-      IDragHandler(other),
-      LayoutController(other),
-      mValue(other.mValue),
-      mSize(other.mSize),
-      mHandle(other.mHandle)
+    : Behaviour<Scrollbar, Selectable>(other)
+    , IDragHandler(other)
+    , LayoutController(other)
+    , mValue(other.mValue)
+    , mSize(other.mSize)
+    , mHandle(other.mHandle)
 {
 }
 
@@ -23,7 +23,10 @@ void Scrollbar::VisitRefs(RefVisitor& v)
     v(mHandle);
 }
 
-RectTransform* Scrollbar::HandleRect() const { return dynamic_cast<RectTransform*>(mHandle.Get()); }
+RectTransform* Scrollbar::HandleRect() const
+{
+    return dynamic_cast<RectTransform*>(mHandle.Get());
+}
 void Scrollbar::SetHandleRect(RectTransform* rt)
 {
     mHandle = Ref<Component>(rt);
@@ -84,7 +87,8 @@ void Scrollbar::OnPointerDown(PointerEventData& e)
     RectTransform* h = HandleRect();
     auto* rt = GetGameObject().GetComponent<RectTransform>();
     if (h && rt) {
-        const Vector3 local = h->GetTransform().InverseTransformPoint({e.canvasPosition.x, e.canvasPosition.y, 0.f});
+        const Vector3 local
+            = h->GetTransform().InverseTransformPoint({e.canvasPosition.x, e.canvasPosition.y, 0.f});
         const Rect hr = h->GetRect();
         if (local.y >= hr.y && local.y <= hr.YMax()) {
             // Grabbed the handle: it keeps its place under the finger.
@@ -95,7 +99,7 @@ void Scrollbar::OnPointerDown(PointerEventData& e)
     SetValue(ValueAt(e.canvasPosition));
 }
 
-void Scrollbar::OnBeginDrag(PointerEventData&) {}
+void Scrollbar::OnBeginDrag(PointerEventData&) { }
 
 void Scrollbar::OnDrag(PointerEventData& e)
 {

@@ -20,31 +20,56 @@ Key MapKey(SDL_Keycode k)
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
     switch (k) {
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_RETURN: return Key::Return;
-    case SDLK_KP_ENTER: return Key::KeypadEnter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_INSERT: return Key::Insert;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftControl;
-    case SDLK_RCTRL: return Key::RightControl;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
-    case SDLK_MENU: return Key::Menu;
-    default: return Key::None;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_RETURN:
+        return Key::Return;
+    case SDLK_KP_ENTER:
+        return Key::KeypadEnter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_INSERT:
+        return Key::Insert;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LCTRL:
+        return Key::LeftControl;
+    case SDLK_RCTRL:
+        return Key::RightControl;
+    case SDLK_LALT:
+        return Key::LeftAlt;
+    case SDLK_RALT:
+        return Key::RightAlt;
+    case SDLK_MENU:
+        return Key::Menu;
+    default:
+        return Key::None;
     }
 }
 
@@ -79,7 +104,10 @@ int FingerFor(SDL_FingerID f, bool create)
 } // namespace
 
 SdlEventPump::SdlEventPump(SDL_Window* window, Callbacks callbacks, int width, int height)
-    : mWindow(window), mCallbacks(std::move(callbacks)), mWidth(width), mHeight(height)
+    : mWindow(window)
+    , mCallbacks(std::move(callbacks))
+    , mWidth(width)
+    , mHeight(height)
 {
     if (mWindow)
         SDL_StartTextInput();
@@ -107,9 +135,7 @@ void SdlEventPump::Handle(const SDL_Event& e, InputState& input)
     }
     const float sx = winW > 0 ? static_cast<float>(drawW) / winW : 1.f;
     const float sy = winH > 0 ? static_cast<float>(drawH) / winH : 1.f;
-    auto toScreen = [&](int x, int y) {
-        return Vector2{x * sx, static_cast<float>(drawH) - y * sy};
-    };
+    auto toScreen = [&](int x, int y) { return Vector2{x * sx, static_cast<float>(drawH) - y * sy}; };
     switch (e.type) {
     case SDL_QUIT:
         if (mCallbacks.quit)
@@ -143,12 +169,13 @@ void SdlEventPump::Handle(const SDL_Event& e, InputState& input)
         if (e.button.which == SDL_TOUCH_MOUSEID)
             break;
         {
-            const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
-                               : e.button.button == SDL_BUTTON_RIGHT ? 1
-                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                      : -1;
+            const int button = e.button.button == SDL_BUTTON_LEFT ? 0
+                : e.button.button == SDL_BUTTON_RIGHT             ? 1
+                : e.button.button == SDL_BUTTON_MIDDLE            ? 2
+                                                                  : -1;
             if (button >= 0)
-                input.PostMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN, toScreen(e.button.x, e.button.y));
+                input.PostMouseButton(
+                    button, e.type == SDL_MOUSEBUTTONDOWN, toScreen(e.button.x, e.button.y));
         }
         break;
     case SDL_MOUSEMOTION:

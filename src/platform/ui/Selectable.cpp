@@ -7,15 +7,15 @@
 namespace kwo::platform {
 
 Selectable::Selectable(const Selectable& other)
-    : Component(other),
-      IPointerEnterHandler(other),
-      IPointerExitHandler(other),
-      IPointerDownHandler(other),
-      IPointerUpHandler(other),
-      ISelectHandler(other),
-      mInteractable(other.mInteractable),
-      mColors(other.mColors),
-      mTargetGraphic(other.mTargetGraphic)
+    : Component(other)
+    , IPointerEnterHandler(other)
+    , IPointerExitHandler(other)
+    , IPointerDownHandler(other)
+    , IPointerUpHandler(other)
+    , ISelectHandler(other)
+    , mInteractable(other.mInteractable)
+    , mColors(other.mColors)
+    , mTargetGraphic(other.mTargetGraphic)
 {
 }
 
@@ -26,7 +26,10 @@ void Selectable::Awake()
             mTargetGraphic = Ref<Component>(g);
 }
 
-Graphic* Selectable::TargetGraphic() const { return dynamic_cast<Graphic*>(mTargetGraphic.Get()); }
+Graphic* Selectable::TargetGraphic() const
+{
+    return dynamic_cast<Graphic*>(mTargetGraphic.Get());
+}
 
 void Selectable::SetTargetGraphic(Graphic* g)
 {
@@ -34,7 +37,10 @@ void Selectable::SetTargetGraphic(Graphic* g)
     mShownValid = false;
 }
 
-bool Selectable::IsInteractable() const { return mInteractable && IsActiveAndEnabled(); }
+bool Selectable::IsInteractable() const
+{
+    return mInteractable && IsActiveAndEnabled();
+}
 
 void Selectable::SetInteractable(bool v)
 {
@@ -47,7 +53,8 @@ void Selectable::SetInteractable(bool v)
     if (!v) {
         mPressed = false;
         if (mSelected)
-            if (EventSystem* es = EventSystem::Current(); es && es->SelectedGameObject().Get() == &GetGameObject())
+            if (EventSystem* es = EventSystem::Current();
+                es && es->SelectedGameObject().Get() == &GetGameObject())
                 es->SetSelectedGameObject({});
     }
     ApplyState(false);
@@ -110,20 +117,27 @@ void Selectable::OnDeselect()
     ApplyState(false);
 }
 
-void Selectable::OnEnable() { ApplyState(true); }
+void Selectable::OnEnable()
+{
+    ApplyState(true);
+}
 
 void Selectable::OnDisable()
 {
     mHovered = false;
     mPressed = false;
     if (mSelected)
-        if (EventSystem* es = EventSystem::Current(); es && es->SelectedGameObject().Get() == &GetGameObject())
+        if (EventSystem* es = EventSystem::Current();
+            es && es->SelectedGameObject().Get() == &GetGameObject())
             es->SetSelectedGameObject({});
     mSelected = false;
     ApplyState(true);
 }
 
-void Selectable::Update() { ApplyState(false); }
+void Selectable::Update()
+{
+    ApplyState(false);
+}
 
 void Selectable::ApplyState(bool instant)
 {

@@ -56,7 +56,7 @@ protected:
     Selectable(const Selectable& other);
     // Brings the tint in line with the state; `instant` skips the fade.
     void ApplyState(bool instant);
-    virtual void OnInteractableChanged() {}
+    virtual void OnInteractableChanged() { }
 
 private:
     bool mInteractable = true;

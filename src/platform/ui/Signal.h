@@ -24,16 +24,22 @@ namespace kwo::platform {
 class Connection {
 public:
     Connection() = default;
-    explicit Connection(std::function<void()> disconnect) : mDisconnect(std::move(disconnect)) {}
+    explicit Connection(std::function<void()> disconnect)
+        : mDisconnect(std::move(disconnect))
+    {
+    }
     ~Connection() { Disconnect(); }
-    Connection(const Connection&) {}
+    Connection(const Connection&) { }
     Connection& operator=(const Connection& other)
     {
         if (this != &other)
             Disconnect();
         return *this;
     }
-    Connection(Connection&& other) noexcept : mDisconnect(std::exchange(other.mDisconnect, nullptr)) {}
+    Connection(Connection&& other) noexcept
+        : mDisconnect(std::exchange(other.mDisconnect, nullptr))
+    {
+    }
     Connection& operator=(Connection&& other) noexcept
     {
         if (this != &other) {
@@ -56,13 +62,12 @@ private:
     std::function<void()> mDisconnect;
 };
 
-template <class... Args>
-class Signal {
+template <class... Args> class Signal {
 public:
     using Listener = std::function<void(Args...)>;
 
     Signal() = default;
-    Signal(const Signal&) {}
+    Signal(const Signal&) { }
     Signal& operator=(const Signal&) { return *this; }
     ~Signal()
     {

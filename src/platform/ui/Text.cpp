@@ -23,16 +23,25 @@ VerticalAlign ToVAlign(TextAnchor a)
 }
 } // namespace
 
-Text::Text() { SetColor(Color::FromHex(0x1C1F24)); }
+Text::Text()
+{
+    SetColor(Color::FromHex(0x1C1F24));
+}
 
-void Text::SetText(std::string t) { mText = std::move(t); }
+void Text::SetText(std::string t)
+{
+    mText = std::move(t);
+}
 
-std::string Text::PlainText() const { return TextLayout::PlainText(mText, mRichText); }
+std::string Text::PlainText() const
+{
+    return TextLayout::PlainText(mText, mRichText);
+}
 
 float Text::PreferredWidth() const
 {
     TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize, 0,
-                    ToAlign(mAlignment), mRichText, mLineSpacing};
+        ToAlign(mAlignment), mRichText, mLineSpacing};
     return static_cast<float>(TextLayout::Layout(req).width);
 }
 
@@ -43,8 +52,8 @@ float Text::PreferredHeight(float width) const
         width = rt ? rt->RectSize().x : 0.f;
     }
     const int wrap = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(width))) : 0;
-    TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize, wrap,
-                    ToAlign(mAlignment), mRichText, mLineSpacing};
+    TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize,
+        wrap, ToAlign(mAlignment), mRichText, mLineSpacing};
     const TextBlock b = TextLayout::Layout(req);
     // An empty label still takes one line, so fields and rows do not
     // collapse while their text is being filled in.
@@ -63,13 +72,15 @@ void Text::Draw(UiDrawContext& ctx)
     if (c.a <= 0.f)
         return;
     const float lossy = GetTransform().LossyScale().y;
-    const int px = std::max(1, static_cast<int>(std::lround(mFontSize * ctx.scale * (lossy > 0.f ? lossy : 1.f))));
+    const int px
+        = std::max(1, static_cast<int>(std::lround(mFontSize * ctx.scale * (lossy > 0.f ? lossy : 1.f))));
     // One pixel of slack: the rounded screen font may be a hair wider than
     // the reference measure and must not wrap a line the layout kept whole.
-    const int wrap = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::ceil(box.width)) + 1) : 0;
+    const int wrap
+        = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::ceil(box.width)) + 1) : 0;
     box.x -= mScrollX * ctx.scale;
     TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, px, wrap,
-                    ToAlign(mAlignment), mRichText, mLineSpacing};
+        ToAlign(mAlignment), mRichText, mLineSpacing};
     ctx.renderer.DrawText(req, box, ToVAlign(mAlignment), c);
 }
 

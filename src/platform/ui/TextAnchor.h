@@ -19,8 +19,14 @@ enum class TextAnchor {
 };
 
 // 0, 0.5 or 1 from the left edge.
-inline float HorizontalFraction(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
+inline float HorizontalFraction(TextAnchor a)
+{
+    return static_cast<float>(static_cast<int>(a) % 3) * 0.5f;
+}
 // 0, 0.5 or 1 from the top edge.
-inline float VerticalFraction(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+inline float VerticalFraction(TextAnchor a)
+{
+    return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
+}
 
 } // namespace kwo::platform

@@ -7,15 +7,15 @@
 namespace kwo::platform {
 
 Toggle::Toggle(const Toggle& other)
-    : Behaviour<Toggle, Selectable>(other),
-      IPointerClickHandler(other),
-      ISubmitHandler(other),
-      mIsOn(other.mIsOn),
-      mGraphic(other.mGraphic),
-      mTrack(other.mTrack),
-      mKnob(other.mKnob),
-      mOnColor(other.mOnColor),
-      mOffColor(other.mOffColor)
+    : Behaviour<Toggle, Selectable>(other)
+    , IPointerClickHandler(other)
+    , ISubmitHandler(other)
+    , mIsOn(other.mIsOn)
+    , mGraphic(other.mGraphic)
+    , mTrack(other.mTrack)
+    , mKnob(other.mKnob)
+    , mOnColor(other.mOnColor)
+    , mOffColor(other.mOffColor)
 {
 }
 

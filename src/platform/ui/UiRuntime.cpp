@@ -8,7 +8,10 @@
 namespace kwo::platform {
 
 UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* renderer)
-    : mApp(app), mScreenSize(std::move(screenSize)), mRenderer(renderer), mBackground(theme::kBackground)
+    : mApp(app)
+    , mScreenSize(std::move(screenSize))
+    , mRenderer(renderer)
+    , mBackground(theme::kBackground)
 {
     mHooks[0] = mApp.AddFrameHook(FramePhase::Layout, [this] { Layout(); });
     mHooks[1] = mApp.AddFrameHook(FramePhase::Render, [this] { Render(); });
@@ -38,7 +41,10 @@ void UiRuntime::RenderNow()
     mFrameOpen = true;
 }
 
-void UiRuntime::Render() { RenderNow(); }
+void UiRuntime::Render()
+{
+    RenderNow();
+}
 
 void UiRuntime::Finish()
 {

@@ -113,7 +113,8 @@ void VerticalLayoutGroup::Arrange()
         if (avail < sumPref) {
             // Short of room: every child gives up the same share of what it
             // would like above its minimum.
-            const float t = sumPref > sumMin ? std::clamp((avail - sumMin) / (sumPref - sumMin), 0.f, 1.f) : 0.f;
+            const float t
+                = sumPref > sumMin ? std::clamp((avail - sumMin) / (sumPref - sumMin), 0.f, 1.f) : 0.f;
             h = c.minH + (c.prefH - c.minH) * t;
         } else if (sumFlex > 0.f) {
             h = c.prefH + (avail - sumPref) * c.flexH / sumFlex;
@@ -122,12 +123,14 @@ void VerticalLayoutGroup::Arrange()
         used += h;
     }
     used += gaps;
-    float y = static_cast<float>(mPadding.top) + std::max(0.f, innerH - used) * VerticalFraction(mChildAlignment);
+    float y
+        = static_cast<float>(mPadding.top) + std::max(0.f, innerH - used) * VerticalFraction(mChildAlignment);
     for (size_t i = 0; i < children.size(); ++i) {
         RectTransform& rt = *children[i].rt;
         const float w = children[i].width;
         const float h = heights[i];
-        const float x = static_cast<float>(mPadding.left) + (innerW - w) * HorizontalFraction(mChildAlignment);
+        const float x
+            = static_cast<float>(mPadding.left) + (innerW - w) * HorizontalFraction(mChildAlignment);
         const Vector2 pivot = rt.Pivot();
         rt.SetAnchors({0.f, 1.f}, {0.f, 1.f});
         rt.SetSizeDelta({w, h});

@@ -36,7 +36,10 @@ Ref<GameObject> CreateUiObject(std::string name, Ref<GameObject> parent)
     return go;
 }
 
-RectTransform& RectOf(const Ref<GameObject>& go) { return *go->GetComponent<RectTransform>(); }
+RectTransform& RectOf(const Ref<GameObject>& go)
+{
+    return *go->GetComponent<RectTransform>();
+}
 
 void Stretch(RectTransform& rt, float left, float bottom, float right, float top)
 {
@@ -51,7 +54,10 @@ void TopStrip(RectTransform& rt, float height, float top, float left, float righ
     rt.SetAnchoredPosition({(left - right) * 0.5f, -top});
 }
 
-void BelowTop(RectTransform& rt, float top) { rt.StretchToParent(0.f, 0.f, 0.f, top); }
+void BelowTop(RectTransform& rt, float top)
+{
+    rt.StretchToParent(0.f, 0.f, 0.f, top);
+}
 
 Image* CreateImage(Ref<GameObject> parent, std::string name, const Color& color)
 {
@@ -69,8 +75,8 @@ Image* CreateSurface(Ref<GameObject> parent, std::string name)
     return img;
 }
 
-Text* CreateText(Ref<GameObject> parent, std::string name, std::string_view text, int size, const Color& color,
-                 TextAnchor alignment)
+Text* CreateText(Ref<GameObject> parent, std::string name, std::string_view text, int size,
+    const Color& color, TextAnchor alignment)
 {
     Ref<GameObject> go = CreateUiObject(std::move(name), parent);
     auto* t = go->AddComponent<Text>();
@@ -121,7 +127,8 @@ Ref<GameObject> CreateHeaderBar(Ref<GameObject> parent, std::string_view title, 
         hit->SetColor(kPrimary);
         auto* b = back->AddComponent<Button>();
         b->SetColors(ButtonColors());
-        Text* arrow = CreateText(back, "Text", "\u2190", kTitleSize + 8, kOnPrimary, TextAnchor::MiddleCenter);
+        Text* arrow
+            = CreateText(back, "Text", "\u2190", kTitleSize + 8, kOnPrimary, TextAnchor::MiddleCenter);
         Stretch(*arrow->Rect());
         titleLeft = kHeaderHeight;
     }
@@ -159,7 +166,8 @@ Button* MakeButton(Ref<GameObject> parent, std::string name, std::string_view la
     auto* b = go->AddComponent<Button>();
     b->SetColors(ButtonColors());
     b->SetTargetGraphic(bg);
-    Text* t = CreateText(go, "Text", label, kBodySize, primary ? kOnPrimary : kPrimary, TextAnchor::MiddleCenter);
+    Text* t
+        = CreateText(go, "Text", label, kBodySize, primary ? kOnPrimary : kPrimary, TextAnchor::MiddleCenter);
     t->SetStyle(FontStyle::Bold);
     t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     Stretch(*t->Rect(), kFieldPadding, 0.f, kFieldPadding, 0.f);
@@ -178,13 +186,15 @@ Button* CreateSecondaryButton(Ref<GameObject> parent, std::string name, std::str
     return MakeButton(parent, std::move(name), label, false);
 }
 
-InputField* CreateInputField(Ref<GameObject> parent, std::string name, std::string_view placeholder, ContentType type)
+InputField* CreateInputField(
+    Ref<GameObject> parent, std::string name, std::string_view placeholder, ContentType type)
 {
     Image* bg = CreateSurface(parent, std::move(name));
     Ref<GameObject> go(&bg->GetGameObject());
     RectOf(go).SetSizeDelta({600.f, kTouchTarget});
     go->AddComponent<LayoutElement>()->SetPreferredHeight(kTouchTarget);
-    Text* ph = CreateText(go, "Placeholder", placeholder, kFieldTextSize, kTextSecondary, TextAnchor::MiddleLeft);
+    Text* ph
+        = CreateText(go, "Placeholder", placeholder, kFieldTextSize, kTextSecondary, TextAnchor::MiddleLeft);
     ph->SetColor(Color(kTextSecondary.r, kTextSecondary.g, kTextSecondary.b, 0.7f));
     ph->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     Stretch(*ph->Rect(), kFieldPadding, 0.f, kFieldPadding, 0.f);
@@ -201,7 +211,7 @@ InputField* CreateInputField(Ref<GameObject> parent, std::string name, std::stri
 }
 
 InputField* CreateLabelledField(Ref<GameObject> parent, std::string name, std::string_view label,
-                                std::string_view placeholder, ContentType type)
+    std::string_view placeholder, ContentType type)
 {
     Ref<GameObject> box = CreateUiObject(std::move(name), parent);
     auto* g = box->AddComponent<VerticalLayoutGroup>();
@@ -218,7 +228,8 @@ InputField* CreatePasswordField(Ref<GameObject> parent, std::string name, std::s
     return CreateLabelledField(parent, std::move(name), label, "Passwort", ContentType::Password);
 }
 
-Button* CreateListRow(Ref<GameObject> parent, std::string name, std::string_view placeNr, std::string_view deviceName)
+Button* CreateListRow(
+    Ref<GameObject> parent, std::string name, std::string_view placeNr, std::string_view deviceName)
 {
     Image* bg = CreateImage(parent, std::move(name), kSurface);
     Ref<GameObject> go(&bg->GetGameObject());
@@ -318,7 +329,7 @@ ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name)
 }
 
 Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std::string_view title,
-                                  std::string_view message, std::string_view buttonLabel)
+    std::string_view message, std::string_view buttonLabel)
 {
     Image* veil = CreateImage(parent, std::move(name), kVeil);
     Ref<GameObject> root(&veil->GetGameObject());

@@ -41,8 +41,8 @@ void BelowTop(RectTransform& rt, float top);
 Image* CreateImage(Ref<GameObject> parent, std::string name, const Color& color);
 // A white card with the border and the rounded corners.
 Image* CreateSurface(Ref<GameObject> parent, std::string name);
-Text* CreateText(Ref<GameObject> parent, std::string name, std::string_view text, int size, const Color& color,
-                 TextAnchor alignment = TextAnchor::MiddleLeft);
+Text* CreateText(Ref<GameObject> parent, std::string name, std::string_view text, int size,
+    const Color& color, TextAnchor alignment = TextAnchor::MiddleLeft);
 // A body text that wraps and sizes itself in a layout group.
 Text* CreateBodyText(Ref<GameObject> parent, std::string name, std::string_view text);
 // A secondary-colour caption above a field.
@@ -63,15 +63,16 @@ Button* CreateSecondaryButton(Ref<GameObject> parent, std::string name, std::str
 // A field in a white bordered box with a "Text" label child and a
 // "Placeholder"; 132 px tall.
 InputField* CreateInputField(Ref<GameObject> parent, std::string name, std::string_view placeholder,
-                             ContentType type = ContentType::Standard);
+    ContentType type = ContentType::Standard);
 // Caption + field + hidden error label stacked in one object `name`, which
 // holds "Label", "Field" and "Error".
 InputField* CreateLabelledField(Ref<GameObject> parent, std::string name, std::string_view label,
-                                std::string_view placeholder, ContentType type = ContentType::Standard);
+    std::string_view placeholder, ContentType type = ContentType::Standard);
 InputField* CreatePasswordField(Ref<GameObject> parent, std::string name, std::string_view label);
 
 // A 150 px list row button with "PlaceNr" in a fixed column and "DeviceName" beside it.
-Button* CreateListRow(Ref<GameObject> parent, std::string name, std::string_view placeNr, std::string_view deviceName);
+Button* CreateListRow(
+    Ref<GameObject> parent, std::string name, std::string_view placeNr, std::string_view deviceName);
 // A switch with a "Label" to its right, 132 px tall.
 Toggle* CreateToggle(Ref<GameObject> parent, std::string name, std::string_view label, bool on = false);
 // A vertical scroll view filling its parent: "Viewport" (clipping) holding
@@ -85,7 +86,7 @@ ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name);
 // parent: "Dialog" with "Title", "Message" and the primary button
 // "OkButton". The veil object is returned, inactive; pages show it.
 Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std::string_view title,
-                                  std::string_view message, std::string_view buttonLabel);
+    std::string_view message, std::string_view buttonLabel);
 
 } // namespace widgets
 } // namespace kwo::platform

@@ -16,7 +16,8 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f)
 
 class CameraTest : public ::testing::Test {
 protected:
-    CameraTest() : scope(scene)
+    CameraTest()
+        : scope(scene)
     {
         Camera::SetScreenSize(1080, 1920);
         go = GameObject::Create("Camera");

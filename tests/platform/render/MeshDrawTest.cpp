@@ -22,7 +22,9 @@ std::shared_ptr<Mesh> Quad(float half)
 // A 100 x 100 frame through a camera that shows -1..1 both ways.
 class MeshDrawTest : public ::testing::Test {
 protected:
-    MeshDrawTest() : scope(scene), renderer(Renderer2D::CreateOffscreen(100, 100))
+    MeshDrawTest()
+        : scope(scene)
+        , renderer(Renderer2D::CreateOffscreen(100, 100))
     {
         Ref<GameObject> c = GameObject::Create("Camera");
         c->GetTransform().SetPosition({0.f, 0.f, -10.f});
@@ -60,9 +62,9 @@ TEST_F(MeshDrawTest, TexturedQuadShowsTheTextureUprightWithPointFiltering)
     MeshRenderer* r = AddQuad("Quad", 1.f, Color::White());
     auto tex = Texture2D::Create(2, 2);
     tex->SetFilter(FilterMode::Point);
-    tex->SetPixel32(0, 0, {255, 0, 0, 255});   // bottom left
-    tex->SetPixel32(1, 0, {0, 255, 0, 255});   // bottom right
-    tex->SetPixel32(0, 1, {0, 0, 255, 255});   // top left
+    tex->SetPixel32(0, 0, {255, 0, 0, 255}); // bottom left
+    tex->SetPixel32(1, 0, {0, 255, 0, 255}); // bottom right
+    tex->SetPixel32(0, 1, {0, 0, 255, 255}); // top left
     tex->SetPixel32(1, 1, {255, 255, 0, 255}); // top right
     tex->Apply();
     r->GetMaterial().SetMainTexture(tex);
@@ -70,8 +72,8 @@ TEST_F(MeshDrawTest, TexturedQuadShowsTheTextureUprightWithPointFiltering)
         int x, y; // screen pixels, y down
         Color32 c;
     };
-    for (const Spot& s : {Spot{10, 90, {255, 0, 0, 255}}, Spot{90, 90, {0, 255, 0, 255}}, Spot{10, 10, {0, 0, 255, 255}},
-                          Spot{90, 10, {255, 255, 0, 255}}}) {
+    for (const Spot& s : {Spot{10, 90, {255, 0, 0, 255}}, Spot{90, 90, {0, 255, 0, 255}},
+             Spot{10, 10, {0, 0, 255, 255}}, Spot{90, 10, {255, 255, 0, 255}}}) {
         SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
         EXPECT_EQ(Frame(s.x, s.y), s.c);
     }

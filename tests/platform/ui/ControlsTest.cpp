@@ -16,7 +16,10 @@ using namespace widgets;
 // Counts "OnButton" messages and remembers the sender.
 class ButtonListener : public Behaviour<ButtonListener> {
 public:
-    static void RegisterMessages(MessageTable<ButtonListener>& t) { t.Add(msg::OnButton, &ButtonListener::OnButton); }
+    static void RegisterMessages(MessageTable<ButtonListener>& t)
+    {
+        t.Add(msg::OnButton, &ButtonListener::OnButton);
+    }
     void OnButton(Ref<GameObject> sender)
     {
         ++count;
@@ -142,14 +145,16 @@ TEST_F(ControlsTest, ClickHandlersMayDestroyTheirOwnControl)
         Ref<GameObject> go(&b->GetGameObject());
         Ref<GameObject> root = canvas;
         int clicks = 0;
-        b->OnClick().Connect([&, go, root] {
-            ++clicks;
-            Ref<GameObject> victim = k.wholeCanvas ? root : go;
-            if (k.immediate)
-                DestroyImmediate(victim);
-            else
-                Destroy(victim);
-        }).Release();
+        b->OnClick()
+            .Connect([&, go, root] {
+                ++clicks;
+                Ref<GameObject> victim = k.wholeCanvas ? root : go;
+                if (k.immediate)
+                    DestroyImmediate(victim);
+                else
+                    Destroy(victim);
+            })
+            .Release();
         Ref<GameObject> target = GameObject::Create("Target");
         auto* listener = target->AddComponent<ButtonListener>();
         b->AddMessageTarget(target, msg::OnButton);

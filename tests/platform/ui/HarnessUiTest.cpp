@@ -33,10 +33,12 @@ void BuildPage(Scene&)
     Button* ok = CreatePrimaryButton(b, "Ok", "Anmelden");
     Ref<InputField> f(field);
     Ref<Text> e(echo);
-    ok->OnClick().Connect([f, e] {
-        if (f && e)
-            e->SetText("Länge " + std::to_string(f->GetText().size()));
-    }).Release();
+    ok->OnClick()
+        .Connect([f, e] {
+            if (f && e)
+                e->SetText("Länge " + std::to_string(f->GetText().size()));
+        })
+        .Release();
     CreatePrimaryButton(b, "Locked", "Gesperrt")->SetInteractable(false);
     CreateModalDialog(canvas, "Dialog", "Hinweis", "Text", "OK");
 }

@@ -138,11 +138,13 @@ TEST_F(InputFieldTest, EndEditHandlerMayLockOrDestroyTheField)
     Ref<GameObject> go(&f->GetGameObject());
     int ended = 0;
     // As the login pages do: lock the field while checking, then drop the page.
-    f->OnEndEdit().Connect([&, go](const std::string&) {
-        ++ended;
-        go->GetComponent<InputField>()->SetInteractable(false);
-        DestroyImmediate(go);
-    }).Release();
+    f->OnEndEdit()
+        .Connect([&, go](const std::string&) {
+            ++ended;
+            go->GetComponent<InputField>()->SetInteractable(false);
+            DestroyImmediate(go);
+        })
+        .Release();
     h.Step(1);
     Tap("Canvas/Field");
     Type("geheim");

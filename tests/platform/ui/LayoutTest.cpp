@@ -39,9 +39,11 @@ TEST_F(LayoutTest, AnchoredRectanglesLandWhereAnchorsPivotAndOffsetsPutThem)
     };
     const Case cases[] = {
         {"centred fixed size", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {400, 250, 200, 100}},
-        {"centred and moved", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-100, 50}, {200, 100}, {300, 300, 200, 100}},
+        {"centred and moved", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {-100, 50}, {200, 100},
+            {300, 300, 200, 100}},
         {"stretched with insets", {0, 0}, {1, 1}, {.5f, .5f}, {-10, -10}, {-40, -60}, {10, 20, 960, 540}},
-        {"top-left pivot hangs below the top", {0, 1}, {0, 1}, {0, 1}, {50, -60}, {100, 40}, {50, 500, 100, 40}},
+        {"top-left pivot hangs below the top", {0, 1}, {0, 1}, {0, 1}, {50, -60}, {100, 40},
+            {50, 500, 100, 40}},
         {"bottom strip", {0, 0}, {1, 0}, {.5f, 0}, {0, 16}, {-20, 80}, {10, 16, 980, 80}},
         {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 50}, {945, 5, 50, 50}},
         {"anchors at a quarter span", {.25f, 0}, {.75f, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {250, 0, 500, 600}},
@@ -58,7 +60,7 @@ TEST_F(LayoutTest, AnchoredRectanglesLandWhereAnchorsPivotAndOffsetsPutThem)
         Canvas::ForceUpdateCanvases();
         const Rect r = WorldRect(rt);
         ExpectRect(r, kParentOrigin.x + c.expected.x, kParentOrigin.y + c.expected.y,
-                   kParentOrigin.x + c.expected.XMax(), kParentOrigin.y + c.expected.YMax());
+            kParentOrigin.x + c.expected.XMax(), kParentOrigin.y + c.expected.YMax());
         DestroyImmediate(go);
     }
 }
@@ -118,10 +120,9 @@ TEST_F(LayoutTest, CanvasScalesTheReferenceToFitTheScreen)
         Vector2 size;
     };
     const Case cases[] = {
-        {540, 960, 0.5f, {1080, 1920}},
-        {960, 540, 0.5f, {1920, 1080}},
+        {540, 960, 0.5f, {1080, 1920}}, {960, 540, 0.5f, {1920, 1080}},
         {540, 1200, 0.5f, {1080, 2400}}, // a taller phone: more room below
-        {720, 960, 0.5f, {1440, 1920}},  // a wider window: more room at the sides
+        {720, 960, 0.5f, {1440, 1920}}, // a wider window: more room at the sides
     };
     auto* c = canvas->GetComponent<Canvas>();
     for (const auto& k : cases) {
@@ -169,16 +170,17 @@ TEST_F(VerticalGroupTest, StacksChildrenWithPaddingSpacingAlignmentAndExpansion)
         bool expandW, expandH;
         TextAnchor align;
         float prefWidth; // of both children; < 0 = none
-        Rect c0, c1;     // from the group's upper-left corner, y down
+        Rect c0, c1; // from the group's upper-left corner, y down
     };
     const Case cases[] = {
         {"fills the width, keeps heights", true, false, TextAnchor::UpperLeft, -1, {10, 30, 570, 100},
-         {10, 135, 570, 200}},
+            {10, 135, 570, 200}},
         {"shares the spare height", true, true, TextAnchor::UpperLeft, -1, {10, 30, 570, 412.5f},
-         {10, 447.5f, 570, 512.5f}},
+            {10, 447.5f, 570, 512.5f}},
         {"centred block of preferred widths", false, false, TextAnchor::MiddleCenter, 200,
-         {195, 342.5f, 200, 100}, {195, 447.5f, 200, 200}},
-        {"lower right", false, false, TextAnchor::LowerRight, 200, {380, 655, 200, 100}, {380, 760, 200, 200}},
+            {195, 342.5f, 200, 100}, {195, 447.5f, 200, 200}},
+        {"lower right", false, false, TextAnchor::LowerRight, 200, {380, 655, 200, 100},
+            {380, 760, 200, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +262,11 @@ TEST_F(VerticalGroupTest, FitterMakesTheDialogAsTallAsItsStackedContent)
     const float shortHeight = card->RectSize().y;
     EXPECT_NEAR(shortHeight, group->PreferredHeight(), 0.01f);
 
-    veil->Find("Dialog/Message")->GetComponent<Text>()->SetText(std::string(40, 'x') + " Wort Wort Wort Wort Wort Wort "
-                                                                "Wort Wort Wort Wort Wort Wort Wort Wort Wort");
+    veil->Find("Dialog/Message")
+        ->GetComponent<Text>()
+        ->SetText(std::string(40, 'x')
+            + " Wort Wort Wort Wort Wort Wort "
+              "Wort Wort Wort Wort Wort Wort Wort Wort Wort");
     Canvas::ForceUpdateCanvases();
     EXPECT_GT(card->RectSize().y, shortHeight);
     // The button stays inside the card, under the message.

@@ -24,16 +24,23 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 bool Near(Color32 a, const Color& b, int tolerance = 3)
 {
     const Color32 q = Color32::From(b);
-    return std::abs(a.r - q.r) <= tolerance && std::abs(a.g - q.g) <= tolerance && std::abs(a.b - q.b) <= tolerance;
+    return std::abs(a.r - q.r) <= tolerance && std::abs(a.g - q.g) <= tolerance
+        && std::abs(a.b - q.b) <= tolerance;
 }
 
 class RenderTest : public ::testing::Test {
 protected:
-    RenderTest() : mScope(h.GetScene()), renderer(Renderer2D::CreateOffscreen(540, 960))
+    RenderTest()
+        : mScope(h.GetScene())
+        , renderer(Renderer2D::CreateOffscreen(540, 960))
     {
         Screen::SetResolution(540, 960);
-        ui = std::make_unique<UiRuntime>(h.App(), [] { return std::pair{Screen::Width(), Screen::Height()}; },
-                                         renderer.get());
+        ui = std::make_unique<UiRuntime>(
+            h.App(),
+            [] {
+                return std::pair{Screen::Width(), Screen::Height()};
+            },
+            renderer.get());
     }
     // A point of an object's rectangle in screen pixels, y down (fx, fy in 0..1 from the lower left).
     Vector2 ScreenPoint(std::string_view path, float fx, float fy)
@@ -79,10 +86,11 @@ TEST_F(RenderTest, ScreenshotOfTheDemoPageShowsTheThemeWhereTheLayoutPutsIt)
         {"header bar", "Canvas/DemoPage/Header", 0.98f, 0.1f, theme::kPrimary},
         {"page background between controls", "Canvas/DemoPage/Area", 0.02f, 0.5f, theme::kBackground},
         {"primary button fill", "Canvas/DemoPage/Area/Scroll/Viewport/Content/DialogButton", 0.05f, 0.5f,
-         theme::kPrimary},
+            theme::kPrimary},
         {"secondary button fill", "Canvas/DemoPage/Area/Scroll/Viewport/Content/CancelButton", 0.05f, 0.5f,
-         theme::kSurface},
-        {"field fill", "Canvas/DemoPage/Area/Scroll/Viewport/Content/NameField/Field", 0.9f, 0.5f, theme::kSurface},
+            theme::kSurface},
+        {"field fill", "Canvas/DemoPage/Area/Scroll/Viewport/Content/NameField/Field", 0.9f, 0.5f,
+            theme::kSurface},
     };
     for (const auto& s : spots) {
         SCOPED_TRACE(s.what);
@@ -139,8 +147,8 @@ TEST_F(RenderTest, ChangedTexturePixelsAreUploadedOncePerApply)
     tex->Apply();
     ui->RenderNow();
     EXPECT_EQ(renderer->Stats().textureUploads, uploads + 1);
-    EXPECT_EQ(renderer->ReadPixel(10, 10), (Color32{0, 0, 255, 255}));      // upper left
-    EXPECT_EQ(renderer->ReadPixel(530, 950), (Color32{0, 255, 0, 255}));    // lower right
+    EXPECT_EQ(renderer->ReadPixel(10, 10), (Color32{0, 0, 255, 255})); // upper left
+    EXPECT_EQ(renderer->ReadPixel(530, 950), (Color32{0, 255, 0, 255})); // lower right
     EXPECT_EQ(renderer->ReadPixel(530, 10), (Color32{255, 0, 0, 255}));
     renderer->EndFrame();
 }
@@ -172,8 +180,8 @@ TEST(Renderer2DTest, RoundedSurfaceLeavesCornersAndDrawsTheBorder)
     ASSERT_NE(r, nullptr);
     r->BeginFrame(Color::Black());
     r->FillRoundedRectWithBorder({0, 0, 100, 100}, 20.f, Color::White(), 2.f, Color(1.f, 0.f, 0.f));
-    EXPECT_EQ(r->ReadPixel(0, 0)->r, 0);       // outside the corner arc
-    EXPECT_EQ(r->ReadPixel(50, 0), (Color32{255, 0, 0, 255}));   // border
+    EXPECT_EQ(r->ReadPixel(0, 0)->r, 0); // outside the corner arc
+    EXPECT_EQ(r->ReadPixel(50, 0), (Color32{255, 0, 0, 255})); // border
     EXPECT_EQ(r->ReadPixel(50, 50), (Color32{255, 255, 255, 255})); // inside
     r->PushClip({0, 0, 10, 10});
     r->FillRect({0, 0, 100, 100}, Color(0.f, 1.f, 0.f));

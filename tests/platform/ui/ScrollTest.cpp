@@ -36,7 +36,8 @@ TEST_F(ScrollTest, NormalizedPositionMapsTopToOneAndBottomToZero)
     struct Case {
         float set, offset;
     };
-    for (const Case& c : {Case{0.f, 2000.f}, Case{0.25f, 1500.f}, Case{1.f, 0.f}, Case{-3.f, 2000.f}, Case{7.f, 0.f}}) {
+    for (const Case& c :
+        {Case{0.f, 2000.f}, Case{0.25f, 1500.f}, Case{1.f, 0.f}, Case{-3.f, 2000.f}, Case{7.f, 0.f}}) {
         SCOPED_TRACE(c.set);
         s->SetVerticalNormalizedPosition(c.set);
         h.Step(1);
@@ -122,7 +123,8 @@ TEST_F(ScrollTest, ScrollbarHidesWhileContentFitsAndGivesItsRoomToTheViewport)
     EXPECT_TRUE(bar->GetGameObject().ActiveSelf());
     EXPECT_LT(viewport->RectSize().x, 1000.f);
     // Rows follow the narrower viewport.
-    EXPECT_NEAR(RectOf(Find("Canvas/Area/Scroll/Viewport/Content/Row0")).RectSize().x, viewport->RectSize().x, 0.01f);
+    EXPECT_NEAR(
+        RectOf(Find("Canvas/Area/Scroll/Viewport/Content/Row0")).RectSize().x, viewport->RectSize().x, 0.01f);
     EXPECT_NEAR(bar->Size(), 1000.f / 1950.f, 1e-3f);
 
     // Dragging the bar to its bottom scrolls the list to its end.

@@ -1,5 +1,5 @@
-#include "platform/scene/Input.h"
 #include "platform/ui/SdlEventPump.h"
+#include "platform/scene/Input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@ namespace {
 // Events as a 540 x 960 window would deliver them, fed in by hand.
 class SdlEventPumpTest : public ::testing::Test {
 protected:
-    SdlEventPumpTest() : pump(nullptr, Callbacks(), 540, 960) {}
+    SdlEventPumpTest()
+        : pump(nullptr, Callbacks(), 540, 960)
+    {
+    }
     SdlEventPump::Callbacks Callbacks()
     {
         SdlEventPump::Callbacks cb;

@@ -20,15 +20,16 @@ namespace kwo::platform::testing {
 class UiFixture : public ::testing::Test {
 protected:
     UiFixture()
-        : mScope(h.GetScene()),
-          ui(h.App(), [] { return std::pair{Screen::Width(), Screen::Height()}; })
+        : mScope(h.GetScene())
+        , ui(h.App(), [] {
+            return std::pair{Screen::Width(), Screen::Height()};
+        })
     {
         canvas = widgets::CreateCanvas();
     }
 
     Ref<GameObject> Find(std::string_view path) { return h.Find(path); }
-    template <class T>
-    T* Get(std::string_view path)
+    template <class T> T* Get(std::string_view path)
     {
         Ref<GameObject> go = Find(path);
         return go ? go->GetComponent<T>() : nullptr;
