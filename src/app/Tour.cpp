@@ -14,8 +14,8 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
@@ -157,9 +157,11 @@ public:
                     Settle();
                     if (Expect("CodeInfoPage")) {
                         auto field = Find("DeviceName");
-                        auto* input = field ? field->GetComponentInChildren<platform::InputField>(true) : nullptr;
+                        auto* input
+                            = field ? field->GetComponentInChildren<platform::InputField>(true) : nullptr;
                         if (!input || input->GetText() != deviceName)
-                            mResult.mProblems.push_back("the code page does not show " + std::string(deviceName));
+                            mResult.mProblems.push_back(
+                                "the code page does not show " + std::string(deviceName));
                     }
                     return;
                 }

@@ -72,8 +72,8 @@ public:
             msRegistered = this;
         } else if (msRegistered != this) {
             if constexpr (platform::IsDevelopmentBuild())
-                platform::Log::Warning("An instance of the Singleton class " + msInstance->GetGameObject().Name()
-                                       + " already exists!");
+                platform::Log::Warning("An instance of the Singleton class "
+                    + msInstance->GetGameObject().Name() + " already exists!");
             if (DestroyWholeObjectFlag)
                 platform::Destroy(platform::Ref<platform::GameObject>(&this->GetGameObject()));
             else

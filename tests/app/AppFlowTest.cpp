@@ -3,22 +3,22 @@
 #include "app/session/DeviceListManagerScript.h"
 #include "app/session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
-#include "platform/scene/Transform.h"
-#include "screens/devices/DeviceInfoListElementScript.h"
-#include "screens/devices/DeviceInfoListPageScript.h"
-#include "store/SimplifiedLogin.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Theme.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
+#include "store/SimplifiedLogin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace kwo::test {
@@ -221,8 +221,8 @@ TEST(AppFlowTest, ChangingTheAdministratorPasswordKeepsDevicesReadableAndDropsTh
         std::sort(out.begin(), out.end());
         return out;
     };
-    const std::vector<std::string> expected = {"Löwen Spielothek|3|KWO-0815|12",
-                                               "Merkur Disc|12|KWO-4711|00112233445566778899AABBCCDDEEFF"};
+    const std::vector<std::string> expected
+        = {"Löwen Spielothek|3|KWO-0815|12", "Merkur Disc|12|KWO-4711|00112233445566778899AABBCCDDEEFF"};
     EXPECT_EQ(fields(DeviceListManagerScript::Instance()->GetDeviceList()), expected);
     Crypt::Dispose();
     PasswordListManager passwords;
@@ -236,7 +236,8 @@ std::string ToolCode(const std::string& id, const std::string& hexKey, int64_t u
     const platform::UtcDateTime t = platform::ToUtcDateTime(utcTicks);
     char utc[32];
     std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute);
-    const std::string command = std::string(KWOPIN_TOOL_PATH) + " code --id " + id + " --key " + hexKey + " --utc " + utc;
+    const std::string command
+        = std::string(KWOPIN_TOOL_PATH) + " code --id " + id + " --key " + hexKey + " --utc " + utc;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         return "<tool did not run>";

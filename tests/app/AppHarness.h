@@ -9,13 +9,13 @@
 #include "app/session/MainScript.h"
 #include "app/session/TimeWatchdogScript.h"
 #include "platform/base/Log.h"
+#include "platform/device/Screen.h"
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Scene.h"
-#include "platform/device/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -43,7 +43,8 @@ class AppHarness {
 public:
     using ObjRef = platform::Ref<platform::GameObject>;
 
-    explicit AppHarness(platform::Harness::Options options = {}) : mHarness(options)
+    explicit AppHarness(platform::Harness::Options options = {})
+        : mHarness(options)
     {
         // A debugger attached to the test run must not lock the app under test.
         IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
@@ -66,7 +67,7 @@ public:
     // Stores both passwords (and devices under the master key they unlock)
     // as earlier runs would have, before the app starts.
     void Seed(const std::vector<SeedDevice>& devices = {}, std::string_view admin = kAdminPassword,
-              std::string_view user = kUserPassword)
+        std::string_view user = kUserPassword)
     {
         {
             PasswordListManager manager;
@@ -79,7 +80,7 @@ public:
         Crypt::Dispose();
         // The last run was half a minute ago, or the clock watchdog wipes.
         platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
-                                   std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
+            std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
         ASSERT_TRUE(platform::Prefs::Save());
     }
 
@@ -136,8 +137,7 @@ public:
         }
         return {};
     }
-    template <class T>
-    T* Get(std::string_view name)
+    template <class T> T* Get(std::string_view name)
     {
         auto go = Find(name);
         return go ? go->GetComponentInChildren<T>(true) : nullptr;
@@ -161,7 +161,8 @@ public:
         auto* button = Get<platform::Button>(buttonName);
         ASSERT_NE(button, nullptr) << buttonName << " on " << CurrentPage();
         ASSERT_TRUE(button->IsInteractable()) << buttonName << " on " << CurrentPage();
-        ASSERT_TRUE(platform::Click(mHarness, button->GetGameObject().Path())) << buttonName << " on " << CurrentPage();
+        ASSERT_TRUE(platform::Click(mHarness, button->GetGameObject().Path()))
+            << buttonName << " on " << CurrentPage();
         Step();
     }
     std::string TextOf(std::string_view name)

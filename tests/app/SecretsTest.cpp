@@ -69,8 +69,8 @@ std::string LeaksInTree(const fs::path& root)
 {
     std::string found;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec))
             found += Leaks(ReadAll(it->path()), it->path().string());
     return found;
@@ -80,7 +80,8 @@ std::string LeaksInTree(const fs::path& root)
 // while it lives.
 class StderrCapture {
 public:
-    explicit StderrCapture(const fs::path& file) : mFile(file)
+    explicit StderrCapture(const fs::path& file)
+        : mFile(file)
     {
         std::fflush(stderr);
         mSaved = ::dup(2);
@@ -133,7 +134,8 @@ TEST(SecretsTest, AWholeSessionLeavesNoPasswordOrKeyInLogsFilesOrTemporaryFiles)
             app.SetPasswordOnPage(kUser);
             ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
             for (const auto& d : kDevices)
-                DeviceListManagerScript::Instance()->AddDevice(std::make_shared<Device>(d.name, d.placeNr, d.id, d.key));
+                DeviceListManagerScript::Instance()->AddDevice(
+                    std::make_shared<Device>(d.name, d.placeNr, d.id, d.key));
 
             // Out and in again, a wrong try, a trip to the background.
             app.Press("LogoutButton");

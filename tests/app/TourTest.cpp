@@ -11,7 +11,8 @@ namespace {
 
 TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("kwopin-tour-test-" + std::to_string(::getpid()));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("kwopin-tour-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const TourResult result = RunTour(dir);
     for (const auto& problem : result.mProblems)
@@ -23,9 +24,10 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
         written.insert(p.parent_path().filename().string() + "/" + p.filename().string());
     }
     for (const char* orientation : {"portrait", "landscape"})
-        for (const char* page : {"AdminLoginPage", "UserLoginPage", "ChangeAdminPasswordPage", "ChangeUserPasswordPage",
-                                 "DeviceInfoListPage", "CodeInfoPage", "SettingsPage", "SimplifiedLoginPage",
-                                 "AdminPasswordPanel", "AdminLoginPage-Warten", "StartPermissionDialog"}) {
+        for (const char* page :
+            {"AdminLoginPage", "UserLoginPage", "ChangeAdminPasswordPage", "ChangeUserPasswordPage",
+                "DeviceInfoListPage", "CodeInfoPage", "SettingsPage", "SimplifiedLoginPage",
+                "AdminPasswordPanel", "AdminLoginPage-Warten", "StartPermissionDialog"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }

@@ -25,7 +25,12 @@ public:
     platform::Ref<platform::Text> Title;
 
     HeaderBarScript() = default;
-    HeaderBarScript(const HeaderBarScript& other) : Behaviour(other), BackArrow(other.BackArrow), Title(other.Title) {}
+    HeaderBarScript(const HeaderBarScript& other)
+        : Behaviour(other)
+        , BackArrow(other.BackArrow)
+        , Title(other.Title)
+    {
+    }
 
     // The current page's own back or cancel button, or null.
     static platform::Button* PageBackButton();

@@ -1,12 +1,12 @@
 #include "app/scene/MainSceneBuilder.h"
 
-#include "app/scene/AppTheme.h"
-#include "app/scene/HeaderBarScript.h"
-#include "app/scene/PageAreaScript.h"
 #include "app/scene/AdminLoginPageBuilder.h"
+#include "app/scene/AppTheme.h"
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
+#include "app/scene/HeaderBarScript.h"
+#include "app/scene/PageAreaScript.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
@@ -31,8 +31,8 @@ using ObjRef = MainScene::ObjRef;
 
 std::vector<ObjRef> MainScene::Pages() const
 {
-    return {AdminLoginPage,     UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
-            DeviceInfoListPage, CodeInfoPage,  SettingsPage,            SimplifiedLoginPage};
+    return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
+        DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage};
 }
 
 namespace {
@@ -116,7 +116,8 @@ void BuildTouchBlocker(MainScene& scene)
 // screen.
 void BuildErrorDialog(MainScene& scene)
 {
-    scene.ErrorDialog = w::CreateModalDialog(scene.Canvas, "ErrorDialog", app_theme::kErrorDialogTitle, "", "OK");
+    scene.ErrorDialog
+        = w::CreateModalDialog(scene.Canvas, "ErrorDialog", app_theme::kErrorDialogTitle, "", "OK");
     if (auto ok = scene.ErrorDialog->Find("Dialog/OkButton"))
         ok->SetActive(false);
     // Without the button the card only needs room for the title and a

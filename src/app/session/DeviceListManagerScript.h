@@ -20,13 +20,17 @@ namespace kwo {
 class DeviceListManagerScript : public BaseSingletonScript<DeviceListManagerScript> {
 public:
     DeviceListManagerScript() = default;
-    DeviceListManagerScript(const DeviceListManagerScript& other) : BaseSingletonScript(other) {}
+    DeviceListManagerScript(const DeviceListManagerScript& other)
+        : BaseSingletonScript(other)
+    {
+    }
 
     void AddDevice(const std::shared_ptr<Device>& device);
     void RemoveDevice(const std::shared_ptr<Device>& device);
     // Sorted by place number; empty before creation and after destruction.
     const std::vector<std::shared_ptr<Device>>& GetDeviceList() const;
-    std::string ExportDeviceListToJson(const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
+    std::string ExportDeviceListToJson(
+        const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
     bool ImportDeviceListFromJson(std::string_view json);
     void DeleteDeviceList();
     void DeleteAll();

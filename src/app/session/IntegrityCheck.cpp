@@ -33,13 +33,14 @@ std::optional<FileIdentity> ReadExeIdentity()
         return std::nullopt;
     static constexpr std::string_view kDeleted = " (deleted)";
     const std::string text = target.string();
-    if (text.size() >= kDeleted.size() && text.compare(text.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    if (text.size() >= kDeleted.size()
+        && text.compare(text.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     if (::stat(text.c_str(), &st) != 0)
         return std::nullopt;
     return FileIdentity{st.st_dev, st.st_ino, st.st_size, static_cast<long>(st.st_mtim.tv_sec),
-                        static_cast<long>(st.st_mtim.tv_nsec)};
+        static_cast<long>(st.st_mtim.tv_nsec)};
 }
 
 bool EnvAllowsDebugger()

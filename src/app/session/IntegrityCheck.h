@@ -23,8 +23,8 @@ public:
     // Returns the reason of a failure (for the log), or none when all is well.
     using Probe = std::function<std::optional<std::string>()>;
 
-    inline static const std::string mcLockMessage =
-        "Sicherheitsprüfung fehlgeschlagen!\nDie App ist gesperrt. Bitte neu starten.";
+    inline static const std::string mcLockMessage
+        = "Sicherheitsprüfung fehlgeschlagen!\nDie App ist gesperrt. Bitte neu starten.";
 
     // Notes the program file as it is now; call once at start-up.
     static void CaptureBaseline();

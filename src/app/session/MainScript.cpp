@@ -17,7 +17,10 @@ namespace kwo {
 
 namespace {
 
-PageSwitchScript* Switcher() { return PageSwitchScript::MainSwitcher(); }
+PageSwitchScript* Switcher()
+{
+    return PageSwitchScript::MainSwitcher();
+}
 
 void SwitchTo(const MainScript::ObjRef& page)
 {
@@ -40,12 +43,16 @@ std::shared_ptr<Password> StoredPassword(PasswordType type)
 bool BothPasswordsExist()
 {
     auto* manager = PasswordListManagerScript::Instance();
-    return manager && manager->PasswordExists(PasswordType::ADMIN) && manager->PasswordExists(PasswordType::USER);
+    return manager && manager->PasswordExists(PasswordType::ADMIN)
+        && manager->PasswordExists(PasswordType::USER);
 }
 
 } // namespace
 
-MainScript::MainScript() : mCors(CoroutineScheduler::Create()) {}
+MainScript::MainScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
 
 MainScript::MainScript(const MainScript& other)
     : BaseSingletonScript(other)
@@ -68,7 +75,10 @@ MainScript::~MainScript()
         mCors->Dispose();
 }
 
-void MainScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void MainScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void MainScript::OnDestroy()
 {
@@ -129,7 +139,10 @@ void MainScript::ShowErrorDialog(bool showFlag, std::string_view errorText)
         ErrorDialog->SetActive(showFlag);
 }
 
-bool MainScript::IsErrorDialogShown() const { return ErrorDialog && ErrorDialog->ActiveSelf(); }
+bool MainScript::IsErrorDialogShown() const
+{
+    return ErrorDialog && ErrorDialog->ActiveSelf();
+}
 
 std::string MainScript::ErrorDialogMessage() const
 {

@@ -33,7 +33,8 @@ bool PasswordListManagerScript::PasswordExists(PasswordType passwordType) const
     return mManager && mManager->PasswordExists(passwordType);
 }
 
-bool PasswordListManagerScript::TestPasswordConditions(PasswordType passwordType, std::string_view password) const
+bool PasswordListManagerScript::TestPasswordConditions(
+    PasswordType passwordType, std::string_view password) const
 {
     return mManager && mManager->TestPasswordConditions(passwordType, password);
 }
@@ -43,8 +44,8 @@ const std::string& PasswordListManagerScript::GetPasswordTypeDescription(Passwor
     return mManager ? mManager->GetPasswordTypeDescription(passwordType) : kEmpty;
 }
 
-std::shared_ptr<Password> PasswordListManagerScript::AddPassword(PasswordType passwordType,
-                                                                 std::string_view passwordString)
+std::shared_ptr<Password> PasswordListManagerScript::AddPassword(
+    PasswordType passwordType, std::string_view passwordString)
 {
     return mManager ? mManager->AddPassword(passwordType, passwordString) : nullptr;
 }

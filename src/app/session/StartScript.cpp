@@ -6,10 +6,12 @@
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIWaitForSeconds.h"
 
-
 namespace kwo {
 
-StartScript::StartScript() : mCors(CoroutineScheduler::Create()) {}
+StartScript::StartScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
 
 StartScript::StartScript(const StartScript& other)
     : Behaviour(other)
@@ -47,9 +49,15 @@ void StartScript::Start()
     mCors->StartCoroutine(CoroutineBody::Bind(platform::Ref<StartScript>(this), &StartScript::MainCoR));
 }
 
-void StartScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void StartScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
-void StartScript::OnDestroy() { mCors->Dispose(); }
+void StartScript::OnDestroy()
+{
+    mCors->Dispose();
+}
 
 CorRunner StartScript::MainCoR()
 {
@@ -67,7 +75,7 @@ CorRunner StartScript::MainCoR()
     const Step steps[] = {
         {mcCameraPermission, mcCameraMissing},
         apiLevel <= mcLastLocationApiLevel ? Step{mcFineLocationPermission, mcLocationMissing}
-                                            : Step{mcBluetoothScanPermission, mcBluetoothScanMissing},
+                                           : Step{mcBluetoothScanPermission, mcBluetoothScanMissing},
     };
     for (const Step& step : steps) {
         // The test comes first: a granted permission is never requested.
@@ -89,6 +97,9 @@ CorRunner StartScript::MainCoR()
     mDoneFlag = true;
 }
 
-void iOSCameraPermission::VerifyPermission(const std::string& /*objectName*/, const std::string& /*handlerName*/) {}
+void iOSCameraPermission::VerifyPermission(
+    const std::string& /*objectName*/, const std::string& /*handlerName*/)
+{
+}
 
 } // namespace kwo

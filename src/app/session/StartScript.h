@@ -28,9 +28,10 @@ public:
     inline static const std::string mcFineLocationPermission = "android.permission.ACCESS_FINE_LOCATION";
     inline static const std::string mcBluetoothScanPermission = "android.permission.BLUETOOTH_SCAN";
     inline static const std::string mcCameraMissing = "Berechtigung fehlt: Kamera";
-    inline static const std::string mcLocationMissing = "Berechtigung fehlt: Standort (für Bluetooth notwendig)";
-    inline static const std::string mcBluetoothScanMissing =
-        "Berechtigung fehlt: Geräte in der Nähe (für Bluetooth notwendig)";
+    inline static const std::string mcLocationMissing
+        = "Berechtigung fehlt: Standort (für Bluetooth notwendig)";
+    inline static const std::string mcBluetoothScanMissing
+        = "Berechtigung fehlt: Geräte in der Nähe (für Bluetooth notwendig)";
     // The last API level at which Bluetooth scanning needs the location permission.
     static constexpr int32_t mcLastLocationApiLevel = 30;
     static constexpr float mcRequestInterval = 1.5f;

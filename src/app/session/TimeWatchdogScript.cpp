@@ -11,7 +11,10 @@
 
 namespace kwo {
 
-TimeWatchdogScript::TimeWatchdogScript() : mCors(CoroutineScheduler::Create()) {}
+TimeWatchdogScript::TimeWatchdogScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
 
 TimeWatchdogScript::TimeWatchdogScript(const TimeWatchdogScript& other)
     : BaseSingletonScript(other)
@@ -62,10 +65,14 @@ bool TimeWatchdogScript::CheckAndStore()
 void TimeWatchdogScript::Start()
 {
     if (IsRegisteredInstance())
-        mCors->StartCoroutine(CoroutineBody::Bind(platform::Ref<TimeWatchdogScript>(this), &TimeWatchdogScript::MainCoR));
+        mCors->StartCoroutine(
+            CoroutineBody::Bind(platform::Ref<TimeWatchdogScript>(this), &TimeWatchdogScript::MainCoR));
 }
 
-void TimeWatchdogScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void TimeWatchdogScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void TimeWatchdogScript::OnDestroy()
 {

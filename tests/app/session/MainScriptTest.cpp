@@ -11,7 +11,6 @@ using R = LoginResultType;
 
 class MainScriptTest : public ::testing::Test {
 protected:
-
     // Logs in as administrator and user and waits until the device list shows.
     static void LogInFully(SessionScene& s)
     {
@@ -37,7 +36,7 @@ TEST_F(MainScriptTest, FirstStartBuildsTheSetUpHistoryAndLogsInAdministratorAndU
     SessionScene s(false);
     s.Settle();
     EXPECT_EQ(s.HistoryNames(),
-              "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
+        "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
     EXPECT_TRUE(s.Main().IsAdminLoggedIn());
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
     EXPECT_FALSE(s.Main().IsLoggedInSettings());
@@ -54,7 +53,8 @@ TEST_F(MainScriptTest, LoginsOutOfOrderOrWithEmptyTextFailWithoutCountingOrSwitc
     const Case cases[] = {
         {"admin login with empty text", [](MainScript& m) { return m.AdminLogin(""); }},
         {"user login before the admin login", [](MainScript& m) { return m.UserLogin(kUserPassword); }},
-        {"settings login before the user login", [](MainScript& m) { return m.SettingsLogin(kAdminPassword); }},
+        {"settings login before the user login",
+            [](MainScript& m) { return m.SettingsLogin(kAdminPassword); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +143,8 @@ TEST_F(MainScriptTest, SettingsLoginSharesTheAdministratorCounterAcrossLogouts)
     EXPECT_EQ(s.Main().SettingsLogin("Falsch123"), R::FAILED);
     EXPECT_EQ(s.Main().SettingsLogin("Falsch123"), R::FAILED);
     EXPECT_EQ(s.Main().SettingsLogin("Falsch123"), R::FAILED_WAIT);
-    EXPECT_EQ(s.Main().SettingsLogin(kAdminPassword), R::FAILED_WAIT) << "the wait covers the settings login too";
+    EXPECT_EQ(s.Main().SettingsLogin(kAdminPassword), R::FAILED_WAIT)
+        << "the wait covers the settings login too";
     EXPECT_FALSE(s.Main().IsLoggedInSettings());
 
     s.Clock().Advance(10.5);
@@ -186,7 +187,8 @@ TEST_F(MainScriptTest, MissingAdministratorPasswordCountsAsAWrongOne)
 {
     SessionScene s(true);
     s.Settle();
-    PasswordListManagerScript::Instance()->Manager()->List().RemovePassword(PasswordTypeName(PasswordType::ADMIN));
+    PasswordListManagerScript::Instance()->Manager()->List().RemovePassword(
+        PasswordTypeName(PasswordType::ADMIN));
     EXPECT_EQ(s.Main().AdminLogin(kAdminPassword), R::FAILED);
     EXPECT_EQ(s.Main().AdminPasswordFailedCount(), 1);
 }
@@ -246,7 +248,8 @@ TEST_F(MainScriptTest, DeleteAllDataEmptiesBothListsAndKeepsTheSimplifiedPasswor
     SessionScene s(true);
     s.Settle();
     LogInFully(s);
-    DeviceListManagerScript::Instance()->AddDevice(std::make_shared<Device>("Merkur", "12", "DEV0001", "00112233445566778899AABBCCDDEEFF"));
+    DeviceListManagerScript::Instance()->AddDevice(
+        std::make_shared<Device>("Merkur", "12", "DEV0001", "00112233445566778899AABBCCDDEEFF"));
     ASSERT_TRUE(SimplifiedLogin::SetPassword(kAdminPassword));
     ASSERT_EQ(DeviceListManagerScript::Instance()->GetDeviceList().size(), 1u);
 
@@ -273,7 +276,7 @@ TEST_F(MainScriptTest, AdministratorLogoutWithoutPasswordsStartsTheFirstRunSetUp
     s.Main().AdminLogout();
     s.Settle();
     EXPECT_EQ(s.HistoryNames(),
-              "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
+        "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
     EXPECT_TRUE(s.Main().IsAdminLoggedIn());
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 }
@@ -290,7 +293,7 @@ TEST_F(MainScriptTest, WipeDuringASlideStillGivesTheFirstRunPagesTheirWayBack)
     s.Main().AdminLogout();
     s.Settle();
     EXPECT_EQ(s.HistoryNames(),
-              "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
+        "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
     EXPECT_TRUE(s.Main().IsAdminLoggedIn());
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 }

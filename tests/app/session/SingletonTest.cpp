@@ -9,7 +9,7 @@
 namespace kwo::test {
 namespace {
 
-class Solo : public BaseSingletonScript<Solo> {};
+class Solo : public BaseSingletonScript<Solo> { };
 // Stands for a page that still needs Solo while the scene is torn down.
 class SoloUser : public platform::Behaviour<SoloUser> {
 public:
@@ -51,7 +51,8 @@ TEST_F(SingletonTest, SecondInstanceIsRefusedAndDestroyed)
         auto second = platform::GameObject::Create("Second");
         auto* extra = new Solo();
         extra->DestroyWholeObjectFlag = c.destroyWholeObject;
-        platform::Ref<Solo> newcomer(static_cast<Solo*>(second->AttachComponent(std::unique_ptr<Solo>(extra))));
+        platform::Ref<Solo> newcomer(
+            static_cast<Solo*>(second->AttachComponent(std::unique_ptr<Solo>(extra))));
         mScene->FlushDestroyed();
         EXPECT_EQ(Solo::Instance(), registered);
         EXPECT_FALSE(newcomer);

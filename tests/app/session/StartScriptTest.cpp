@@ -1,5 +1,5 @@
-#include "app/session/SessionScene.h"
 #include "app/session/StartScript.h"
+#include "app/session/SessionScene.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Screen.h"
@@ -39,7 +39,8 @@ protected:
 // components wake, as the main scene does.
 class StartScene : public SessionScene {
 public:
-    StartScene() : SessionScene(true, true)
+    StartScene()
+        : SessionScene(true, true)
     {
         platform::Scene::Scope current(GetScene());
         platform::Scene::LoadScope load(GetScene());
@@ -81,7 +82,8 @@ TEST_F(StartScriptTest, ApiLevelChoosesWhichBluetoothPermissionIsAskedFor)
     };
     const Case cases[] = {
         {30, Permissions::kFineLocation, Permissions::kBluetoothScan, StartScript::mcLocationMissing.c_str()},
-        {31, Permissions::kBluetoothScan, Permissions::kFineLocation, StartScript::mcBluetoothScanMissing.c_str()},
+        {31, Permissions::kBluetoothScan, Permissions::kFineLocation,
+            StartScript::mcBluetoothScanMissing.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apiLevel);

@@ -51,11 +51,14 @@ protected:
         DeviceListManagerScript::Instance()->AddDevice(
             std::make_shared<Device>("Merkur", "12", "DEV0001", "00112233445566778899AABBCCDDEEFF"));
     }
-    static std::string StoredText() { return platform::Prefs::GetString(TimeWatchdogScript::mcTimeWatchdogKey); }
+    static std::string StoredText()
+    {
+        return platform::Prefs::GetString(TimeWatchdogScript::mcTimeWatchdogKey);
+    }
     static bool Wiped()
     {
         return DeviceListManagerScript::Instance()->GetDeviceList().empty()
-               && !PasswordListManagerScript::Instance()->PasswordExists(PasswordType::ADMIN);
+            && !PasswordListManagerScript::Instance()->PasswordExists(PasswordType::ADMIN);
     }
 };
 
@@ -81,7 +84,8 @@ TEST_F(TimeWatchdogTest, StoredTimeDecidesWhetherTheFirstPassWipes)
         LogInWithDevice(s);
         const int64_t now = platform::Time::UtcNowTicks();
         if (c.offsetTicks)
-            platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey, std::to_string(now + *c.offsetTicks));
+            platform::Prefs::SetString(
+                TimeWatchdogScript::mcTimeWatchdogKey, std::to_string(now + *c.offsetTicks));
         else if (c.text)
             platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey, c.text);
         else
@@ -106,7 +110,7 @@ TEST_F(TimeWatchdogTest, ClockTurnedBackWhileRunningWipesAtTheNextPassAndForward
     SessionScene s(true);
     LogInWithDevice(s);
     platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
-                               std::to_string(platform::Time::UtcNowTicks() - platform::kTicksPerSecond));
+        std::to_string(platform::Time::UtcNowTicks() - platform::kTicksPerSecond));
     AddWatchdog(s);
     s.Step(2);
     ASSERT_FALSE(Wiped());
