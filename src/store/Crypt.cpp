@@ -269,12 +269,13 @@ std::string Crypt::GetCode(std::string_view deviceId, std::span<const uint8_t> k
     timeBlock[6] = static_cast<uint8_t>(now.year % 100);
 
     // A V that is not exactly one block cannot serve as the IV.
-    if (deviceId.empty() || deviceId.size() > AesManager::mcBlockSize || key.empty())
+    const std::string id = AsciiBytes(deviceId);
+    if (id.empty() || id.size() > AesManager::mcBlockSize || key.empty())
         return "";
     auto cipher = CreateAesManager(key, 128, platform::AesPadding::Zeros);
     if (!cipher)
         return "";
-    auto v = cipher->Encrypt(Bytes(deviceId));
+    auto v = cipher->Encrypt(Bytes(id));
     if (!v || v->size() != AesManager::mcBlockSize)
         return "";
     cipher->SetIv(std::span<const uint8_t, AesManager::mcBlockSize>(v->data(), AesManager::mcBlockSize));

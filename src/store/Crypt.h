@@ -87,7 +87,7 @@ public:
 
     // The four-digit access code of a device for the current UTC minute;
     // "" when no code can be computed (no key, device id empty or longer
-    // than one block).
+    // than one block). The id counts one byte per character (AsciiBytes).
     static std::string GetCode(std::string_view deviceId, std::span<const uint8_t> key);
 };
 

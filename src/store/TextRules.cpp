@@ -73,4 +73,18 @@ std::string_view TrimmedView(std::string_view text)
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
+std::string AsciiBytes(std::string_view text)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        out += c >= 0 && c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
 } // namespace kwo

@@ -98,6 +98,29 @@ TEST_F(AccessCodeTest, MatchesTheDefinitionAcrossTimesIdsAndKeys)
     }
 }
 
+// The PIN display reads the id one byte per character; a character outside
+// ASCII is '?' there. Taking UTF-8 bytes instead would give another code
+// and push a 16-character id with umlauts past one block.
+TEST_F(AccessCodeTest, DeviceIdIsOneAsciiBytePerCharacter)
+{
+    At(2026, 6, 1, 8, 15);
+    const auto key = Hex("00112233445566778899aabbccddeeff");
+    const struct {
+        const char* id;
+        const char* asAscii;
+    } cases[] = {
+        {"Gerät-000001", "Ger?t-000001"},
+        {"ÄÖÜäöüß000000001", "???????000000001"},
+        {"🎰00000000001", "?00000000001"},
+        {"bad\xFF" "byte", "bad?byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asAscii);
+        EXPECT_EQ(Crypt::GetCode(c.id, key), ReferenceCode({2026, 6, 1, 8, 15, 0, 0}, c.asAscii, key));
+    }
+    EXPECT_EQ(Crypt::GetCode("ÄÖÜäöüß0000000012", key), "") << "17 characters need two blocks";
+}
+
 TEST_F(AccessCodeTest, ChangesWithTheMinuteOnly)
 {
     const auto key = Hex("00112233445566778899aabbccddeeff");
