@@ -116,7 +116,7 @@ std::vector<Selectable*> EventSystem::TabOrder() const
         if (!canvas->GetGameObject().ActiveInHierarchy())
             continue;
         for (Selectable* s : canvas->GetGameObject().GetComponentsInChildren<Selectable>())
-            if (s->IsInteractable())
+            if (s->IsInteractable() && s->TakesTabFocus())
                 out.push_back(s);
     }
     return out;

@@ -27,6 +27,7 @@ public:
     RectTransform* HandleRect() const;
     void SetHandleRect(RectTransform* rt);
 
+    bool TakesTabFocus() const override { return false; }
     void OnPointerDown(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;

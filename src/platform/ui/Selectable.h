@@ -37,6 +37,8 @@ public:
     bool IsSelected() const { return mSelected; }
     // Makes this the event system's selected object (focus).
     void Select();
+    // Whether Tab stops here (a scrollbar is operated by pointer only).
+    virtual bool TakesTabFocus() const { return true; }
 
     void OnPointerEnter(PointerEventData& e) override;
     void OnPointerExit(PointerEventData& e) override;

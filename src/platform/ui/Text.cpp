@@ -38,11 +38,32 @@ std::string Text::PlainText() const
     return TextLayout::PlainText(mText, mRichText);
 }
 
+namespace {
+template <class Cache, class F>
+float Cached(Cache& cache, const std::string& text, int size, int wrap, int style, float spacing, bool rich,
+    F&& compute)
+{
+    if (cache.size == size && cache.wrap == wrap && cache.style == style && cache.lineSpacing == spacing
+        && cache.rich == rich && cache.text == text)
+        return cache.value;
+    cache.value = compute();
+    cache.text = text;
+    cache.size = size;
+    cache.wrap = wrap;
+    cache.style = style;
+    cache.lineSpacing = spacing;
+    cache.rich = rich;
+    return cache.value;
+}
+} // namespace
+
 float Text::PreferredWidth() const
 {
-    TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize, 0,
-        ToAlign(mAlignment), mRichText, mLineSpacing};
-    return static_cast<float>(TextLayout::Layout(req).width);
+    return Cached(mWidthCache, mText, mFontSize, 0, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+        TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize,
+            0, ToAlign(mAlignment), mRichText, mLineSpacing};
+        return static_cast<float>(TextLayout::Layout(req).width);
+    });
 }
 
 float Text::PreferredHeight(float width) const
@@ -52,12 +73,15 @@ float Text::PreferredHeight(float width) const
         width = rt ? rt->RectSize().x : 0.f;
     }
     const int wrap = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(width))) : 0;
-    TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize,
-        wrap, ToAlign(mAlignment), mRichText, mLineSpacing};
-    const TextBlock b = TextLayout::Layout(req);
-    // An empty label still takes one line, so fields and rows do not
-    // collapse while their text is being filled in.
-    return static_cast<float>(std::max<size_t>(1, b.lines.size()) * b.lineHeight);
+    return Cached(
+        mHeightCache, mText, mFontSize, wrap, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+            TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular,
+                mFontSize, wrap, ToAlign(mAlignment), mRichText, mLineSpacing};
+            const TextBlock b = TextLayout::Layout(req);
+            // An empty label still takes one line, so fields and rows do not
+            // collapse while their text is being filled in.
+            return static_cast<float>(std::max<size_t>(1, b.lines.size()) * b.lineHeight);
+        });
 }
 
 void Text::Draw(UiDrawContext& ctx)

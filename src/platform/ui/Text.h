@@ -58,6 +58,19 @@ private:
     bool mRichText = true;
     float mLineSpacing = 1.f;
     float mScrollX = 0.f;
+    // Layout asks for the same sizes many times per frame; the answer is
+    // kept until the text, its style or the width changes.
+    struct Measure {
+        std::string text;
+        int size = -1;
+        int wrap = -1;
+        int style = -1;
+        float lineSpacing = 0.f;
+        bool rich = false;
+        float value = 0.f;
+    };
+    mutable Measure mWidthCache;
+    mutable Measure mHeightCache;
 };
 
 } // namespace kwo::platform

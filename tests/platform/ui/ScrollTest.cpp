@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 
@@ -131,6 +132,16 @@ TEST_F(ScrollTest, ScrollbarHidesWhileContentFitsAndGivesItsRoomToTheViewport)
     bar->SetValue(0.f);
     h.Step(1);
     EXPECT_NEAR(s->VerticalNormalizedPosition(), 0.f, 1e-3f);
+}
+
+TEST_F(ScrollTest, TabSkipsTheScrollbar)
+{
+    ScrollRect* s = MakeList(20);
+    ASSERT_TRUE(s->VerticalScrollbar()->GetGameObject().ActiveSelf());
+    const auto order = EventSystem::Current()->TabOrder();
+    EXPECT_EQ(order.size(), 20u);
+    for (Selectable* sel : order)
+        EXPECT_EQ(dynamic_cast<Scrollbar*>(sel), nullptr);
 }
 
 } // namespace
