@@ -358,5 +358,33 @@ TEST(AppFlowTest, PleaseWaitIsDrawnBeforeTheKeyDerivationStarts)
     EXPECT_TRUE(app.Main().IsAdminLoggedIn());
 }
 
+TEST(AppFlowTest, HeaderArrowAppearsWithThePageOwnWayBackAndTakesIt)
+{
+    AppHarness app;
+    app.Boot();
+    auto arrowShown = [&] { return app.H().IsActive(main_scene::kHeaderBack); };
+    ASSERT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
+    EXPECT_FALSE(arrowShown()) << "no way back on the first-run page";
+    app.SetPasswordOnPage(kAdminPassword);
+    app.SetPasswordOnPage(kUserPassword);
+    ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+    EXPECT_FALSE(arrowShown()) << "the list is left by logging out, not by going back";
+
+    app.Press("SettingsButton");
+    app.Step();
+    EXPECT_TRUE(arrowShown()) << "the panel's cancel button";
+    ASSERT_TRUE(platform::Click(app.H(), main_scene::kHeaderBack));
+    app.Step();
+    EXPECT_FALSE(app.IsShown("AdminPasswordPanel"));
+
+    app.OpenSettings();
+    EXPECT_TRUE(arrowShown());
+    // The phone's back key does what the arrow does: here the settings logout.
+    app.H().PressBack();
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+    EXPECT_FALSE(app.Main().IsLoggedInSettings());
+}
+
 } // namespace
 } // namespace kwo::test
