@@ -63,8 +63,10 @@ void Texture2D::SetFilter(FilterMode f)
 
 void Texture2D::Reinitialize(int width, int height)
 {
-    mWidth = std::max(1, width);
-    mHeight = std::max(1, height);
+    // A size from outside (a corrupt header, a bad setting) must not ask
+    // for gigabytes.
+    mWidth = std::clamp(width, 1, kMaxSide);
+    mHeight = std::clamp(height, 1, kMaxSide);
     mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * 4, 0);
     ++mVersion;
 }
@@ -72,7 +74,7 @@ void Texture2D::Reinitialize(int width, int height)
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes)
 {
     SurfacePtr s = Decode(bytes);
-    if (!s)
+    if (!s || s->w > kMaxSide || s->h > kMaxSide)
         return false;
     Reinitialize(s->w, s->h);
     const size_t row = static_cast<size_t>(mWidth) * 4;

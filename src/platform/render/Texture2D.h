@@ -37,6 +37,10 @@ enum class FilterMode { Point, Bilinear };
 
 class Texture2D {
 public:
+    // Longest side of a texture; larger sizes are cut to it, larger
+    // pictures are refused.
+    static constexpr int kMaxSide = 8192;
+
     // A texture of w x h transparent black pixels; sizes below 1 become 1.
     static std::shared_ptr<Texture2D> Create(int width, int height);
     // Decodes a PNG or JPEG file image; none when the bytes are no picture.

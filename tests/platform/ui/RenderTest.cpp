@@ -172,6 +172,10 @@ TEST(Texture2DTest, DecodesPngBottomRowFirstAndRejectsGarbage)
     EXPECT_FALSE(t->LoadImage({}));
     EXPECT_EQ(t->Width(), 4); // a failed load leaves the texture as it was
     EXPECT_FALSE(t->SetPixels32(std::vector<Color32>(3)));
+    // Sizes from outside are bounded rather than allocated.
+    auto huge = Texture2D::Create(1 << 20, -5);
+    EXPECT_EQ(huge->Width(), Texture2D::kMaxSide);
+    EXPECT_EQ(huge->Height(), 1);
 }
 
 TEST(Renderer2DTest, RoundedSurfaceLeavesCornersAndDrawsTheBorder)
