@@ -112,7 +112,7 @@ TEST_F(AccessCodeTest, DeviceIdIsOneAsciiBytePerCharacter)
         {"Gerät-000001", "Ger?t-000001"},
         {"ÄÖÜäöüß000000001", "???????000000001"},
         {"🎰00000000001", "?00000000001"},
-        {"bad\xFF" "byte", "bad?byte"},
+        {"bad\xFF\x62yte", "bad?byte"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asAscii);
