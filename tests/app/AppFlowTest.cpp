@@ -386,5 +386,24 @@ TEST(AppFlowTest, HeaderArrowAppearsWithThePageOwnWayBackAndTakesIt)
     EXPECT_FALSE(app.Main().IsLoggedInSettings());
 }
 
+TEST(AppFlowTest, TurningThePhoneKeepsTheCurrentPageInPlaceAndUsable)
+{
+    AppHarness app;
+    app.Seed({kMerkur});
+    app.Boot();
+    app.LogInFully();
+    ASSERT_TRUE(app.H().Rotate());
+    app.Settle();
+    EXPECT_EQ(app.CurrentClone()->GetTransform().LocalPosition().x, 0.f);
+    // A page that slides in after the turn comes from beyond the wider edge
+    // and ends in place.
+    app.OpenSettings();
+    EXPECT_EQ(app.CurrentClone()->GetTransform().LocalPosition().x, 0.f);
+    EXPECT_GT(app.Switcher().HiddenPagePosition.x, 1920.f);
+    app.Press("BackButton");
+    app.Settle();
+    EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+}
+
 } // namespace
 } // namespace kwo::test
