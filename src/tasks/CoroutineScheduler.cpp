@@ -466,13 +466,17 @@ void CoroutineScheduler::ReportException(CoroutineProperties& corp, const std::e
 bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation)
 {
     try {
-        bool more;
         {
+            // The finished callbacks of a body that ran out still belong to
+            // the task's own step, so they see it as the current task.
             CurrentGuard current(*this, &corp);
-            ResumeDepth depth(corp.mResumeDepth, corp.mRetiredRunners);
-            more = corp.mCoroutineEnumerator.Advance();
+            bool more;
+            {
+                ResumeDepth depth(corp.mResumeDepth, corp.mRetiredRunners);
+                more = corp.mCoroutineEnumerator.Advance();
+            }
+            corp.SetActiveFlag(Key(), more);
         }
-        corp.SetActiveFlag(Key(), more);
         if (corp.mRunGeneration != generation || !corp.IsActive())
             return false;
         corp.mInitializedFlag = true;
@@ -500,6 +504,8 @@ bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType u
                 platform::Log::Error(ExceptionText(std::current_exception()) + StackTraceText());
             return false;
         }
+        // Ended by its own body or instruction: its callbacks see it as current.
+        CurrentGuard current(*this, &corp);
         ReportException(corp, std::current_exception());
         return false;
     }

@@ -1,5 +1,6 @@
 #include "TaskTestSupport.h"
 
+#include "tasks/YIBreak.h"
 #include "tasks/YIReturn.h"
 #include "tasks/YIStartCoroutine.h"
 #include "tasks/YIWaitForLateUpdate.h"
@@ -611,6 +612,54 @@ TEST_F(TaskTest, CurrentCorPropIsTheRunningTaskAndIsRestoredAfterNestedStarts)
         CoroutineBody([s = &seen, c = mCors.get(), t = mTrace] { return SeeCurrentCoR(c, s, t); }));
     EXPECT_EQ(seen, (std::vector<CorpPtr>{corp, corp}));
     EXPECT_EQ(mCors->CurrentCorProp(), nullptr);
+}
+
+enum class EndBy { BODY_END, BREAK, EXCEPTION, OUTSIDE_STOP };
+
+CorRunner EndingCoR(EndBy how)
+{
+    co_yield nullptr;
+    if (how == EndBy::BREAK)
+        co_yield YIBreak();
+    if (how == EndBy::EXCEPTION)
+        throw std::runtime_error("ende");
+    if (how == EndBy::OUTSIDE_STOP)
+        co_yield nullptr;
+}
+
+// A finished callback learns from CurrentCorProp whether the task's own step
+// ended it (the body ran out or threw) or something else did.
+TEST_F(TaskTest, FinishedCallbackSeesTheTaskAsCurrentOnlyWhenItsOwnStepEndedIt)
+{
+    platform::Log::SetSink([](platform::LogLevel, std::string_view) {});
+    struct Case {
+        EndBy how;
+        bool seesItself;
+    };
+    const Case cases[] = {
+        {EndBy::BODY_END, true},
+        {EndBy::EXCEPTION, true},
+        {EndBy::BREAK, false},
+        {EndBy::OUTSIDE_STOP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        CorpPtr corp = mCors->StartCoroutine(CoroutineBody([how = c.how] { return EndingCoR(how); }));
+        auto seen = std::make_shared<std::vector<CorpPtr>>();
+        auto token = std::make_shared<char>();
+        CoroutineScheduler* cors = mCors.get();
+        corp->AddFinishedCoRCallback(FinishedCoRCallback(token.get(), token.get(), [=](const CorpPtr&) {
+            (void)token;
+            seen->push_back(cors->CurrentCorProp());
+        }));
+        if (c.how == EndBy::OUTSIDE_STOP)
+            mCors->StopCoroutine(corp);
+        Tick();
+        ASSERT_EQ(seen->size(), 1u);
+        EXPECT_EQ((*seen)[0].get(), c.seesItself ? corp.get() : nullptr);
+        EXPECT_FALSE(corp->IsActive());
+        EXPECT_EQ(mCors->CurrentCorProp(), nullptr);
+    }
 }
 
 struct Listener {
