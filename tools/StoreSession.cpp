@@ -7,6 +7,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "store/Crypt.h"
+#include "store/SimplifiedLoginSettings.h"
 
 #include <string>
 
@@ -26,6 +27,9 @@ StoreSession::StoreSession(const std::optional<std::string>& dataDirOption)
         throw ToolError("Speicher in " + folder.string() + " lässt sich nicht öffnen");
     }
     platform::Prefs::Install(std::move(store));
+    // The installation's simplified-login settings must be in force before the
+    // managers run, so a password stored by the tool matches what the app reads.
+    SimplifiedLoginSettings::LoadInstallation(folder);
     mPasswords = std::make_unique<PasswordListManager>();
     mDevices = std::make_unique<DeviceListManager>();
 }
