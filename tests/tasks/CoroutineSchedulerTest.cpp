@@ -645,18 +645,19 @@ TEST_F(TaskTest, FinishedCallbackSeesTheTaskAsCurrentOnlyWhenItsOwnStepEndedIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.how));
         CorpPtr corp = mCors->StartCoroutine(CoroutineBody([how = c.how] { return EndingCoR(how); }));
-        auto seen = std::make_shared<std::vector<CorpPtr>>();
+        // Raw pointers: a handle kept by the task's own callback would keep it alive.
+        auto seen = std::make_shared<std::vector<CoroutineProperties*>>();
         auto token = std::make_shared<char>();
         CoroutineScheduler* cors = mCors.get();
         corp->AddFinishedCoRCallback(FinishedCoRCallback(token.get(), token.get(), [=](const CorpPtr&) {
             (void)token;
-            seen->push_back(cors->CurrentCorProp());
+            seen->push_back(cors->CurrentCorProp().get());
         }));
         if (c.how == EndBy::OUTSIDE_STOP)
             mCors->StopCoroutine(corp);
         Tick();
         ASSERT_EQ(seen->size(), 1u);
-        EXPECT_EQ((*seen)[0].get(), c.seesItself ? corp.get() : nullptr);
+        EXPECT_EQ((*seen)[0], c.seesItself ? corp.get() : nullptr);
         EXPECT_FALSE(corp->IsActive());
         EXPECT_EQ(mCors->CurrentCorProp(), nullptr);
     }
