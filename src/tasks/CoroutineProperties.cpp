@@ -34,10 +34,28 @@ void CoroutineProperties::SetCommand(CommandType value)
     // themselves while we walk, and every callback registered now must run.
     const std::vector<FinishedCoRCallback> callbacks = mFinishedCoRCallback;
     const std::vector<CorpPtr> children = mChildCorpList;
-    for (const CorpPtr& child : children)
-        child->SetCommand(CommandType::STOP);
-    for (const FinishedCoRCallback& callback : callbacks)
-        callback(self);
+    // A throwing callback must not cut the stop short: the command is STOP
+    // already, so whatever is skipped now (a child's stop, a name release)
+    // would never happen. The first exception goes on once all have run.
+    std::exception_ptr first;
+    for (const CorpPtr& child : children) {
+        try {
+            child->SetCommand(CommandType::STOP);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    for (const FinishedCoRCallback& callback : callbacks) {
+        try {
+            callback(self);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void CoroutineProperties::AddFinishedCoRCallback(FinishedCoRCallback callback)
@@ -71,7 +89,14 @@ void CoroutineProperties::SetActiveFlag(const CoroutineSchedulerPrivateKey&, boo
 {
     if (!activeFlag) {
         const uint64_t generation = mRunGeneration;
-        SetCommand(CommandType::STOP);
+        try {
+            SetCommand(CommandType::STOP);
+        } catch (...) {
+            // Ended all the same; the callback's exception goes on.
+            if (generation == mRunGeneration)
+                mActiveFlag = false;
+            throw;
+        }
         // A finished callback restarted the task: the new run is active and
         // must not be marked ended by the run that just finished.
         if (generation != mRunGeneration)

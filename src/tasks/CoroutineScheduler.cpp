@@ -5,6 +5,7 @@
 #include "tasks/IYieldInstruction.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kwo {
 
@@ -362,15 +363,26 @@ bool CoroutineScheduler::IsInStaticList() const
 void CoroutineScheduler::Dispose()
 {
     const CorsPtr self = weak_from_this().lock();
+    // A throwing finished callback does not keep the other tasks attached
+    // or the scheduler registered; the first exception goes on at the end.
+    std::exception_ptr failure;
     {
         WalkGuard walk(*this);
         // Callbacks may attach further tasks; they are removed too.
         for (size_t i = 0; i < mCorpsList.size(); ++i) {
-            if (CorpPtr corp = mCorpsList[i])
-                RemoveCorp(*corp);
+            if (CorpPtr corp = mCorpsList[i]) {
+                try {
+                    RemoveCorp(*corp);
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
         }
     }
     RemoveFromStaticList();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::vector<CorpPtr> CoroutineScheduler::GetCorpsList() const
@@ -419,11 +431,23 @@ void CoroutineScheduler::RemoveCorp(CoroutineProperties& corp)
 {
     const CorpPtr keep = corp.shared_from_this();
     const uint64_t generation = corp.mRunGeneration;
-    corp.SetActiveFlag(Key(), false);
+    // A throwing finished callback must not leave the task half removed;
+    // its exception goes on once the task is detached.
+    std::exception_ptr failure;
+    try {
+        corp.SetActiveFlag(Key(), false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (generation != corp.mRunGeneration && corp.IsActive()) {
         // A finished callback restarted the task while it was being removed.
         // Removal wins; the new run ends here as well, with its own callbacks.
-        corp.SetActiveFlag(Key(), false);
+        try {
+            corp.SetActiveFlag(Key(), false);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
         corp.mActiveFlag = false;
         if (corp.mCommand != CommandType::STOP)
             corp.mCommand = CommandType::STOP;
@@ -446,6 +470,8 @@ void CoroutineScheduler::RemoveCorp(CoroutineProperties& corp)
             children.erase(it);
     }
     corp.mParentCorp.reset();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CoroutineScheduler::ReportException(CoroutineProperties& corp, const std::exception_ptr& ex)
@@ -475,7 +501,11 @@ bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType u
                 ResumeDepth depth(corp.mResumeDepth, corp.mRetiredRunners);
                 more = corp.mCoroutineEnumerator.Advance();
             }
-            corp.SetActiveFlag(Key(), more);
+            // The common case (the body yielded) is a plain store on the hot path.
+            if (more)
+                corp.mActiveFlag = true;
+            else
+                corp.SetActiveFlag(Key(), false);
         }
         if (corp.mRunGeneration != generation || !corp.IsActive())
             return false;

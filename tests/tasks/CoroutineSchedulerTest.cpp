@@ -194,6 +194,67 @@ TEST_F(TaskTest, StoppingParentStopsSubtreeWithChildCallbacksFirst)
     EXPECT_TRUE(root->GetChildCorpList().empty());
 }
 
+// A finished callback that throws must not keep the rest of the stop from
+// happening: the other descendants still stop and every other callback (a
+// name release, say) still runs; only then does the exception go on.
+FinishedCoRCallback ThrowingCallback(const TracePtr& trace, std::string name)
+{
+    auto token = std::make_shared<char>(0);
+    return FinishedCoRCallback(trace.get(), token.get(), [trace, name, token](const CorpPtr&) {
+        trace->Add("cb:" + name);
+        throw std::runtime_error("callback " + name);
+    });
+}
+
+TEST_F(TaskTest, ThrowingFinishedCallbackDoesNotCutTheStopShort)
+{
+    platform::Log::SetSink([](platform::LogLevel, std::string_view) {});
+    struct Case {
+        bool fromOutside; // StopCoroutine by the owner, else the root's body ends in its step
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, "cb:Pcc cb:Pc cb:P cb:P2"},
+        {false, "cb:Pcc cb:Pc cb:P cb:P2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fromOutside);
+        auto trace = std::make_shared<Trace>();
+        std::vector<CorpPtr> storage;
+        std::vector<CorpPtr>* nodes = &storage;
+        CorpPtr root = mCors->StartCoroutine(CoroutineBody([=]() -> CorRunner {
+            return [](TracePtr t, std::vector<CorpPtr>* n) -> CorRunner {
+                auto start = std::make_shared<YIStartCoroutine>(
+                    CoroutineBody([=] { return TreeCoR(t, "Pc", 1, n); }), false);
+                co_yield start;
+                n->push_back(start->Corp());
+                co_yield nullptr;
+            }(trace, nodes);
+        }));
+        ASSERT_EQ(nodes->size(), 2u);
+        CorpPtr child = (*nodes)[1];
+        CorpPtr grandchild = (*nodes)[0];
+        grandchild->AddFinishedCoRCallback(ThrowingCallback(trace, "Pcc"));
+        child->AddFinishedCoRCallback(TraceCallback(trace, "Pc"));
+        root->AddFinishedCoRCallback(ThrowingCallback(trace, "P"));
+        root->AddFinishedCoRCallback(TraceCallback(trace, "P2"));
+        trace->events.clear();
+
+        if (c.fromOutside) {
+            EXPECT_THROW(mCors->StopCoroutine(root), std::runtime_error);
+        } else {
+            Tick();
+            // The first exception is the one the task keeps.
+            EXPECT_EQ(root->CorExceptionMessage(), "callback Pcc");
+        }
+        EXPECT_EQ(trace->Joined(), c.expected);
+        for (const CorpPtr& corp : {root, child, grandchild})
+            EXPECT_FALSE(corp->IsActive());
+        Tick();
+        EXPECT_EQ(mCors->CorpCount(), 0u);
+    }
+}
+
 TEST_F(TaskTest, PauseMarkingPassesDownOneGenerationPerStep)
 {
     std::vector<CorpPtr> storage;
@@ -359,6 +420,23 @@ TEST_F(TaskTest, DisposeEndsEveryRunningTaskAndUnregisters)
     a->AddFinishedCoRCallback(TraceCallback(mTrace, "A"));
     b->AddFinishedCoRCallback(TraceCallback(mTrace, "B"));
     mCors->Dispose();
+    EXPECT_EQ(mTrace->Joined(), "A1 B1 cb:A cb:B");
+    for (const CorpPtr& corp : {a, b}) {
+        EXPECT_FALSE(corp->IsActive());
+        EXPECT_EQ(corp->CoroutineSchedulerId(), 0u);
+    }
+    EXPECT_EQ(mCors->CorpCount(), 0u);
+    EXPECT_FALSE(mCors->IsInStaticList());
+}
+
+TEST_F(TaskTest, DisposeWithAThrowingCallbackStillDetachesEveryTask)
+{
+    mCors->AddToStaticList();
+    CorpPtr a = mCors->StartCoroutine(Counting(mTrace, "A", 5));
+    CorpPtr b = mCors->StartCoroutine(Counting(mTrace, "B", 5));
+    a->AddFinishedCoRCallback(ThrowingCallback(mTrace, "A"));
+    b->AddFinishedCoRCallback(TraceCallback(mTrace, "B"));
+    EXPECT_THROW(mCors->Dispose(), std::runtime_error);
     EXPECT_EQ(mTrace->Joined(), "A1 B1 cb:A cb:B");
     for (const CorpPtr& corp : {a, b}) {
         EXPECT_FALSE(corp->IsActive());
