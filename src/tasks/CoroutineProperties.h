@@ -5,7 +5,9 @@
 // The app asks IsActive() whether a task still runs, reads ReturnValue() for
 // its result and CorException() for the exception that ended it. Writing
 // Command() follows one rule: once STOP, it stays STOP until a restart; a STOP
-// runs down the child tasks first and then the finished callbacks.
+// runs down the child tasks first and then the finished callbacks. A callback
+// that throws does not keep the rest from running; the first exception is
+// passed on once all have run.
 #pragma once
 
 #include "tasks/CoroutineBody.h"
