@@ -4,13 +4,12 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/InputField.h"
-#include "screens/account/LoginTexts.h"
 #include "screens/account/MessageLabel.h"
+#include "screens/account/PasswordCheckTask.h"
 #include "store/Crypt.h"
 #include "store/SimplifiedLogin.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
-#include "tasks/YIBreakIfBusy.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -124,34 +123,13 @@ void AdminLoginPageScript::OnDestroy()
 
 CorRunner AdminLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
 {
-    co_yield YIBreakIfBusy("LoginCoR");
-
-    if (PasswordField)
-        PasswordField->SetInteractable(false);
-    message_label::Show(Error, login_texts::mcPleaseWait);
-    co_yield nullptr;
-    co_yield nullptr;
-
-    MainScript* main = MainScript::Instance();
-    const LoginResultType result = main ? main->AdminLogin(passwordString->View()) : LoginResultType::FAILED;
-    passwordString->Clear();
-
-    if (result == LoginResultType::SUCCEEDED) {
-        message_label::Hide(Error);
-        if (PasswordField)
-            PasswordField->SetInteractable(true);
-        co_return;
-    }
-
-    message_label::Show(Error,
-        result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
-                                               : login_texts::mcInvalidPassword);
-    while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
-        co_yield nullptr;
-
-    message_label::SetText(Error, login_texts::mcInvalidPassword);
-    if (PasswordField)
-        PasswordField->SetInteractable(true);
+    return PasswordCheckTask::Run(
+        { .mBusyName = "LoginCoR",
+          .mField = PasswordField,
+          .mError = Error,
+          .mCheck = &MainScript::AdminLogin,
+          .mLockoutFlag = true },
+        std::move(passwordString));
 }
 
 } // namespace kwo

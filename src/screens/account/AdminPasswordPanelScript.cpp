@@ -4,12 +4,10 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
-#include "screens/account/LoginTexts.h"
 #include "screens/account/MessageLabel.h"
+#include "screens/account/PasswordCheckTask.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
-#include "tasks/YIBreakIfBusy.h"
-#include "tasks/YIWaitForSecondsRealTime.h"
 
 namespace kwo {
 
@@ -120,38 +118,16 @@ void AdminPasswordPanelScript::OnCancelButton()
 
 CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::SecretString> text)
 {
-    co_yield YIBreakIfBusy("OnEndEditCoR");
-
-    if (Password)
-        Password->SetInteractable(false);
-    co_yield std::make_shared<YIWaitForSecondsRealTime>(mcCheckDelay);
-
-    message_label::Show(Error, login_texts::mcPleaseWait);
-    co_yield nullptr;
-    co_yield nullptr;
-
-    MainScript* main = MainScript::Instance();
-    const LoginResultType result = main ? main->SettingsLogin(text->View()) : LoginResultType::FAILED;
-    text->Clear();
-
-    if (result == LoginResultType::SUCCEEDED) {
-        message_label::Hide(Error);
-        if (Password)
-            Password->SetInteractable(true);
-        // Hiding disposes this scheduler; nothing of this task may run after it.
-        GetGameObject().SetActive(false);
-        co_return;
-    }
-
-    message_label::Show(Error,
-        result == LoginResultType::FAILED_WAIT ? login_texts::mcInvalidPasswordWait
-                                               : login_texts::mcInvalidPassword);
-    while ((main = MainScript::Instance()) && main->IsAdminLoginWait())
-        co_yield nullptr;
-
-    message_label::SetText(Error, login_texts::mcInvalidPassword);
-    if (Password)
-        Password->SetInteractable(true);
+    return PasswordCheckTask::Run(
+        { .mBusyName = "OnEndEditCoR",
+          .mField = Password,
+          .mError = Error,
+          .mCheck = &MainScript::SettingsLogin,
+          .mPauseBeforeCheck = mcCheckDelay,
+          .mLockoutFlag = true,
+          // Hiding disposes this scheduler; nothing of the task runs after it.
+          .mHideOnSuccess = platform::Ref<platform::GameObject>(&GetGameObject()) },
+        std::move(text));
 }
 
 } // namespace kwo

@@ -4,11 +4,10 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/InputField.h"
-#include "screens/account/LoginTexts.h"
 #include "screens/account/MessageLabel.h"
+#include "screens/account/PasswordCheckTask.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
-#include "tasks/YIBreakIfBusy.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -109,24 +108,9 @@ void UserLoginPageScript::OnDestroy()
 
 CorRunner UserLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
 {
-    co_yield YIBreakIfBusy("LoginCoR");
-
-    if (Password)
-        Password->SetInteractable(false);
-    message_label::Show(Error, login_texts::mcPleaseWait);
-    co_yield nullptr;
-    co_yield nullptr;
-
-    MainScript* main = MainScript::Instance();
-    const LoginResultType result = main ? main->UserLogin(passwordString->View()) : LoginResultType::FAILED;
-    passwordString->Clear();
-
-    if (result == LoginResultType::SUCCEEDED)
-        message_label::Hide(Error);
-    else
-        message_label::SetText(Error, login_texts::mcInvalidPassword);
-    if (Password)
-        Password->SetInteractable(true);
+    return PasswordCheckTask::Run(
+        { .mBusyName = "LoginCoR", .mField = Password, .mError = Error, .mCheck = &MainScript::UserLogin },
+        std::move(passwordString));
 }
 
 } // namespace kwo

@@ -1,0 +1,51 @@
+// The password check behind the login pages and the administrator password
+// panel, written once so the three places cannot drift apart: it takes the
+// busy mark, locks the field and shows "Bitte warten!" for two frames (the
+// key derivation blocks the main thread, so the message must be on screen
+// first), hands the password to the session controller and shows the
+// outcome. Where wrong administrator passwords lock the login for a while,
+// the field stays locked until the wait is over.
+#pragma once
+
+#include "app/session/LoginResultType.h"
+#include "platform/base/Secret.h"
+#include "platform/scene/Ref.h"
+#include "tasks/CorRunner.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kwo::platform {
+class GameObject;
+class InputField;
+class Text;
+} // namespace kwo::platform
+
+namespace kwo {
+
+class MainScript;
+
+struct PasswordCheckTask {
+    using Check = LoginResultType (MainScript::*)(std::string_view);
+
+    // The busy mark: a second check started while one runs ends at once.
+    std::string mBusyName{};
+    platform::Ref<platform::InputField> mField{};
+    platform::Ref<platform::Text> mError{};
+    Check mCheck = nullptr;
+    // A pause (real seconds) between locking the field and the wait message;
+    // none when zero.
+    float mPauseBeforeCheck = 0.f;
+    // Whether a wrong password may lock the login: then the field stays
+    // locked for as long as the session controller says so.
+    bool mLockoutFlag = false;
+    // Hidden after a successful check, as the task's last act (hiding may
+    // dispose the scheduler the task runs on).
+    platform::Ref<platform::GameObject> mHideOnSuccess{};
+
+    // The task body; the password is wiped as soon as the check has used it.
+    static CorRunner Run(PasswordCheckTask task, std::shared_ptr<platform::SecretString> password);
+};
+
+} // namespace kwo
