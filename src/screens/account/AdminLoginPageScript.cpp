@@ -3,6 +3,7 @@
 #include "app/session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
@@ -51,14 +52,8 @@ void AdminLoginPageScript::Awake()
     if (!PasswordField)
         return;
     const Ref<AdminLoginPageScript> self(this);
-    mEndEditConnection = PasswordField->OnEndEdit().Connect([self](const std::string& text) {
-        if (self)
-            self->OnEndEdit(text);
-    });
-    mValueChangedConnection = PasswordField->OnValueChanged().Connect([self](const std::string& text) {
-        if (self)
-            self->OnValueChanged(text);
-    });
+    mEndEditConnection = platform::ConnectTo(PasswordField->OnEndEdit(), self, &AdminLoginPageScript::OnEndEdit);
+    mValueChangedConnection = platform::ConnectTo(PasswordField->OnValueChanged(), self, &AdminLoginPageScript::OnValueChanged);
 }
 
 void AdminLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)

@@ -3,6 +3,7 @@
 #include "app/session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
@@ -37,20 +38,11 @@ void AdminPasswordPanelScript::Awake()
 {
     const Ref<AdminPasswordPanelScript> self(this);
     if (Password) {
-        mEndEditConnection = Password->OnEndEdit().Connect([self](const std::string& text) {
-            if (self)
-                self->OnEndEdit(text);
-        });
-        mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
-            if (self)
-                self->OnValueChanged(text);
-        });
+        mEndEditConnection = platform::ConnectTo(Password->OnEndEdit(), self, &AdminPasswordPanelScript::OnEndEdit);
+        mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &AdminPasswordPanelScript::OnValueChanged);
     }
     if (CancelButton)
-        mCancelConnection = CancelButton->OnClick().Connect([self] {
-            if (self)
-                self->OnCancelButton();
-        });
+        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &AdminPasswordPanelScript::OnCancelButton);
 }
 
 void AdminPasswordPanelScript::OnEnable()

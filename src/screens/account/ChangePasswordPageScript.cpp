@@ -5,6 +5,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "store/Password.h"
@@ -60,25 +61,13 @@ void ChangePasswordPageScript::Awake()
 {
     const Ref<ChangePasswordPageScript> self(this);
     if (NewPassword)
-        mNewChangedConnection = NewPassword->OnValueChanged().Connect([self](const std::string& text) {
-            if (self)
-                self->OnNewPasswordChanged(text);
-        });
+        mNewChangedConnection = platform::ConnectTo(NewPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnNewPasswordChanged);
     if (RepeatPassword)
-        mRepeatChangedConnection = RepeatPassword->OnValueChanged().Connect([self](const std::string& text) {
-            if (self)
-                self->OnRepeatPasswordChanged(text);
-        });
+        mRepeatChangedConnection = platform::ConnectTo(RepeatPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnRepeatPasswordChanged);
     if (ApplyButton)
-        mApplyConnection = ApplyButton->OnClick().Connect([self] {
-            if (self)
-                self->OnApplyButton();
-        });
+        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &ChangePasswordPageScript::OnApplyButton);
     if (CancelButton)
-        mCancelConnection = CancelButton->OnClick().Connect([self] {
-            if (self)
-                self->OnCancelButton();
-        });
+        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &ChangePasswordPageScript::OnCancelButton);
     mCors->StartCoroutine(CoroutineBody::Bind(self, &ChangePasswordPageScript::PasswordCheckCoR));
 }
 

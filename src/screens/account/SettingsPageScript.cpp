@@ -5,6 +5,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -72,11 +73,7 @@ void SettingsPageScript::Bind(const ButtonRef& button, void (SettingsPageScript:
 {
     if (!button)
         return;
-    const Ref<SettingsPageScript> self(this);
-    mConnections.push_back(button->OnClick().Connect([self, handler] {
-        if (SettingsPageScript* page = self.Get())
-            (page->*handler)();
-    }));
+    mConnections.push_back(platform::ConnectTo(button->OnClick(), Ref<SettingsPageScript>(this), handler));
 }
 
 void SettingsPageScript::Awake()

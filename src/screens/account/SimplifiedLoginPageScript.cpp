@@ -6,6 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
 #include "screens/account/MessageLabel.h"
@@ -69,20 +70,11 @@ void SimplifiedLoginPageScript::Awake()
 {
     const Ref<SimplifiedLoginPageScript> self(this);
     if (Password)
-        mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
-            if (self)
-                self->OnValueChanged(text);
-        });
+        mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &SimplifiedLoginPageScript::OnValueChanged);
     if (ApplyButton)
-        mApplyConnection = ApplyButton->OnClick().Connect([self] {
-            if (self)
-                self->OnApplyButton();
-        });
+        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &SimplifiedLoginPageScript::OnApplyButton);
     if (CancelButton)
-        mCancelConnection = CancelButton->OnClick().Connect([self] {
-            if (self)
-                self->OnCancelButton();
-        });
+        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &SimplifiedLoginPageScript::OnCancelButton);
     message_label::Hide(Error);
     if (SimplifiedLoginButton)
         SimplifiedLoginButton->SetIsOn(SimplifiedLogin::IsPassword());

@@ -3,6 +3,7 @@
 #include "app/session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
@@ -49,14 +50,8 @@ void UserLoginPageScript::Awake()
     if (!Password)
         return;
     const Ref<UserLoginPageScript> self(this);
-    mEndEditConnection = Password->OnEndEdit().Connect([self](const std::string& text) {
-        if (self)
-            self->OnEndEdit(text);
-    });
-    mValueChangedConnection = Password->OnValueChanged().Connect([self](const std::string& text) {
-        if (self)
-            self->OnValueChanged(text);
-    });
+    mEndEditConnection = platform::ConnectTo(Password->OnEndEdit(), self, &UserLoginPageScript::OnEndEdit);
+    mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &UserLoginPageScript::OnValueChanged);
 }
 
 void UserLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)

@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/Text.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
@@ -52,10 +53,7 @@ void VersionDisplayScript::Awake()
     SetShown(Version, false);
     if (VisibleButton) {
         const Ref<VersionDisplayScript> self(this);
-        mVisibleConnection = VisibleButton->OnClick().Connect([self] {
-            if (self)
-                self->OnVisible();
-        });
+        mVisibleConnection = platform::ConnectTo(VisibleButton->OnClick(), self, &VersionDisplayScript::OnVisible);
     }
 }
 

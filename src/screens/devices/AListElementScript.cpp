@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/Text.h"
 #include "store/Device.h"
 
@@ -30,10 +31,7 @@ void AListElementScript::Awake()
     if (!DeviceButton)
         return;
     const Ref<AListElementScript> self(this);
-    mButtonConnection = DeviceButton->OnClick().Connect([self] {
-        if (self)
-            self->OnDeviceButton();
-    });
+    mButtonConnection = platform::ConnectTo(DeviceButton->OnClick(), self, &AListElementScript::OnDeviceButton);
 }
 
 void AListElementScript::OnDestroy()

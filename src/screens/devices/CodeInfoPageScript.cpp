@@ -4,6 +4,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "store/Device.h"
@@ -50,10 +51,7 @@ void CodeInfoPageScript::Awake()
     if (!BackButton)
         return;
     const Ref<CodeInfoPageScript> self(this);
-    mBackConnection = BackButton->OnClick().Connect([self] {
-        if (self)
-            self->OnBackButton();
-    });
+    mBackConnection = platform::ConnectTo(BackButton->OnClick(), self, &CodeInfoPageScript::OnBackButton);
 }
 
 void CodeInfoPageScript::OnDestroy()

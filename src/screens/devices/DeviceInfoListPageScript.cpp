@@ -6,6 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
 #include "platform/ui/ScrollRect.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "ui/ContentSizeScript.h"
@@ -47,15 +48,9 @@ void DeviceInfoListPageScript::Awake()
         ScrollViewObj->SetVerticalNormalizedPosition(1.f);
     const Ref<DeviceInfoListPageScript> self(this);
     if (SettingsButton)
-        mSettingsConnection = SettingsButton->OnClick().Connect([self] {
-            if (self)
-                self->OnSettingsButton();
-        });
+        mSettingsConnection = platform::ConnectTo(SettingsButton->OnClick(), self, &DeviceInfoListPageScript::OnSettingsButton);
     if (LogoutButton)
-        mLogoutConnection = LogoutButton->OnClick().Connect([self] {
-            if (self)
-                self->OnLogoutButton();
-        });
+        mLogoutConnection = platform::ConnectTo(LogoutButton->OnClick(), self, &DeviceInfoListPageScript::OnLogoutButton);
 }
 
 void DeviceInfoListPageScript::OnDestroy()
