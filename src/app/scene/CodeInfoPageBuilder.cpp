@@ -48,7 +48,7 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&back->GetGameObject()), 0, 1);
+    page_frame::LayOutButtonBar({back});
 
     auto* script = page->AddComponent<CodeInfoPageScript>();
     script->DeviceName = name;

@@ -104,8 +104,7 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* settings = widgets::CreateSecondaryButton(bar, "SettingsButton", "Einstellungen");
     platform::Button* logout = widgets::CreateSecondaryButton(bar, "LogoutButton", "Abmelden");
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&settings->GetGameObject()), 0, 2);
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&logout->GetGameObject()), 1, 2);
+    page_frame::LayOutButtonBar({settings, logout});
 
     // Last, so that it lies over the list and the buttons.
     Ref<GameObject> panel = BuildAdminPasswordPanel(page);

@@ -1,6 +1,8 @@
 #include "app/scene/PageFrame.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Theme.h"
@@ -65,6 +67,14 @@ void PlaceInButtonBar(Ref<GameObject> button, int index, int count)
     rt.SetOffsetMax({-right, -theme::kMargin});
 }
 
+void LayOutButtonBar(std::initializer_list<platform::Button*> buttons)
+{
+    const int count = static_cast<int>(buttons.size());
+    int index = 0;
+    for (platform::Button* button : buttons)
+        PlaceInButtonBar(Ref<GameObject>(&button->GetGameObject()), index++, count);
+}
+
 platform::Text* ErrorLabelOf(Ref<GameObject> fieldObject)
 {
     GameObject* box = fieldObject ? fieldObject->Parent() : nullptr;
@@ -72,6 +82,19 @@ platform::Text* ErrorLabelOf(Ref<GameObject> fieldObject)
         return nullptr;
     const Ref<GameObject> error = box->Find("Error");
     return error ? error->GetComponent<platform::Text>() : nullptr;
+}
+
+LoginPage CreateLoginPage(Ref<GameObject> parent, std::string name, const std::string& hint,
+                          const std::string& placeholder)
+{
+    LoginPage login;
+    login.mPage = CreatePage(parent, std::move(name));
+    Ref<GameObject> body = CreateBody(login.mPage, false);
+    widgets::CreateBodyText(body, "Hint", hint);
+    login.mField = widgets::CreatePasswordField(body, "Password", placeholder);
+    widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
+    login.mError = ErrorLabelOf(Ref<GameObject>(&login.mField->GetGameObject()));
+    return login;
 }
 
 } // namespace kwo::page_frame

@@ -12,7 +12,13 @@
 #include "platform/scene/Ref.h"
 #include "platform/ui/Text.h"
 
+#include <initializer_list>
 #include <string>
+
+namespace kwo::platform {
+class Button;
+class InputField;
+} // namespace kwo::platform
 
 namespace kwo::page_frame {
 
@@ -28,7 +34,21 @@ platform::Ref<platform::GameObject> CreateBody(platform::Ref<platform::GameObjec
 platform::Ref<platform::GameObject> CreateButtonBar(platform::Ref<platform::GameObject> page);
 // Places a button of the bar: slot `index` of `count` equal slots.
 void PlaceInButtonBar(platform::Ref<platform::GameObject> button, int index, int count);
+// Places the buttons of a bar side by side, in the order given.
+void LayOutButtonBar(std::initializer_list<platform::Button*> buttons);
 // The error label that a labelled field made by the widget builders holds.
 platform::Text* ErrorLabelOf(platform::Ref<platform::GameObject> fieldObject);
+
+// A login page: a hint, one password field with its error label and an
+// "Anmelden" button. Taking the focus off the field ends its edit, which
+// starts the check; the button itself needs no handler (a second check
+// would count twice).
+struct LoginPage {
+    platform::Ref<platform::GameObject> mPage;
+    platform::InputField* mField = nullptr;
+    platform::Text* mError = nullptr;
+};
+LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name, const std::string& hint,
+                          const std::string& placeholder);
 
 } // namespace kwo::page_frame

@@ -76,8 +76,7 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
     platform::Button* info = widgets::CreateSecondaryButton(bar, "VersionButton", "Info");
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&back->GetGameObject()), 0, 2);
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&info->GetGameObject()), 1, 2);
+    page_frame::LayOutButtonBar({back, info});
     script->BackButton = back;
 
     auto* display = version->AddComponent<VersionDisplayScript>();

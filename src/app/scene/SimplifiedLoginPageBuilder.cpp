@@ -26,8 +26,7 @@ Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
     platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&cancel->GetGameObject()), 0, 2);
-    page_frame::PlaceInButtonBar(Ref<GameObject>(&apply->GetGameObject()), 1, 2);
+    page_frame::LayOutButtonBar({cancel, apply});
 
     auto* script = page->AddComponent<SimplifiedLoginPageScript>();
     script->SimplifiedLoginButton = toggle;
