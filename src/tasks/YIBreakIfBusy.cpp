@@ -1,5 +1,6 @@
 #include "tasks/YIBreakIfBusy.h"
 
+#include "tasks/BusyNames.h"
 #include "tasks/CoroutineScheduler.h"
 
 namespace kwo {
@@ -38,16 +39,12 @@ bool YIBreakIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     if (!corp)
         return true;
     std::lock_guard lock(msLockObj);
-    mCorsUniqueId = mIncludeAllCorsFlag ? 0 : cors.UniqueId();
-    auto scope = msBusyDict.find(mCorsUniqueId);
-    if (scope != msBusyDict.end()) {
-        auto record = scope->second.find(mId);
-        if (record != scope->second.end() && record->second->mBusyFlag) {
-            corp->SetReturnValue(mReturnValue);
-            if (mRestartFlag)
-                CoroutineScheduler::SetCommand(record->second->mCorpUniqueId, CommandType::RESTART);
-            return false;
-        }
+    mCorsUniqueId = busy_names::ScopeKey(mIncludeAllCorsFlag, cors);
+    if (const auto* holder = busy_names::Find(msBusyDict, mCorsUniqueId, mId); holder && (*holder)->mBusyFlag) {
+        corp->SetReturnValue(mReturnValue);
+        if (mRestartFlag)
+            CoroutineScheduler::SetCommand((*holder)->mCorpUniqueId, CommandType::RESTART);
+        return false;
     }
     std::shared_ptr<Busy>& record = msBusyDict[mCorsUniqueId][mId];
     if (!record)
@@ -57,12 +54,7 @@ bool YIBreakIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     mBusy = record;
     mCorp = corp;
     mBoundFlag = true;
-    // The callback holds this instruction, so the name stays taken until the
-    // task ends even when the body lets go of the object at its next yield.
-    std::shared_ptr<IYieldInstruction> self = shared_from_this();
-    corp->AddFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, [self](const CorpPtr& c) {
-        static_cast<YIBreakIfBusy*>(self.get())->FinishedCoRCallback(c);
-    }));
+    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIBreakIfBusy::FinishedCoRCallback);
     return true;
 }
 
@@ -82,16 +74,8 @@ void YIBreakIfBusy::ReleaseLocked(const CorpPtr& corp)
     mBoundFlag = false;
     if (mBusy)
         mBusy->mBusyFlag = false;
-    if (corp)
-        corp->RemoveFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, {}));
-    auto scope = msBusyDict.find(mCorsUniqueId);
-    if (scope != msBusyDict.end()) {
-        auto record = scope->second.find(mId);
-        if (record != scope->second.end() && record->second == mBusy)
-            scope->second.erase(record);
-        if (scope->second.empty())
-            msBusyDict.erase(scope);
-    }
+    busy_names::LetGo(*this, corp, &kReleaseTag);
+    busy_names::Erase(msBusyDict, mCorsUniqueId, mId, [this](const auto& record) { return record == mBusy; });
     mBusy.reset();
     mCorp.reset();
 }
@@ -99,11 +83,8 @@ void YIBreakIfBusy::ReleaseLocked(const CorpPtr& corp)
 bool YIBreakIfBusy::IsBusy(uint64_t scopeKey, const std::string& id)
 {
     std::lock_guard lock(msLockObj);
-    auto scope = msBusyDict.find(scopeKey);
-    if (scope == msBusyDict.end())
-        return false;
-    auto record = scope->second.find(id);
-    return record != scope->second.end() && record->second->mBusyFlag;
+    const auto* record = busy_names::Find(msBusyDict, scopeKey, id);
+    return record && (*record)->mBusyFlag;
 }
 
 } // namespace kwo

@@ -1,5 +1,6 @@
 #include "tasks/YIBreakIfNew.h"
 
+#include "tasks/BusyNames.h"
 #include "tasks/CoroutineScheduler.h"
 
 namespace kwo {
@@ -36,7 +37,7 @@ bool YIBreakIfNew::Start(UpdateType, CoroutineScheduler& cors)
     // The same object yielded by another task: its earlier binding is given back first.
     if (mBoundFlag && mCorpUniqueId != corp->UniqueId())
         ReleaseLocked(mCorp.lock());
-    mCorsUniqueId = mIncludeAllCorsFlag ? 0 : cors.UniqueId();
+    mCorsUniqueId = busy_names::ScopeKey(mIncludeAllCorsFlag, cors);
     mCorp = corp;
     mCorpUniqueId = corp->UniqueId();
     auto& scope = msBusyDict[mCorsUniqueId];
@@ -45,12 +46,7 @@ bool YIBreakIfNew::Start(UpdateType, CoroutineScheduler& cors)
         CoroutineScheduler::SetCommand(record->second.mCorpUniqueId, CommandType::STOP);
     scope[mId] = Busy{true, corp->UniqueId()};
     mBoundFlag = true;
-    // The callback holds this instruction, so the name stays taken until the
-    // task ends even when the body lets go of the object at its next yield.
-    std::shared_ptr<IYieldInstruction> self = shared_from_this();
-    corp->AddFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, [self](const CorpPtr& c) {
-        static_cast<YIBreakIfNew*>(self.get())->FinishedCoRCallback(c);
-    }));
+    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIBreakIfNew::FinishedCoRCallback);
     return true;
 }
 
@@ -68,27 +64,17 @@ void YIBreakIfNew::ReleaseLocked(const CorpPtr& corp)
     if (!mBoundFlag)
         return;
     mBoundFlag = false;
-    if (corp)
-        corp->RemoveFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, {}));
-    auto scope = msBusyDict.find(mCorsUniqueId);
-    if (scope != msBusyDict.end()) {
-        auto record = scope->second.find(mId);
-        if (record != scope->second.end() && record->second.mCorpUniqueId == mCorpUniqueId)
-            scope->second.erase(record);
-        if (scope->second.empty())
-            msBusyDict.erase(scope);
-    }
+    busy_names::LetGo(*this, corp, &kReleaseTag);
+    busy_names::Erase(msBusyDict, mCorsUniqueId, mId,
+        [this](const Busy& record) { return record.mCorpUniqueId == mCorpUniqueId; });
     mCorp.reset();
 }
 
 uint64_t YIBreakIfNew::HolderOf(uint64_t scopeKey, const std::string& id)
 {
     std::lock_guard lock(msLockObj);
-    auto scope = msBusyDict.find(scopeKey);
-    if (scope == msBusyDict.end())
-        return 0;
-    auto record = scope->second.find(id);
-    return record == scope->second.end() || !record->second.mBusyFlag ? 0 : record->second.mCorpUniqueId;
+    const Busy* record = busy_names::Find(msBusyDict, scopeKey, id);
+    return record && record->mBusyFlag ? record->mCorpUniqueId : 0;
 }
 
 } // namespace kwo

@@ -1,5 +1,6 @@
 #include "tasks/YIWaitIfBusy.h"
 
+#include "tasks/BusyNames.h"
 #include "tasks/CoroutineScheduler.h"
 
 namespace kwo {
@@ -43,13 +44,8 @@ bool YIWaitIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     ReleaseLocked(mCorp.lock());
     mCorp = corp;
     mBoundFlag = true;
-    // The callback holds this instruction, so the name stays taken until the
-    // task ends even when the body lets go of the object at its next yield.
-    std::shared_ptr<IYieldInstruction> self = shared_from_this();
-    corp->AddFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, [self](const CorpPtr& c) {
-        static_cast<YIWaitIfBusy*>(self.get())->FinishedCoRCallback(c);
-    }));
-    mCorsUnique = mIncludeAllCorsFlag ? 0 : cors.UniqueId();
+    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIWaitIfBusy::FinishedCoRCallback);
+    mCorsUnique = busy_names::ScopeKey(mIncludeAllCorsFlag, cors);
     const auto priority = static_cast<size_t>(mPriority);
     auto& scope = msBusyDict[mCorsUnique];
     auto record = scope.find(mId);
@@ -129,19 +125,10 @@ void YIWaitIfBusy::ReleaseLocked(const CorpPtr& corp)
             mBusy->mBusyFlag = false;
         }
         mBusy->mPriorityArray[static_cast<size_t>(mPriority)] -= 1;
-        if (!mBusy->mBusyFlag && mBusy->mWaitingCounter <= 0) {
-            auto scope = msBusyDict.find(mCorsUnique);
-            if (scope != msBusyDict.end()) {
-                auto record = scope->second.find(mId);
-                if (record != scope->second.end() && record->second == mBusy)
-                    scope->second.erase(record);
-                if (scope->second.empty())
-                    msBusyDict.erase(scope);
-            }
-        }
+        if (!mBusy->mBusyFlag && mBusy->mWaitingCounter <= 0)
+            busy_names::Erase(msBusyDict, mCorsUnique, mId, [this](const auto& record) { return record == mBusy; });
     }
-    if (corp)
-        corp->RemoveFinishedCoRCallback(kwo::FinishedCoRCallback(this, &kReleaseTag, {}));
+    busy_names::LetGo(*this, corp, &kReleaseTag);
     mCorp.reset();
 }
 
