@@ -30,7 +30,7 @@ std::vector<VerticalLayoutGroup::Child> VerticalLayoutGroup::Collect(float inner
     return out;
 }
 
-float VerticalLayoutGroup::MinHeight(float width)
+float VerticalLayoutGroup::StackHeight(float width, float Child::*height)
 {
     auto* rt = GetGameObject().GetComponent<RectTransform>();
     if (width < 0.f)
@@ -38,27 +38,17 @@ float VerticalLayoutGroup::MinHeight(float width)
     const auto children = Collect(width - static_cast<float>(mPadding.Horizontal()));
     float h = static_cast<float>(mPadding.Vertical());
     for (const auto& c : children)
-        h += c.minH;
+        h += c.*height;
     if (children.size() > 1)
         h += mSpacing * static_cast<float>(children.size() - 1);
     return h;
 }
 
-float VerticalLayoutGroup::PreferredHeight(float width)
-{
-    auto* rt = GetGameObject().GetComponent<RectTransform>();
-    if (width < 0.f)
-        width = rt ? rt->RectSize().x : 0.f;
-    const auto children = Collect(width - static_cast<float>(mPadding.Horizontal()));
-    float h = static_cast<float>(mPadding.Vertical());
-    for (const auto& c : children)
-        h += c.prefH;
-    if (children.size() > 1)
-        h += mSpacing * static_cast<float>(children.size() - 1);
-    return h;
-}
+float VerticalLayoutGroup::MinHeight(float width) { return StackHeight(width, &Child::minH); }
 
-float VerticalLayoutGroup::PreferredWidth()
+float VerticalLayoutGroup::PreferredHeight(float width) { return StackHeight(width, &Child::prefH); }
+
+float VerticalLayoutGroup::WidestChild(float LayoutSizes::*width)
 {
     float w = 0.f;
     for (Transform* t : GetTransform().Children()) {
@@ -66,23 +56,14 @@ float VerticalLayoutGroup::PreferredWidth()
         auto* rt = go.GetComponent<RectTransform>();
         if (!go.ActiveSelf() || !rt || LayoutUtility::IgnoresLayout(*rt))
             continue;
-        w = std::max(w, LayoutUtility::Get(*rt, Axis::Horizontal).preferred);
+        w = std::max(w, LayoutUtility::Get(*rt, Axis::Horizontal).*width);
     }
     return w + static_cast<float>(mPadding.Horizontal());
 }
 
-float VerticalLayoutGroup::MinWidth()
-{
-    float w = 0.f;
-    for (Transform* t : GetTransform().Children()) {
-        GameObject& go = t->GetGameObject();
-        auto* rt = go.GetComponent<RectTransform>();
-        if (!go.ActiveSelf() || !rt || LayoutUtility::IgnoresLayout(*rt))
-            continue;
-        w = std::max(w, LayoutUtility::Get(*rt, Axis::Horizontal).min);
-    }
-    return w + static_cast<float>(mPadding.Horizontal());
-}
+float VerticalLayoutGroup::PreferredWidth() { return WidestChild(&LayoutSizes::preferred); }
+
+float VerticalLayoutGroup::MinWidth() { return WidestChild(&LayoutSizes::min); }
 
 void VerticalLayoutGroup::Arrange()
 {

@@ -24,6 +24,8 @@ struct RectOffset {
     int Vertical() const { return top + bottom; }
 };
 
+struct LayoutSizes;
+
 class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup>, public LayoutController {
 public:
     RectOffset Padding() const { return mPadding; }
@@ -55,6 +57,10 @@ private:
         float minH, prefH, flexH;
     };
     std::vector<Child> Collect(float innerWidth);
+    // The height of the stack when every child takes the given one of its heights.
+    float StackHeight(float width, float Child::*height);
+    // The width of the widest child by the given one of its widths, with the padding.
+    float WidestChild(float LayoutSizes::*width);
 
     RectOffset mPadding;
     float mSpacing = 0.f;
