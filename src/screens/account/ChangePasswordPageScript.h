@@ -16,6 +16,7 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Signal.h"
+#include "screens/account/LoginTexts.h"
 #include "store/PasswordType.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
@@ -49,7 +50,7 @@ public:
     inline static const std::string mcUserRefusedExamples = ",<s>1111</s>,<s>1234</s>,...";
     inline static const std::string mcMismatch = "Passwörter unterschiedlich!";
     inline static const std::string mcChangeFailed = "Passwortänderung fehlgeschlagen!";
-    inline static const std::string mcPleaseWait = "Bitte warten!";
+    inline static const std::string& mcPleaseWait = login_texts::mcPleaseWait;
 
     ChangePasswordPageScript();
     ChangePasswordPageScript(const ChangePasswordPageScript& other);

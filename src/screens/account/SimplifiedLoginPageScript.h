@@ -10,6 +10,7 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Signal.h"
+#include "screens/account/LoginTexts.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
 
@@ -37,8 +38,8 @@ public:
     platform::Ref<platform::Button> CancelButton;
 
     inline static const std::string mcPageHeader = "Bedienung";
-    inline static const std::string mcPleaseWait = "Bitte warten!";
-    inline static const std::string mcInvalidPassword = "Ungültiges Passwort!";
+    inline static const std::string& mcPleaseWait = login_texts::mcPleaseWait;
+    inline static const std::string& mcInvalidPassword = login_texts::mcInvalidPassword;
     inline static const std::string mcFailed = "Fehlgeschlagen!";
 
     SimplifiedLoginPageScript();
