@@ -125,6 +125,18 @@ void ContentSizeScript::ClearManagedSize()
     rt->SetSizeDelta(size);
 }
 
+namespace {
+
+// The content's extent plus the offset, at least the minimum and at most the
+// maximum when one is set (a maximum of zero or less means none).
+float FitExtent(float extent, float offset, float minSize, float maxSize)
+{
+    const float size = std::max(minSize, extent + offset);
+    return maxSize > 0.f && maxSize < size ? maxSize : size;
+}
+
+} // namespace
+
 void ContentSizeScript::SetSize()
 {
     RectTransform* rt = GetGameObject().GetComponent<RectTransform>();
@@ -132,18 +144,12 @@ void ContentSizeScript::SetSize()
         return;
     Bounds b;
     GetTotalDim(GetTransform(), b, true);
-    if (VerticalFlag) {
-        float h = std::max(MinSize.y, (b.max.y - b.min.y) + SizeOffset.y);
-        if (MaxSize.y > 0.f && MaxSize.y < h)
-            h = MaxSize.y;
-        rt->SetSizeWithCurrentAnchors(Axis::Vertical, h);
-    }
-    if (HorizontalFlag) {
-        float w = std::max(MinSize.x, (b.max.x - b.min.x) + SizeOffset.x);
-        if (MaxSize.x > 0.f && MaxSize.x < w)
-            w = MaxSize.x;
-        rt->SetSizeWithCurrentAnchors(Axis::Horizontal, w);
-    }
+    if (VerticalFlag)
+        rt->SetSizeWithCurrentAnchors(
+            Axis::Vertical, FitExtent(b.max.y - b.min.y, SizeOffset.y, MinSize.y, MaxSize.y));
+    if (HorizontalFlag)
+        rt->SetSizeWithCurrentAnchors(
+            Axis::Horizontal, FitExtent(b.max.x - b.min.x, SizeOffset.x, MinSize.x, MaxSize.x));
     mCurScreenSize = {platform::Screen::Width(), platform::Screen::Height()};
 }
 
