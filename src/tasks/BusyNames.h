@@ -60,9 +60,10 @@ void HoldUntilFinished(Instruction& instruction, const CorpPtr& corp, const void
                        void (Instruction::*onFinished)(const CorpPtr&))
 {
     std::shared_ptr<IYieldInstruction> self = instruction.shared_from_this();
-    corp->AddFinishedCoRCallback(kwo::FinishedCoRCallback(&instruction, tag, [self, onFinished](const CorpPtr& c) {
-        (static_cast<Instruction*>(self.get())->*onFinished)(c);
-    }));
+    corp->AddFinishedCoRCallback(
+        kwo::FinishedCoRCallback(&instruction, tag, [self, onFinished](const CorpPtr& c) {
+            (static_cast<Instruction*>(self.get())->*onFinished)(c);
+        }));
 }
 
 // Undoes HoldUntilFinished (a task that is gone has nothing to undo).

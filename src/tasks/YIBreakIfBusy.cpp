@@ -40,7 +40,8 @@ bool YIBreakIfBusy::Start(UpdateType, CoroutineScheduler& cors)
         return true;
     std::lock_guard lock(msLockObj);
     mCorsUniqueId = busy_names::ScopeKey(mIncludeAllCorsFlag, cors);
-    if (const auto* holder = busy_names::Find(msBusyDict, mCorsUniqueId, mId); holder && (*holder)->mBusyFlag) {
+    const auto* holder = busy_names::Find(msBusyDict, mCorsUniqueId, mId);
+    if (holder && (*holder)->mBusyFlag) {
         corp->SetReturnValue(mReturnValue);
         if (mRestartFlag)
             CoroutineScheduler::SetCommand((*holder)->mCorpUniqueId, CommandType::RESTART);

@@ -126,7 +126,8 @@ void YIWaitIfBusy::ReleaseLocked(const CorpPtr& corp)
         }
         mBusy->mPriorityArray[static_cast<size_t>(mPriority)] -= 1;
         if (!mBusy->mBusyFlag && mBusy->mWaitingCounter <= 0)
-            busy_names::Erase(msBusyDict, mCorsUnique, mId, [this](const auto& record) { return record == mBusy; });
+            busy_names::Erase(
+                msBusyDict, mCorsUnique, mId, [this](const auto& record) { return record == mBusy; });
     }
     busy_names::LetGo(*this, corp, &kReleaseTag);
     mCorp.reset();

@@ -48,7 +48,7 @@ struct LoginPage {
     platform::InputField* mField = nullptr;
     platform::Text* mError = nullptr;
 };
-LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name, const std::string& hint,
-                          const std::string& placeholder);
+LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name,
+                          const std::string& hint, const std::string& placeholder);
 
 } // namespace kwo::page_frame

@@ -52,8 +52,10 @@ void AdminLoginPageScript::Awake()
     if (!PasswordField)
         return;
     const Ref<AdminLoginPageScript> self(this);
-    mEndEditConnection = platform::ConnectTo(PasswordField->OnEndEdit(), self, &AdminLoginPageScript::OnEndEdit);
-    mValueChangedConnection = platform::ConnectTo(PasswordField->OnValueChanged(), self, &AdminLoginPageScript::OnValueChanged);
+    mEndEditConnection
+        = platform::ConnectTo(PasswordField->OnEndEdit(), self, &AdminLoginPageScript::OnEndEdit);
+    mValueChangedConnection
+        = platform::ConnectTo(PasswordField->OnValueChanged(), self, &AdminLoginPageScript::OnValueChanged);
 }
 
 void AdminLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)

@@ -38,11 +38,14 @@ void AdminPasswordPanelScript::Awake()
 {
     const Ref<AdminPasswordPanelScript> self(this);
     if (Password) {
-        mEndEditConnection = platform::ConnectTo(Password->OnEndEdit(), self, &AdminPasswordPanelScript::OnEndEdit);
-        mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &AdminPasswordPanelScript::OnValueChanged);
+        mEndEditConnection
+            = platform::ConnectTo(Password->OnEndEdit(), self, &AdminPasswordPanelScript::OnEndEdit);
+        mValueChangedConnection = platform::ConnectTo(
+            Password->OnValueChanged(), self, &AdminPasswordPanelScript::OnValueChanged);
     }
     if (CancelButton)
-        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &AdminPasswordPanelScript::OnCancelButton);
+        mCancelConnection
+            = platform::ConnectTo(CancelButton->OnClick(), self, &AdminPasswordPanelScript::OnCancelButton);
 }
 
 void AdminPasswordPanelScript::OnEnable()

@@ -61,13 +61,17 @@ void ChangePasswordPageScript::Awake()
 {
     const Ref<ChangePasswordPageScript> self(this);
     if (NewPassword)
-        mNewChangedConnection = platform::ConnectTo(NewPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnNewPasswordChanged);
+        mNewChangedConnection = platform::ConnectTo(
+            NewPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnNewPasswordChanged);
     if (RepeatPassword)
-        mRepeatChangedConnection = platform::ConnectTo(RepeatPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnRepeatPasswordChanged);
+        mRepeatChangedConnection = platform::ConnectTo(
+            RepeatPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnRepeatPasswordChanged);
     if (ApplyButton)
-        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &ChangePasswordPageScript::OnApplyButton);
+        mApplyConnection
+            = platform::ConnectTo(ApplyButton->OnClick(), self, &ChangePasswordPageScript::OnApplyButton);
     if (CancelButton)
-        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &ChangePasswordPageScript::OnCancelButton);
+        mCancelConnection
+            = platform::ConnectTo(CancelButton->OnClick(), self, &ChangePasswordPageScript::OnCancelButton);
     mCors->StartCoroutine(CoroutineBody::Bind(self, &ChangePasswordPageScript::PasswordCheckCoR));
 }
 

@@ -70,11 +70,14 @@ void SimplifiedLoginPageScript::Awake()
 {
     const Ref<SimplifiedLoginPageScript> self(this);
     if (Password)
-        mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &SimplifiedLoginPageScript::OnValueChanged);
+        mValueChangedConnection = platform::ConnectTo(
+            Password->OnValueChanged(), self, &SimplifiedLoginPageScript::OnValueChanged);
     if (ApplyButton)
-        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &SimplifiedLoginPageScript::OnApplyButton);
+        mApplyConnection
+            = platform::ConnectTo(ApplyButton->OnClick(), self, &SimplifiedLoginPageScript::OnApplyButton);
     if (CancelButton)
-        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &SimplifiedLoginPageScript::OnCancelButton);
+        mCancelConnection
+            = platform::ConnectTo(CancelButton->OnClick(), self, &SimplifiedLoginPageScript::OnCancelButton);
     message_label::Hide(Error);
     if (SimplifiedLoginButton)
         SimplifiedLoginButton->SetIsOn(SimplifiedLogin::IsPassword());

@@ -51,7 +51,8 @@ void UserLoginPageScript::Awake()
         return;
     const Ref<UserLoginPageScript> self(this);
     mEndEditConnection = platform::ConnectTo(Password->OnEndEdit(), self, &UserLoginPageScript::OnEndEdit);
-    mValueChangedConnection = platform::ConnectTo(Password->OnValueChanged(), self, &UserLoginPageScript::OnValueChanged);
+    mValueChangedConnection
+        = platform::ConnectTo(Password->OnValueChanged(), self, &UserLoginPageScript::OnValueChanged);
 }
 
 void UserLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)

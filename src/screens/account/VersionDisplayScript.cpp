@@ -53,7 +53,8 @@ void VersionDisplayScript::Awake()
     SetShown(Version, false);
     if (VisibleButton) {
         const Ref<VersionDisplayScript> self(this);
-        mVisibleConnection = platform::ConnectTo(VisibleButton->OnClick(), self, &VersionDisplayScript::OnVisible);
+        mVisibleConnection
+            = platform::ConnectTo(VisibleButton->OnClick(), self, &VersionDisplayScript::OnVisible);
     }
 }
 

@@ -31,7 +31,8 @@ void AListElementScript::Awake()
     if (!DeviceButton)
         return;
     const Ref<AListElementScript> self(this);
-    mButtonConnection = platform::ConnectTo(DeviceButton->OnClick(), self, &AListElementScript::OnDeviceButton);
+    mButtonConnection
+        = platform::ConnectTo(DeviceButton->OnClick(), self, &AListElementScript::OnDeviceButton);
 }
 
 void AListElementScript::OnDestroy()

@@ -48,9 +48,11 @@ void DeviceInfoListPageScript::Awake()
         ScrollViewObj->SetVerticalNormalizedPosition(1.f);
     const Ref<DeviceInfoListPageScript> self(this);
     if (SettingsButton)
-        mSettingsConnection = platform::ConnectTo(SettingsButton->OnClick(), self, &DeviceInfoListPageScript::OnSettingsButton);
+        mSettingsConnection = platform::ConnectTo(
+            SettingsButton->OnClick(), self, &DeviceInfoListPageScript::OnSettingsButton);
     if (LogoutButton)
-        mLogoutConnection = platform::ConnectTo(LogoutButton->OnClick(), self, &DeviceInfoListPageScript::OnLogoutButton);
+        mLogoutConnection
+            = platform::ConnectTo(LogoutButton->OnClick(), self, &DeviceInfoListPageScript::OnLogoutButton);
 }
 
 void DeviceInfoListPageScript::OnDestroy()
