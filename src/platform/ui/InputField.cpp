@@ -446,6 +446,13 @@ void InputField::KeepCaretVisible()
     RectTransform* rt = t ? t->Rect() : nullptr;
     if (!rt)
         return;
+    // Only the field being edited follows its caret. A field filled from code
+    // (often before its first layout, when its width is still 0) shows the
+    // start of its text.
+    if (!mFocused) {
+        t->SetScrollX(0.f);
+        return;
+    }
     const FontWeight w = t->Style() == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular;
     const std::string shown = DisplayText();
     const float width = rt->RectSize().x;

@@ -271,3 +271,27 @@ TEST_F(InputFieldTest, NotInteractableFieldTakesNoFocus)
 
 } // namespace
 } // namespace kwo::platform::testing
+
+namespace kwo::platform::testing {
+namespace {
+
+TEST_F(InputFieldTest, TextSetFromCodeShowsItsStartUntilTheFieldIsEdited)
+{
+    InputField* f = MakeField("Field", {0.f, 0.f});
+    // Filled before any layout gave the field its width, as a page does when
+    // it is made and filled in one frame.
+    f->SetText("Spielothek Süd – Großes Rad mit einem sehr langen Namen");
+    h.Step(2);
+    ASSERT_NE(f->TextComponent(), nullptr);
+    EXPECT_EQ(f->TextComponent()->ScrollX(), 0.f);
+
+    // Editing a text longer than the field scrolls to the caret.
+    Tap("Canvas/Field");
+    ASSERT_TRUE(f->IsFocused());
+    h.PressKey(Key::End);
+    Type("xyz");
+    EXPECT_GT(f->TextComponent()->ScrollX(), 0.f);
+}
+
+} // namespace
+} // namespace kwo::platform::testing
