@@ -26,7 +26,7 @@ namespace widgets = platform::widgets;
 namespace {
 
 // Tall enough for the title, the field with a two-line message and the button.
-constexpr float kPanelHeight = 680.f;
+constexpr float kPanelHeight = 820.f;
 
 Ref<GameObject> BuildRowTemplate(Ref<GameObject> page, Ref<GameObject> codeInfoPage)
 {
@@ -66,6 +66,9 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
         theme::kText, platform::TextAnchor::MiddleLeft);
     title->SetStyle(platform::FontStyle::Bold);
     platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "Administrator-Passwort");
+    // Like the login pages: taking the focus off the field ends its edit,
+    // which starts the check; the button has no handler of its own.
+    widgets::CreatePrimaryButton(dialog, "LoginButton", "Anmelden");
     platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "Abbrechen");
 
     auto* script = panel->AddComponent<AdminPasswordPanelScript>();

@@ -204,6 +204,30 @@ TEST_F(LoginPagesTest, UserPageReportsAWrongPasswordAndOpensTheListOnTheRightOne
     EXPECT_EQ(page->Password->GetText(), "");
 }
 
+TEST_F(LoginPagesTest, PanelChecksATypedPasswordWhenItsLoginButtonIsTapped)
+{
+    Boot();
+    LogInToDeviceList();
+    auto* list = mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList);
+    ASSERT_NE(list, nullptr);
+    list->SettingsButton->Press();
+    AdminPasswordPanelScript* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    mScene->Step(2);
+    mScene->TapOn(panel->Password->GetGameObject());
+    ASSERT_TRUE(panel->Password->IsFocused());
+    mScene->H().TypeText(kAdminPassword);
+    mScene->Step(1);
+
+    mScene->TapOn(*panel->GetGameObject().Find("Dialog/LoginButton"));
+    EXPECT_FALSE(panel->Password->IsFocused());
+    mScene->H().StepSeconds(0.3);
+    mScene->Step(kCheckFrames);
+    mScene->Settle();
+    EXPECT_TRUE(mScene->Main().IsLoggedInSettings());
+    EXPECT_EQ(mScene->CurrentName(), "SettingsPage");
+}
+
 TEST_F(LoginPagesTest, PanelHiddenDuringTheWaitEndsItsCheckAndComesBackEnabled)
 {
     Boot();
