@@ -1,19 +1,34 @@
 // The desktop program: a phone-shaped window (or none with --headless)
-// running the app's scene. Until the app's own scene is assembled it shows
-// the demo page of the UI controls.
+// running the app on the settings store of its data folder.
 //
 //   kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape]
 //          [--deny-permission NAME]... [--api-level N] [--language CODE]
+//          [--memory-mb N] [--allow-debugger] [--demo] [--tour DIR]
+//
+// --tour DIR walks headless through every page with sample data in a
+// temporary data folder and writes one PNG per page into DIR/portrait and
+// DIR/landscape. --demo shows the demo page of the UI controls instead of
+// the app. --allow-debugger switches off the check for a debugger when the
+// app comes back to the foreground (for developers under gdb).
 //
 // F11 or Ctrl+R turns the phone a quarter.
+#include "app/Tour.h"
+#include "app/scene/MainSceneBuilder.h"
+#include "app/scene/SettingsPageBuilder.h"
+#include "app/session/IntegrityCheck.h"
 #include "platform/base/Log.h"
 #include "platform/demo/DemoPage.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
+#include "platform/prefs/DataFolder.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 #include "platform/ui/SdlEventPump.h"
 #include "platform/ui/UiRuntime.h"
+#include "store/Crypt.h"
+#include "store/SimplifiedLoginSettings.h"
 
 #include <SDL.h>
 
@@ -37,10 +52,18 @@ void OnSignal(int)
     gStop = true;
 }
 
+constexpr const char* kUsage
+    = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
+      "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N] "
+      "[--allow-debugger] [--demo] [--tour DIR]";
+
 struct Options {
     bool headless = false;
-    std::string dataDir;
+    bool demo = false;
+    bool allowDebugger = false;
+    std::optional<std::string> dataDir;
     std::string screenshot;
+    std::string tourDir;
 };
 
 std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& error)
@@ -61,47 +84,38 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
         };
         if (a == "--headless") {
             o.headless = true;
-        } else if (a == "--data-dir") {
-            auto v = value("--data-dir");
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--allow-debugger") {
+            o.allowDebugger = true;
+        } else if (a == "--data-dir" || a == "--screenshot" || a == "--tour") {
+            auto v = value(a.c_str());
             if (!v)
                 return std::nullopt;
-            o.dataDir = *v;
-        } else if (a == "--screenshot") {
-            auto v = value("--screenshot");
-            if (!v)
-                return std::nullopt;
-            o.screenshot = *v;
+            if (a == "--data-dir")
+                o.dataDir = *v;
+            else if (a == "--screenshot")
+                o.screenshot = *v;
+            else
+                o.tourDir = *v;
         } else if (a == "--help" || a == "-h") {
-            error = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
-                    "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N]";
+            error = kUsage;
             return std::nullopt;
         } else {
-            error = "unknown option: " + a;
+            error = "unknown option: " + a + "\n" + kUsage;
             return std::nullopt;
         }
     }
     return o;
 }
 
-std::string DefaultDataDir()
+int RunTourAndReport(const std::string& dir)
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return std::string(xdg) + "/kwopin";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/kwopin";
-    return ".kwopin";
-}
-
-// The folder holds the encrypted device list: only its owner may look in.
-bool PrepareDataDir(const std::string& dir)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir))
-        return false;
-    std::filesystem::permissions(
-        dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
-    return true;
+    const kwo::TourResult result = kwo::RunTour(dir);
+    for (const auto& problem : result.mProblems)
+        std::cerr << "tour: " << problem << "\n";
+    std::cout << result.mWritten.size() << " pictures in " << dir << "\n";
+    return result.mProblems.empty() && !result.mWritten.empty() ? 0 : 1;
 }
 
 } // namespace
@@ -115,11 +129,26 @@ int main(int argc, char** argv)
         std::cerr << error << "\n";
         return 2;
     }
-    const std::string dataDir = opts->dataDir.empty() ? DefaultDataDir() : opts->dataDir;
-    if (!PrepareDataDir(dataDir)) {
-        std::cerr << "cannot use the data folder " << dataDir << "\n";
+    if (!opts->tourDir.empty())
+        return RunTourAndReport(opts->tourDir);
+
+    // Taken before anything else runs, so a program file swapped later shows.
+    kwo::IntegrityCheck::CaptureBaseline();
+    if (opts->allowDebugger)
+        kwo::IntegrityCheck::SetEnabled(false);
+
+    const std::filesystem::path dataFolder = ResolveDataFolder(opts->dataDir);
+    std::shared_ptr<PrefsStore> store = PrefsStore::Open(dataFolder);
+    if (!store) {
+        // Running on without the store would lose every change silently.
+        std::cerr << "the settings store in " << dataFolder.string() << " cannot be opened\n";
         return 1;
     }
+    Prefs::Install(store);
+    if (!kwo::SimplifiedLoginSettings::LoadInstallation(dataFolder))
+        std::cerr << "the simplified-login settings of " << dataFolder.string()
+                  << " are unusable; defaults apply\n";
+
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
@@ -139,69 +168,80 @@ int main(int argc, char** argv)
         }
     }
 
-    Application app;
-    app.SetPersistentDataPath(dataDir);
-    UiRuntime ui(
-        app,
-        [] {
-            return std::pair{Screen::Width(), Screen::Height()};
-        },
-        renderer.get());
-
-    std::unique_ptr<SdlEventPump> pump;
-    if (renderer->IsWindowed()) {
-        SDL_Window* window = renderer->Window();
-        SdlEventPump::Callbacks cb;
-        cb.quit = [&app] { app.Quit(); };
-        cb.resized = [](int w, int h) { Screen::SetResolution(w, h); };
-        cb.focus = [&app](bool focused) { app.Pause(!focused); };
-        cb.programKey = [window](int key, bool ctrl) {
-            if (key == SDLK_F11 || (ctrl && key == SDLK_r)) {
-                // The phone is turned; the window follows when the app
-                // allows the new orientation.
-                int w = 0, h = 0, pw = 0, ph = 0;
-                SDL_GetWindowSize(window, &w, &h);
-                SDL_GetWindowSizeInPixels(window, &pw, &ph);
-                if (Screen::Rotate()) {
-                    const float sx = pw > 0 ? static_cast<float>(w) / pw : 1.f;
-                    const float sy = ph > 0 ? static_cast<float>(h) / ph : 1.f;
-                    SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx),
-                        static_cast<int>(Screen::Height() * sy));
-                }
-                return true;
-            }
-            return false;
-        };
-        pump = std::make_unique<SdlEventPump>(window, std::move(cb));
-    }
-    app.AddFrameHook(FramePhase::Events, [&] {
-        if (pump)
-            pump->Pump(app.GetScene().Input());
-        if (gStop)
-            app.Quit();
-    });
-
+    int exitCode = 0;
     {
-        Scene::Scope scope(app.GetScene());
-        Scene::LoadScope load(app.GetScene());
-        demo::BuildDemoPage();
-    }
+        Application app;
+        app.SetPersistentDataPath(dataFolder.string());
+        app.SetVersion(kwo::AppVersionText());
+        UiRuntime ui(
+            app,
+            [] {
+                return std::pair{Screen::Width(), Screen::Height()};
+            },
+            renderer.get());
 
-    if (!opts->screenshot.empty()) {
-        // A few frames so every Start has run and the layout has settled.
-        for (int i = 0; i < 5; ++i)
-            app.Step(1.f / 60.f);
-        ui.RenderNow();
-        const bool ok = renderer->SavePng(opts->screenshot);
-        renderer->EndFrame();
-        if (!ok) {
-            std::cerr << "cannot write " << opts->screenshot << "\n";
-            return 1;
+        std::unique_ptr<SdlEventPump> pump;
+        if (renderer->IsWindowed()) {
+            SDL_Window* window = renderer->Window();
+            SdlEventPump::Callbacks cb;
+            cb.quit = [&app] { app.Quit(); };
+            cb.resized = [](int w, int h) { Screen::SetResolution(w, h); };
+            cb.focus = [&app](bool focused) { app.Pause(!focused); };
+            cb.programKey = [window](int key, bool ctrl) {
+                if (key == SDLK_F11 || (ctrl && key == SDLK_r)) {
+                    // The phone is turned; the window follows when the app
+                    // allows the new orientation.
+                    int w = 0, h = 0, pw = 0, ph = 0;
+                    SDL_GetWindowSize(window, &w, &h);
+                    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+                    if (Screen::Rotate()) {
+                        const float sx = pw > 0 ? static_cast<float>(w) / pw : 1.f;
+                        const float sy = ph > 0 ? static_cast<float>(h) / ph : 1.f;
+                        SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx),
+                            static_cast<int>(Screen::Height() * sy));
+                    }
+                    return true;
+                }
+                return false;
+            };
+            pump = std::make_unique<SdlEventPump>(window, std::move(cb));
         }
-        return 0;
+        app.AddFrameHook(FramePhase::Events, [&] {
+            if (pump)
+                pump->Pump(app.GetScene().Input());
+            if (gStop)
+                app.Quit();
+        });
+
+        {
+            Scene::Scope scope(app.GetScene());
+            Scene::LoadScope load(app.GetScene());
+            if (opts->demo)
+                demo::BuildDemoPage();
+            else
+                kwo::BuildMainScene();
+        }
+
+        if (!opts->screenshot.empty()) {
+            // Enough frames for the start-up, the first page and its slide.
+            for (int i = 0; i < 90; ++i)
+                app.Step(1.f / 60.f);
+            ui.RenderNow();
+            const bool ok = renderer->SavePng(opts->screenshot);
+            renderer->EndFrame();
+            if (!ok) {
+                std::cerr << "cannot write " << opts->screenshot << "\n";
+                exitCode = 1;
+            }
+        } else {
+            if (!renderer->IsWindowed())
+                app.SetFrameRateCap(60);
+            app.Run();
+        }
     }
-    if (!renderer->IsWindowed())
-        app.SetFrameRateCap(60);
-    app.Run();
-    return 0;
+    kwo::Crypt::Dispose();
+    if (!Prefs::Save())
+        std::cerr << "the settings store could not be saved\n";
+    Prefs::Install(nullptr);
+    return exitCode;
 }
