@@ -103,20 +103,8 @@ public:
 
     ObjRef Find(std::string_view name)
     {
-        return FindIn(mScene.Switcher ? mScene.Switcher->CurrentPageClone() : ObjRef(), name);
-    }
-    static ObjRef FindIn(const ObjRef& root, std::string_view name)
-    {
-        if (!root)
-            return {};
-        for (auto* child : root->GetTransform().Children()) {
-            ObjRef go(&child->GetGameObject());
-            if (go->Name() == name)
-                return go;
-            if (auto found = FindIn(go, name))
-                return found;
-        }
-        return {};
+        const ObjRef page = mScene.Switcher ? mScene.Switcher->CurrentPageClone() : ObjRef();
+        return page ? page->FindDescendant(name) : ObjRef();
     }
 
     void Type(std::string_view field, std::string_view text, bool finish = true)

@@ -123,19 +123,10 @@ public:
     std::string Header() { return Main().PageHeaderText(); }
 
     // A descendant of the current page by object name (inactive ones too).
-    ObjRef Find(std::string_view name) { return FindIn(CurrentClone(), name); }
-    static ObjRef FindIn(const ObjRef& root, std::string_view name)
+    ObjRef Find(std::string_view name)
     {
-        if (!root)
-            return {};
-        for (auto* child : root->GetTransform().Children()) {
-            ObjRef go(&child->GetGameObject());
-            if (go->Name() == name)
-                return go;
-            if (auto found = FindIn(go, name))
-                return found;
-        }
-        return {};
+        const ObjRef page = CurrentClone();
+        return page ? page->FindDescendant(name) : ObjRef();
     }
     template <class T> T* Get(std::string_view name)
     {

@@ -126,6 +126,18 @@ Ref<GameObject> GameObject::Find(std::string_view childPath) const
     return t ? &t->GetGameObject() : nullptr;
 }
 
+Ref<GameObject> GameObject::FindDescendant(std::string_view name) const
+{
+    for (Transform* child : mTransform.Children()) {
+        GameObject& go = child->GetGameObject();
+        if (go.Name() == name)
+            return &go;
+        if (Ref<GameObject> found = go.FindDescendant(name))
+            return found;
+    }
+    return nullptr;
+}
+
 std::string GameObject::Path() const
 {
     const GameObject* p = Parent();

@@ -118,6 +118,9 @@ public:
 
     // Descendant by relative path "A/B/C", inactive ones included.
     Ref<GameObject> Find(std::string_view childPath) const;
+    // First descendant with that name, depth first in child order, inactive
+    // ones included; none for this object itself.
+    Ref<GameObject> FindDescendant(std::string_view name) const;
     // "Root/Child/This", for log lines and test messages.
     std::string Path() const;
 

@@ -114,6 +114,15 @@ TEST(Transform, FindByNameAndPath)
     EXPECT_EQ(canvas->Find("LoginPage/Password"), field);
     EXPECT_EQ(canvas->Find("Password"), Ref<GameObject>()) << "GameObject::Find is a relative path";
     EXPECT_EQ(field->Path(), "Canvas/LoginPage/Password");
+
+    // By name at any depth: the first in depth-first child order, inactive
+    // ones included, never the object itself.
+    auto later = GameObject::Create("Password", canvas);
+    EXPECT_EQ(canvas->FindDescendant("Password"), field) << "the page's field comes before the later child";
+    EXPECT_EQ(page->FindDescendant("LoginPage"), Ref<GameObject>());
+    Destroy(field);
+    scene.FlushDestroyed();
+    EXPECT_EQ(canvas->FindDescendant("Password"), later);
 }
 
 TEST(LayerMask, NamesAndMasks)
