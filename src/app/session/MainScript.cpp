@@ -165,7 +165,9 @@ LoginResultType MainScript::AdminPasswordLogin(std::string_view passwordString)
     if (mAdminPasswordFailedCount < mcMaxLoginFailedCount)
         return LoginResultType::FAILED;
     mAdminPasswordFailedCount = 0;
-    mAdminLoginWaitTime = now + mcAdminLoginWaitDuration;
+    // Read the clock anew: the check above spent a key derivation, and the
+    // wait is owed in full from now on.
+    mAdminLoginWaitTime = static_cast<float>(platform::Time::RealtimeSinceStartup()) + mcAdminLoginWaitDuration;
     return LoginResultType::FAILED_WAIT;
 }
 

@@ -107,6 +107,26 @@ TEST_F(MainScriptTest, ThirdWrongAdministratorPasswordStartsTenSecondsOfRefusal)
     EXPECT_EQ(s.CurrentName(), "UserLoginPage");
 }
 
+TEST_F(MainScriptTest, TenSecondWaitCountsFromTheEndOfTheThirdCheck)
+{
+    // On a phone the key derivation of a check takes a noticeable part of a
+    // second; the wait must not lose that time. Real time shows it here.
+    SessionScene s(true);
+    s.Settle();
+    platform::Clock::Set(std::make_shared<platform::SystemClock>());
+    platform::Time::Reset();
+    EXPECT_EQ(s.Main().AdminLogin("Falsch123"), R::FAILED);
+    EXPECT_EQ(s.Main().AdminLogin("Falsch123"), R::FAILED);
+    const double before = platform::Time::RealtimeSinceStartup();
+    EXPECT_EQ(s.Main().AdminLogin("Falsch123"), R::FAILED_WAIT);
+    const double after = platform::Time::RealtimeSinceStartup();
+    const double waitStart = MainScriptTestAccess::AdminLoginWaitTime(s.Main()) - MainScript::mcAdminLoginWaitDuration;
+    // The check itself is nearly all key derivation, so a wait taken from the
+    // clock before it starts in the first half of the call.
+    EXPECT_GT(waitStart, before + (after - before) / 2) << "before " << before << " after " << after;
+    EXPECT_LE(waitStart, after + 1e-3);
+}
+
 TEST_F(MainScriptTest, SettingsLoginSharesTheAdministratorCounterAcrossLogouts)
 {
     SessionScene s(true);

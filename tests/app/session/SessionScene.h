@@ -28,6 +28,7 @@ namespace kwo {
 // Reaches the parts of the controller that no caller of the app may touch.
 struct MainScriptTestAccess {
     static void Unlock() { MainScript::msAppLockedFlag = false; }
+    static float AdminLoginWaitTime(const MainScript& m) { return m.mAdminLoginWaitTime; }
 };
 
 namespace test {
