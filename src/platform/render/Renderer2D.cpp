@@ -506,6 +506,9 @@ Vector2 Renderer2D::DrawText(
 {
     if (req.text.empty())
         return {};
+    // A label can be the first thing a page draws on its background; the
+    // held-back clear must land before it, not wipe it later.
+    EnsureCleared();
     CachedText* t = TextTexture(req);
     if (!t->texture && t->coverage.empty())
         return {};

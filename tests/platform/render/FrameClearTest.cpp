@@ -1,0 +1,90 @@
+#include "platform/render/Renderer2D.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kwo::platform {
+namespace {
+
+// The renderer holds a frame's clear back until the first real draw, so a
+// page background that covers the whole frame replaces the clear instead of
+// painting every pixel twice. Whatever is drawn first must still come before
+// that clear, on both targets: the off-screen one blends text itself, a
+// window draws text as textures. The window runs on SDL's dummy video driver
+// so the test needs no display.
+struct Target {
+    const char* name;
+    std::function<std::unique_ptr<Renderer2D>()> create;
+};
+
+std::unique_ptr<Renderer2D> DummyWindow(int w, int h)
+{
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    return Renderer2D::CreateWindowed("test", w, h);
+}
+
+const Target kTargets[] = {
+    {"off-screen", [] { return Renderer2D::CreateOffscreen(200, 100); }},
+    {"window", [] { return DummyWindow(200, 100); }},
+};
+
+// Pixels in `box` that differ from `bg`.
+int Inked(const Renderer2D& r, const Rect& box, Color32 bg)
+{
+    int n = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.YMax()); ++y)
+        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.XMax()); ++x)
+            if (const auto c = r.ReadPixel(x, y); c && (c->r != bg.r || c->g != bg.g || c->b != bg.b))
+                ++n;
+    return n;
+}
+
+TEST(FrameClearTest, DrawsBeforeTheHeldBackClearSurviveIt)
+{
+    const Color bgColor{0.95f, 0.96f, 0.97f, 1.f};
+    const Color32 bg = Color32::From(bgColor);
+    const Rect textBox{0, 0, 200, 50};
+    // Each opener is the first thing drawn on the page background; a small
+    // opaque fill further down then forces the clear out.
+    struct Opener {
+        const char* name;
+        std::function<void(Renderer2D&)> draw;
+    };
+    const Opener openers[] = {
+        {"text", [&](Renderer2D& r) {
+             r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
+         }},
+        {"clipped text", [&](Renderer2D& r) {
+             r.PushClip(textBox);
+             r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
+             r.PopClip();
+         }},
+        {"rect", [&](Renderer2D& r) { r.FillRect({10, 10, 20, 20}, Color::Black()); }},
+        {"rounded rect", [&](Renderer2D& r) { r.FillRoundedRect({10, 10, 40, 20}, 6, Color::Black()); }},
+    };
+    for (const Target& t : kTargets) {
+        SCOPED_TRACE(t.name);
+        auto r = t.create();
+        if (!r && std::string(t.name) == "window")
+            GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+        ASSERT_NE(r, nullptr);
+        for (const Opener& o : openers) {
+            SCOPED_TRACE(o.name);
+            r->BeginFrame(Color::White());
+            r->FillRect({0, 0, 200, 100}, bgColor);
+            o.draw(*r);
+            r->FillRect({0, 80, 50, 20}, Color::Black());
+            EXPECT_GT(Inked(*r, textBox, bg), 20);
+            // The held-back background did reach the frame.
+            EXPECT_EQ(Inked(*r, {150, 50, 50, 30}, bg), 0);
+            r->EndFrame();
+        }
+    }
+}
+
+} // namespace
+} // namespace kwo::platform
