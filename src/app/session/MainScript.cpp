@@ -270,8 +270,15 @@ void MainScript::Init()
     if (!pss)
         return;
     if (!pss->IsSwitched()) {
-        mCors->StartCoroutine(CoroutineBody::Bind(platform::Ref<MainScript>(this), &MainScript::InitCoR));
+        mInitCor = mCors->StartCoroutine(
+            CoroutineBody::Bind(platform::Ref<MainScript>(this), &MainScript::InitCoR));
         return;
+    }
+    // An earlier decision still waiting for its slide is stale now: run
+    // later, it would undo whatever the pages did after this one.
+    if (mInitCor) {
+        mCors->StopCoroutine(mInitCor);
+        mInitCor.reset();
     }
     InitNow();
 }

@@ -109,6 +109,8 @@ private:
     int32_t mUserPasswordFailedCount = 0;
     float mAdminLoginWaitTime = 0.0f;
     CorsPtr mCors;
+    // The start-up decision waiting for a slide to end, if any.
+    CorpPtr mInitCor;
 };
 
 } // namespace kwo

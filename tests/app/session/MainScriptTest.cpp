@@ -318,6 +318,33 @@ TEST_F(MainScriptTest, WipeDuringASlideStillGivesTheFirstRunPagesTheirWayBack)
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 }
 
+TEST_F(MainScriptTest, StartUpDecisionTakenAtOnceCancelsOneStillWaitingForASlide)
+{
+    SessionScene s(true);
+    s.Settle();
+    ASSERT_EQ(s.Main().AdminLogin(kAdminPassword), R::SUCCEEDED);
+    s.Step(3);
+    ASSERT_FALSE(s.Switcher()->IsSwitched());
+    s.Main().AdminLogout(); // waits for the slide to the user login
+    // The slide ends after the controller's turn in that frame, so the
+    // waiting decision has not run yet when the next one is taken at once.
+    for (int i = 0; i < 600 && !s.Switcher()->IsSwitched(); ++i)
+        s.Step();
+    s.Main().Init();
+    for (int i = 0; i < 600 && s.Switcher()->IsSwitched(); ++i)
+        s.Step();
+    for (int i = 0; i < 600 && !s.Switcher()->IsSwitched(); ++i)
+        s.Step();
+    ASSERT_EQ(s.CurrentName(), "AdminLoginPage");
+
+    // A stale decision would throw this login back to the administrator
+    // page, where a logged-in administrator can no longer log in.
+    ASSERT_EQ(s.Main().AdminLogin(kAdminPassword), R::SUCCEEDED);
+    s.Settle();
+    EXPECT_EQ(s.CurrentName(), "UserLoginPage");
+    EXPECT_EQ(s.HistoryNames(), "AdminLoginPage UserLoginPage");
+}
+
 TEST_F(MainScriptTest, LockedAppKeepsItsMessageAndIgnoresInitAndDialogCalls)
 {
     SessionScene s(true);
