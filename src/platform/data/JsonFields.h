@@ -1,6 +1,12 @@
 // The visitor a record's Fields() is called with (see ISerializable.h).
 //
-// One pass writes the fields into a JSON object; reading runs two passes over
+// Writing appends the text straight to the output (no JSON tree in between:
+// a list of thousands of records would otherwise pay for a tree node and a
+// key copy per field, then walk the tree again to print it). Scalars that
+// need escaping or number formatting go through nlohmann's own printer, so
+// the text is byte for byte what printing the tree would give. A record
+// that names one field twice falls back to the tree, whose object keeps the
+// first position and the last value. Reading runs two passes over
 // the parsed text: a check pass that touches nothing and fails on a member of
 // the wrong type, then a read pass that cannot fail. So a failed load leaves
 // the record exactly as it was, without copying the record first.
@@ -15,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <concepts>
 #include <limits>
 #include <memory>
@@ -52,11 +60,16 @@ public:
 
 private:
     friend class JsonSerializer;
-    enum class Mode { Write, Check, Read };
+    enum class Mode { Write, Text, Check, Read };
 
     explicit JsonFields(nlohmann::ordered_json& out)
         : mMode(Mode::Write)
         , mOut(&out)
+    {
+    }
+    explicit JsonFields(std::string& text)
+        : mMode(Mode::Text)
+        , mText(&text)
     {
     }
     JsonFields(Mode mode, nlohmann::json& in)
@@ -66,16 +79,28 @@ private:
     }
 
     template <class T> static nlohmann::ordered_json Write(T& value);
+    // Appends value's text; false when a record inside names a field twice.
+    template <class T> [[nodiscard]] static bool WriteText(T& value, std::string& text);
+    static void WriteTextString(std::string_view value, std::string& text);
+    static void WriteTextScalar(const nlohmann::ordered_json& value, std::string& text);
     template <class T> static bool Check(const nlohmann::json& in, T& sample);
     template <class T> static void Read(nlohmann::json& in, T& value);
 
     static nlohmann::ordered_json WriteRecord(ISerializable& record);
+    [[nodiscard]] static bool WriteRecordText(ISerializable& record, std::string& text);
     static bool CheckRecord(const nlohmann::json& in, ISerializable& sample);
     static void ReadRecord(nlohmann::json& in, ISerializable& record);
 
     Mode mMode;
     nlohmann::ordered_json* mOut = nullptr;
     nlohmann::json* mIn = nullptr;
+    std::string* mText = nullptr;
+    // The names written so far into this object, to catch a repeated one;
+    // records list a handful of fields, so a short inline table does.
+    static constexpr size_t mcInlineNames = 8;
+    std::array<std::string_view, mcInlineNames> mNames{};
+    size_t mNameCount = 0;
+    std::vector<std::string_view> mMoreNames;
     bool mOk = true;
 };
 
@@ -87,6 +112,24 @@ template <class T> void JsonFields::operator()(std::string_view name, T& value)
     }
     if (!mOk)
         return;
+    if (mMode == Mode::Text) {
+        const auto seen = mNames.begin() + static_cast<std::ptrdiff_t>(std::min(mNameCount, mcInlineNames));
+        if (std::find(mNames.begin(), seen, name) != seen
+            || std::find(mMoreNames.begin(), mMoreNames.end(), name) != mMoreNames.end()) {
+            mOk = false;
+            return;
+        }
+        if (mNameCount < mcInlineNames)
+            mNames[mNameCount] = name;
+        else
+            mMoreNames.push_back(name);
+        if (mNameCount++ > 0)
+            mText->push_back(',');
+        WriteTextString(name, *mText);
+        mText->push_back(':');
+        mOk = WriteText(value, *mText);
+        return;
+    }
     auto it = mIn->find(name);
     if (it == mIn->end())
         return; // a missing member keeps the current value
@@ -124,6 +167,53 @@ template <class T> nlohmann::ordered_json JsonFields::Write(T& value)
                 elements.push_back(Write(e));
         }
         return array;
+    } else {
+        static_assert(sizeof(T) == 0, "JsonFields: unsupported field type");
+    }
+}
+
+template <class T> bool JsonFields::WriteText(T& value, std::string& text)
+{
+    using namespace json_detail;
+    if constexpr (std::same_as<T, bool>) {
+        text.append(value ? "true" : "false");
+        return true;
+    } else if constexpr (std::same_as<T, std::string>) {
+        WriteTextString(value, text);
+        return true;
+    } else if constexpr (Integer<T> || std::floating_point<T> || std::is_enum_v<T>) {
+        WriteTextScalar(Write(value), text);
+        return true;
+    } else if constexpr (Record<T>) {
+        return WriteRecordText(value, text);
+    } else if constexpr (IsSharedPtr<T>::value) {
+        if (!value) {
+            text.append("null");
+            return true;
+        }
+        return WriteText(*value, text);
+    } else if constexpr (IsVector<T>::value) {
+        using E = typename T::value_type;
+        text.push_back('[');
+        bool first = true;
+        if constexpr (std::same_as<E, bool>) {
+            for (bool b : value) {
+                if (!first)
+                    text.push_back(',');
+                first = false;
+                text.append(b ? "true" : "false");
+            }
+        } else {
+            for (E& e : value) {
+                if (!first)
+                    text.push_back(',');
+                first = false;
+                if (!WriteText(e, text))
+                    return false;
+            }
+        }
+        text.push_back(']');
+        return true;
     } else {
         static_assert(sizeof(T) == 0, "JsonFields: unsupported field type");
     }

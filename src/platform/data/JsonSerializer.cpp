@@ -1,5 +1,6 @@
 #include "platform/data/JsonSerializer.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace kwo::platform {
@@ -10,6 +11,38 @@ nlohmann::ordered_json JsonFields::WriteRecord(ISerializable& record)
     JsonFields fields(object);
     record.Fields(fields);
     return object;
+}
+
+bool JsonFields::WriteRecordText(ISerializable& record, std::string& text)
+{
+    text.push_back('{');
+    JsonFields fields(text);
+    record.Fields(fields);
+    text.push_back('}');
+    return fields.mOk;
+}
+
+void JsonFields::WriteTextString(std::string_view value, std::string& text)
+{
+    // Printable ASCII other than the quote and the backslash is printed as
+    // it stands; everything else (escapes, UTF-8, bytes to replace) is left
+    // to nlohmann's printer.
+    const bool plain = std::all_of(
+        value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+    if (!plain) {
+        WriteTextScalar(nlohmann::ordered_json(std::string(value)), text);
+        return;
+    }
+    text.push_back('"');
+    text.append(value);
+    text.push_back('"');
+}
+
+void JsonFields::WriteTextScalar(const nlohmann::ordered_json& value, std::string& text)
+{
+    nlohmann::detail::serializer<nlohmann::ordered_json> printer(
+        nlohmann::detail::output_adapter<char>(text), ' ', nlohmann::ordered_json::error_handler_t::replace);
+    printer.dump(value, false, false, 0);
 }
 
 bool JsonFields::CheckRecord(const nlohmann::json& in, ISerializable& sample)
@@ -30,6 +63,9 @@ void JsonFields::ReadRecord(nlohmann::json& in, ISerializable& record)
 
 std::string JsonSerializer::ToJson(ISerializable& record)
 {
+    std::string text;
+    if (JsonFields::WriteRecordText(record, text))
+        return text;
     return JsonFields::WriteRecord(record).dump(
         -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

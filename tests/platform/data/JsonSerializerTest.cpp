@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kwo::platform {
@@ -258,6 +259,82 @@ TEST(JsonSerializerTest, InvalidUtf8IsReplacedWhenWriting)
     EXPECT_EQ(back.mName,
         "a\xEF\xBF\xBD"
         "b");
+}
+
+// The writer prints straight to text; what it prints must be exactly what
+// nlohmann prints for the same tree, since stored texts and checksums over
+// them depend on every byte.
+TEST(JsonSerializerTest, WrittenTextMatchesThePrintedTreeByteForByte)
+{
+    const auto printed = [](const nlohmann::ordered_json& tree) {
+        return tree.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    };
+    const std::string texts[] = {
+        "",
+        "plain ASCII ~ {}[]:,",
+        "\"quoted\"",
+        "back\\slash",
+        std::string("nul\0inside", 10),
+        "\x01\x08\t\n\x0B\x0C\r\x1F",
+        "unit\x1Fseparator",
+        "\x7F delete",
+        "Spielger\xC3\xA4t \xE2\x82\xAC \xF0\x9F\x8E\xB0",
+        "\xFF lone high byte",
+        "\x80 lone continuation",
+        "\xC3\x28 bad second byte",
+        "\xC0\xAF overlong slash",
+        "\xED\xA0\x80 encoded surrogate",
+        "cut at the end \xE2\x82",
+        "\xF4\x90\x80\x80 past U+10FFFF",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Item item;
+        item.mName = text;
+        item.mPlace = -7;
+        nlohmann::ordered_json tree = {{"mName", text}, {"mPlace", -7}, {"mFlag", false}};
+        EXPECT_EQ(JsonSerializer::ToJson(item), printed(tree));
+    }
+    const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3.0, 1e300, -2.5e-7, 5e-324, 1e21, 123456789012345678.0,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (double d : doubles) {
+        SCOPED_TRACE(d);
+        Everything e;
+        e.mDouble = d;
+        e.mFloat = static_cast<float>(d);
+        const std::string text = JsonSerializer::ToJson(e);
+        const auto at = [&](std::string_view member) {
+            const size_t start = text.find(member) + member.size();
+            return text.substr(start, text.find(',', start) - start);
+        };
+        EXPECT_EQ(at(R"("mDouble":)"), printed(d));
+        EXPECT_EQ(at(R"("mFloat":)"), printed(static_cast<double>(static_cast<float>(d))));
+    }
+}
+
+// A record that names a field twice keeps the tree's rule: one member, at
+// the first position, with the last value.
+TEST(JsonSerializerTest, RepeatedFieldNameKeepsFirstPlaceAndLastValue)
+{
+    struct Twice : ISerializable {
+        std::string mA = "first";
+        std::string mB = "second";
+        int32_t mC = 3;
+        void Fields(JsonFields& f) override
+        {
+            f("mX", mA);
+            f("mC", mC);
+            f("mX", mB);
+        }
+    };
+    struct Holder : ISerializable {
+        std::vector<Twice> mList = std::vector<Twice>(2);
+        void Fields(JsonFields& f) override { f("mList", mList); }
+    };
+    Twice twice;
+    EXPECT_EQ(JsonSerializer::ToJson(twice), R"({"mX":"second","mC":3})");
+    Holder holder;
+    EXPECT_EQ(JsonSerializer::ToJson(holder), R"({"mList":[{"mX":"second","mC":3},{"mX":"second","mC":3}]})");
 }
 
 TEST(JsonSerializerTest, FromJsonMakesAFreshRecordOrNull)
