@@ -51,9 +51,14 @@ concept YieldInstructionValue = std::derived_from<std::remove_cvref_t<T>, IYield
 class CorRunner {
 public:
     struct promise_type {
-        CorValue mValue;
+        // The fields a step reads come first, next to the frame's resume entry.
         std::exception_ptr mException;
         bool mResumingFlag = false;
+        bool mHasAliveCheck = false;
+        CorValue mValue;
+        // Kept in the frame, so it travels with the handle and costs the
+        // runner object nothing on the way to resume().
+        std::function<bool()> mAlive;
 
         CorRunner get_return_object()
         {
@@ -113,7 +118,6 @@ public:
     CorRunner() = default;
     CorRunner(CorRunner&& other) noexcept
         : mHandle(std::exchange(other.mHandle, {}))
-        , mAlive(std::move(other.mAlive))
     {
     }
     CorRunner& operator=(CorRunner&& other) noexcept
@@ -121,7 +125,6 @@ public:
         if (this != &other) {
             Destroy();
             mHandle = std::exchange(other.mHandle, {});
-            mAlive = std::move(other.mAlive);
         }
         return *this;
     }
@@ -133,20 +136,61 @@ public:
     // ran to its end (or its owner is gone). An exception of the body is
     // rethrown here. Safe against the runner object itself being moved or
     // replaced while the body runs: only the local handle is used after resume.
-    bool Advance();
+    // Inline: it is the heart of every scheduler step.
+    bool Advance()
+    {
+        const Handle handle = mHandle;
+        if (!handle || handle.done())
+            return false;
+        promise_type& promise = handle.promise();
+        if (promise.mHasAliveCheck && !promise.mAlive()) {
+            promise.mValue.Clear();
+            return false;
+        }
+        {
+            ResumingMark mark(promise);
+            handle.resume();
+        }
+        if (promise.mException) [[unlikely]]
+            std::rethrow_exception(std::exchange(promise.mException, nullptr));
+        return !handle.done();
+    }
 
     // The value of the last yield; EMPTY before the first one and after the end.
-    const CorValue& Current() const;
+    const CorValue& Current() const { return mHandle ? mHandle.promise().mValue : EmptyValue(); }
 
     bool IsResuming() const { return mHandle && mHandle.promise().mResumingFlag; }
     bool IsDone() const { return !mHandle || mHandle.done(); }
     Handle GetHandle() const { return mHandle; }
 
     // A test consulted before each resume; once it fails the runner counts as
-    // ended. Used by bodies bound to an owner that may be destroyed first.
-    void SetAliveCheck(std::function<bool()> alive) { mAlive = std::move(alive); }
+    // ended. Used by bodies bound to an owner that may be destroyed first. A
+    // runner without a body has nothing to resume and keeps no test.
+    void SetAliveCheck(std::function<bool()> alive)
+    {
+        if (!mHandle)
+            return;
+        promise_type& promise = mHandle.promise();
+        promise.mHasAliveCheck = static_cast<bool>(alive);
+        promise.mAlive = std::move(alive);
+    }
 
 private:
+    // Clears the resuming mark even when the body throws out of resume().
+    struct ResumingMark {
+        promise_type& promise;
+        explicit ResumingMark(promise_type& p)
+            : promise(p)
+        {
+            promise.mResumingFlag = true;
+        }
+        ~ResumingMark() { promise.mResumingFlag = false; }
+        ResumingMark(const ResumingMark&) = delete;
+        ResumingMark& operator=(const ResumingMark&) = delete;
+    };
+
+    static const CorValue& EmptyValue();
+
     explicit CorRunner(Handle handle)
         : mHandle(handle)
     {
@@ -159,7 +203,6 @@ private:
     }
 
     Handle mHandle;
-    std::function<bool()> mAlive;
 };
 
 } // namespace kwo

@@ -8,13 +8,14 @@ namespace kwo {
 
 CoroutineProperties::CoroutineProperties(const CoroutineSchedulerPrivateKey&, CoroutineBody coroutine,
                                          LayerType pauseLayer, LayerType stopLayer, LayerType restartLayer)
-    : mThisUniqueId(++msUniqueIdCounter)
+    : mPauseLayer(pauseLayer)
+    , mThisUniqueId(++msUniqueIdCounter)
     , mCoroutine(std::move(coroutine))
-    , mCoroutineEnumerator(mCoroutine.NewRunner())
     , mStopLayer(stopLayer)
-    , mPauseLayer(pauseLayer)
     , mRestartLayer(restartLayer)
 {
+    // The runner sits in front of the body it comes from (see the header).
+    mCoroutineEnumerator = mCoroutine.NewRunner();
 }
 
 CoroutineProperties::~CoroutineProperties() = default;

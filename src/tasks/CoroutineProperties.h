@@ -91,36 +91,40 @@ private:
 
     static inline uint64_t msUniqueIdCounter = 0;
 
-    uint64_t mThisUniqueId;
-    std::vector<CorpPtr> mChildCorpList;
-    CoroutineBody mCoroutine;
+    // Read on every step of the task. Kept together at the front, so a step
+    // of a task that only waits touches one or two cache lines of it.
     CorRunner mCoroutineEnumerator;
-    std::vector<FinishedCoRCallback> mFinishedCoRCallback;
+    // Counts restarts, so a step notices that user code restarted the task under it.
+    uint64_t mRunGeneration = 0;
+    uint64_t mSteppingGeneration = 0;
+    // Runners replaced while their own frame was running (mResumeDepth > 0),
+    // parked here instead of being destroyed under that frame.
+    std::vector<CorRunner> mRetiredRunners;
+    // Nesting depth of resumes of this task.
+    int mResumeDepth = 0;
+    CommandType mCommand = CommandType::NONE;
+    LayerType mPauseLayer;
     bool mInitializedFlag = false;
     bool mActiveFlag = false;
     bool mPausedFlag = false;
     bool mParentPausedFlag = false;
-    CommandType mCommand = CommandType::NONE;
+    // Set while a step of this run (mSteppingGeneration) is in progress, so
+    // that a task stepping itself from its own body or instruction is not
+    // resumed re-entrantly.
+    bool mSteppingFlag = false;
+
+    uint64_t mThisUniqueId;
+    std::vector<CorpPtr> mChildCorpList;
+    CoroutineBody mCoroutine;
+    std::vector<FinishedCoRCallback> mFinishedCoRCallback;
     LayerType mStopLayer;
-    LayerType mPauseLayer;
     LayerType mRestartLayer;
     std::any mReturnValue;
     std::exception_ptr mException;
     std::weak_ptr<CoroutineProperties> mParentCorp;
     uint64_t mCorsUniqueId = 0;
-
-    // Bookkeeping of the scheduler that holds the task.
+    // Slot in the list of the scheduler that holds the task.
     size_t mListIndex = 0;
-    // Counts restarts, so a step notices that user code restarted the task under it.
-    uint64_t mRunGeneration = 0;
-    // Nesting depth of resumes of this task; while > 0 a replaced runner is
-    // parked here instead of being destroyed under its own running frame.
-    int mResumeDepth = 0;
-    std::vector<CorRunner> mRetiredRunners;
-    // Set while a step of this run is in progress, so that a task stepping
-    // itself from its own body or instruction is not resumed re-entrantly.
-    bool mSteppingFlag = false;
-    uint64_t mSteppingGeneration = 0;
 };
 
 } // namespace kwo

@@ -489,7 +489,10 @@ void CoroutineScheduler::ReportException(CoroutineProperties& corp, const std::e
     }
 }
 
-bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation)
+// Forced inline into its one caller: for a task that only waits, a call of
+// its own cost about as much as the work it does.
+[[gnu::always_inline]] inline CoroutineScheduler::AdvanceResult
+CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation)
 {
     try {
         {
@@ -508,11 +511,12 @@ bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType u
                 corp.SetActiveFlag(Key(), false);
         }
         if (corp.mRunGeneration != generation || !corp.IsActive())
-            return false;
+            return AdvanceResult::CHECK;
         corp.mInitializedFlag = true;
         const CorValue& value = corp.mCoroutineEnumerator.Current();
-        if (value.kind != CorValue::Kind::INSTRUCTION)
-            return false;
+        // Nothing ran since the check above, so the step need not look again.
+        if (value.kind != CorValue::Kind::INSTRUCTION) [[likely]]
+            return AdvanceResult::WAIT;
         // Start() may restart the task and so destroy the runner holding it.
         const std::shared_ptr<IYieldInstruction> instruction = value.instruction;
         bool ok;
@@ -521,23 +525,23 @@ bool CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType u
             ok = instruction->Start(updateType, *this);
         }
         if (corp.mRunGeneration != generation)
-            return false;
+            return AdvanceResult::CHECK;
         if (ok)
-            return true;
+            return AdvanceResult::AGAIN;
         if (instruction->IsBreakFamily())
             corp.SetActiveFlag(Key(), false);
-        return false;
+        return AdvanceResult::CHECK;
     } catch (...) {
         if (corp.mRunGeneration != generation) {
             // The run that raised it is gone (restarted from a callback); only report it.
             if (platform::IsDevelopmentBuild())
                 platform::Log::Error(ExceptionText(std::current_exception()) + StackTraceText());
-            return false;
+            return AdvanceResult::CHECK;
         }
         // Ended by its own body or instruction: its callbacks see it as current.
         CurrentGuard current(*this, &corp);
         ReportException(corp, std::current_exception());
-        return false;
+        return AdvanceResult::CHECK;
     }
 }
 
@@ -588,7 +592,7 @@ bool CoroutineScheduler::UpdateCoroutineInternal(CoroutineProperties& corp, Upda
         if (waitFlag) {
             const CorValue& value = corp.mCoroutineEnumerator.Current();
             switch (value.kind) {
-            case CorValue::Kind::EMPTY:
+            [[likely]] case CorValue::Kind::EMPTY:
                 if (updateType != UpdateType::NORMAL)
                     return true;
                 break;
@@ -615,10 +619,12 @@ bool CoroutineScheduler::UpdateCoroutineInternal(CoroutineProperties& corp, Upda
             }
         }
         waitFlag = false;
-        const bool again = AdvanceCaptured(corp, updateType, generation);
+        const AdvanceResult result = AdvanceCaptured(corp, updateType, generation);
+        if (result == AdvanceResult::WAIT) [[likely]]
+            return true;
         if (corp.mRunGeneration != generation)
             return IsAttachedHere(corp);
-        if (again)
+        if (result == AdvanceResult::AGAIN)
             continue;
         if (corp.IsActive())
             return true;

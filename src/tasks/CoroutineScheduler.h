@@ -96,7 +96,13 @@ private:
     class CurrentGuard;
 
     bool UpdateCoroutineInternal(CoroutineProperties& corp, UpdateType updateType);
-    bool AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation);
+    // What a resume of a task leaves its step to do.
+    enum class AdvanceResult : uint8_t {
+        AGAIN, // an instruction let the task go on in the same step
+        WAIT,  // same run, still active, waiting: the step is over
+        CHECK, // anything else: the step looks at the task's state again
+    };
+    AdvanceResult AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation);
     void ReportException(CoroutineProperties& corp, const std::exception_ptr& ex);
     void SetPauseFlag(CoroutineProperties& corp, bool pauseFlag);
     void Attach(const CorpPtr& corp);
