@@ -72,7 +72,7 @@ private:
         , mText(&text)
     {
     }
-    JsonFields(Mode mode, nlohmann::json& in)
+    JsonFields(Mode mode, nlohmann::ordered_json& in)
         : mMode(mode)
         , mIn(&in)
     {
@@ -83,17 +83,17 @@ private:
     template <class T> [[nodiscard]] static bool WriteText(T& value, std::string& text);
     static void WriteTextString(std::string_view value, std::string& text);
     static void WriteTextScalar(const nlohmann::ordered_json& value, std::string& text);
-    template <class T> static bool Check(const nlohmann::json& in, T& sample);
-    template <class T> static void Read(nlohmann::json& in, T& value);
+    template <class T> static bool Check(const nlohmann::ordered_json& in, T& sample);
+    template <class T> static void Read(nlohmann::ordered_json& in, T& value);
 
     static nlohmann::ordered_json WriteRecord(ISerializable& record);
     [[nodiscard]] static bool WriteRecordText(ISerializable& record, std::string& text);
-    static bool CheckRecord(const nlohmann::json& in, ISerializable& sample);
-    static void ReadRecord(nlohmann::json& in, ISerializable& record);
+    static bool CheckRecord(const nlohmann::ordered_json& in, ISerializable& sample);
+    static void ReadRecord(nlohmann::ordered_json& in, ISerializable& record);
 
     Mode mMode;
     nlohmann::ordered_json* mOut = nullptr;
-    nlohmann::json* mIn = nullptr;
+    nlohmann::ordered_json* mIn = nullptr;
     std::string* mText = nullptr;
     // The names written so far into this object, to catch a repeated one;
     // records list a handful of fields, so a short inline table does.
@@ -219,7 +219,7 @@ template <class T> bool JsonFields::WriteText(T& value, std::string& text)
     }
 }
 
-template <class T> bool JsonFields::Check(const nlohmann::json& in, T& sample)
+template <class T> bool JsonFields::Check(const nlohmann::ordered_json& in, T& sample)
 {
     using namespace json_detail;
     if constexpr (std::same_as<T, bool>) {
@@ -266,7 +266,7 @@ template <class T> bool JsonFields::Check(const nlohmann::json& in, T& sample)
     }
 }
 
-template <class T> void JsonFields::Read(nlohmann::json& in, T& value)
+template <class T> void JsonFields::Read(nlohmann::ordered_json& in, T& value)
 {
     using namespace json_detail;
     if constexpr (std::same_as<T, bool>) {

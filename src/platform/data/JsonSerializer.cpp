@@ -45,17 +45,17 @@ void JsonFields::WriteTextScalar(const nlohmann::ordered_json& value, std::strin
     printer.dump(value, false, false, 0);
 }
 
-bool JsonFields::CheckRecord(const nlohmann::json& in, ISerializable& sample)
+bool JsonFields::CheckRecord(const nlohmann::ordered_json& in, ISerializable& sample)
 {
     if (!in.is_object())
         return false;
     // Check mode only looks up members and never writes through the pointer.
-    JsonFields fields(Mode::Check, const_cast<nlohmann::json&>(in));
+    JsonFields fields(Mode::Check, const_cast<nlohmann::ordered_json&>(in));
     sample.Fields(fields);
     return fields.mOk;
 }
 
-void JsonFields::ReadRecord(nlohmann::json& in, ISerializable& record)
+void JsonFields::ReadRecord(nlohmann::ordered_json& in, ISerializable& record)
 {
     JsonFields fields(Mode::Read, in);
     record.Fields(fields);
@@ -73,7 +73,11 @@ std::string JsonSerializer::ToJson(ISerializable& record)
 bool JsonSerializer::FromJsonOverwrite(std::string_view text, ISerializable& record)
 {
     try {
-        nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+        // An object parsed as a small vector of members costs one allocation
+        // instead of one tree node per member; lookups by name find the
+        // same member either way (a repeated name keeps its last value).
+        nlohmann::ordered_json document
+            = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
         if (document.is_discarded() || !JsonFields::CheckRecord(document, record))
             return false;
         JsonFields::ReadRecord(document, record);

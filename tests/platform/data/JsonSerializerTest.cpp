@@ -198,6 +198,17 @@ TEST(JsonSerializerTest, OverwriteIgnoresUnknownAndKeepsMissingMembers)
     EXPECT_EQ(e.mItems[0]->mPlace, 0);
 }
 
+TEST(JsonSerializerTest, RepeatedMemberInTheTextCountsWithItsLastValue)
+{
+    Everything e;
+    ASSERT_TRUE(JsonSerializer::FromJsonOverwrite(R"({"mI32":1,"mText":"a","mI32":2})", e));
+    EXPECT_EQ(e.mI32, 2);
+    EXPECT_EQ(e.mText, "a");
+    EXPECT_FALSE(JsonSerializer::FromJsonOverwrite(R"({"mI32":1,"mI32":"2"})", e));
+    EXPECT_TRUE(JsonSerializer::FromJsonOverwrite(R"({"mI32":"2","mI32":3})", e));
+    EXPECT_EQ(e.mI32, 3);
+}
+
 TEST(JsonSerializerTest, NestedRecordIsOverwrittenInPlace)
 {
     Everything e = Filled();
