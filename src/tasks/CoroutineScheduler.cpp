@@ -268,7 +268,7 @@ void CoroutineScheduler::Update(UpdateType updateType)
     const size_t n = mCorpsList.size();
     for (size_t i = 0; i < n; ++i) {
         CoroutineProperties* corp = mCorpsList[i].get();
-        if (corp)
+        if (corp && !TryPlainStep(*corp, updateType))
             UpdateCoroutineInternal(*corp, updateType);
     }
 }
@@ -545,6 +545,39 @@ CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType update
     }
 }
 
+// Taken only when StepLoop would pass every check straight to the resume:
+// a NORMAL tick, a task not already stepping, initialized and waiting on an
+// empty yield, no deferred command, no pause anywhere, command NONE.
+[[gnu::always_inline]] inline bool CoroutineScheduler::TryPlainStep(CoroutineProperties& corp,
+                                                                     UpdateType updateType)
+{
+    if (updateType != UpdateType::NORMAL || corp.mSteppingFlag || !corp.mInitializedFlag
+        || corp.mCommand != CommandType::NONE || corp.mPausedFlag || corp.mParentPausedFlag || msPauseAllFlag
+        || mPauseFlag || !msCommandList.empty() || LayerMatches(corp.mPauseLayer, mPauseMask | msPauseAllMask)
+        || corp.mCoroutineEnumerator.Current().kind != CorValue::Kind::EMPTY)
+        return false;
+    const uint64_t generation = corp.mRunGeneration;
+    SteppingMark mark(corp, corp.mSteppingFlag, corp.mSteppingGeneration, generation);
+    const AdvanceResult result = AdvanceCaptured(corp, updateType, generation);
+    if (result != AdvanceResult::WAIT) [[unlikely]]
+        FinishStep(corp, updateType, generation, result);
+    return true;
+}
+
+// The end of StepLoop's pass after a resume that did not simply wait.
+bool CoroutineScheduler::FinishStep(CoroutineProperties& corp, UpdateType updateType, uint64_t generation,
+                                    AdvanceResult result)
+{
+    if (corp.mRunGeneration != generation)
+        return IsAttachedHere(corp);
+    if (result == AdvanceResult::AGAIN)
+        return StepLoop(corp, updateType, generation, false);
+    if (corp.IsActive())
+        return true;
+    RemoveCorp(corp);
+    return false;
+}
+
 bool CoroutineScheduler::UpdateCoroutineInternal(CoroutineProperties& corp, UpdateType updateType)
 {
     // A task stepping itself from its own body or instruction: its runner is
@@ -553,7 +586,12 @@ bool CoroutineScheduler::UpdateCoroutineInternal(CoroutineProperties& corp, Upda
         return IsAttachedHere(corp);
     const uint64_t generation = corp.mRunGeneration;
     SteppingMark mark(corp, corp.mSteppingFlag, corp.mSteppingGeneration, generation);
-    bool waitFlag = corp.mInitializedFlag;
+    return StepLoop(corp, updateType, generation, corp.mInitializedFlag);
+}
+
+bool CoroutineScheduler::StepLoop(CoroutineProperties& corp, UpdateType updateType, uint64_t generation,
+                                  bool waitFlag)
+{
     for (;;) {
         if (!msCommandList.empty()) {
             auto it = msCommandList.find(corp.mThisUniqueId);

@@ -103,6 +103,12 @@ private:
         CHECK, // anything else: the step looks at the task's state again
     };
     AdvanceResult AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation);
+    // The body of a step, under the caller's stepping mark.
+    bool StepLoop(CoroutineProperties& corp, UpdateType updateType, uint64_t generation, bool waitFlag);
+    // The step of a task that waits on an empty yield with nothing pending,
+    // without the checks that cannot apply; false (nothing done) otherwise.
+    bool TryPlainStep(CoroutineProperties& corp, UpdateType updateType);
+    bool FinishStep(CoroutineProperties& corp, UpdateType updateType, uint64_t generation, AdvanceResult result);
     void ReportException(CoroutineProperties& corp, const std::exception_ptr& ex);
     void SetPauseFlag(CoroutineProperties& corp, bool pauseFlag);
     void Attach(const CorpPtr& corp);

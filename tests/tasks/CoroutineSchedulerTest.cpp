@@ -1,6 +1,7 @@
 #include "TaskTestSupport.h"
 
 #include "tasks/YIBreak.h"
+#include "tasks/YIGetCorps.h"
 #include "tasks/YIReturn.h"
 #include "tasks/YIStartCoroutine.h"
 #include "tasks/YIWaitForLateUpdate.h"
@@ -93,6 +94,33 @@ TEST_F(TaskTest, StartTrueInstructionsCostNoFrame)
     CorpPtr corp = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return TwoPassingInstructionsCoR(t); }));
     EXPECT_EQ(mTrace->Joined(), "a b c");
     EXPECT_EQ(std::any_cast<int>(corp->ReturnValue()), 2);
+}
+
+CorRunner PassingInstructionAfterWaitCoR(TracePtr trace)
+{
+    trace->Add("a");
+    co_yield nullptr;
+    auto self = std::make_shared<YIGetCorps>();
+    co_yield self;
+    trace->Add(self->Corp() ? "b" : "b:no task");
+    co_yield nullptr;
+    trace->Add("c");
+}
+
+// A task that waited on an empty yield takes its short way through the tick;
+// what it yields next must still be handled fully in that same step.
+TEST_F(TaskTest, InstructionGoingOnAtOnceAfterAnEmptyWaitRunsInThatStep)
+{
+    CorpPtr corp = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return PassingInstructionAfterWaitCoR(t); }));
+    CorpPtr other = mCors->StartCoroutine(Counting(mTrace, "G", 2));
+    Tick();
+    EXPECT_EQ(mTrace->Joined(), "a G1 b G2");
+    EXPECT_TRUE(corp->IsActive());
+    Tick();
+    EXPECT_EQ(mTrace->Joined(), "a G1 b G2 c Gend");
+    EXPECT_FALSE(corp->IsActive());
+    EXPECT_FALSE(IsListed(corp));
+    EXPECT_FALSE(IsListed(other));
 }
 
 CorRunner ProbeCoR(TracePtr trace, std::shared_ptr<ProbeInstruction> probe)
