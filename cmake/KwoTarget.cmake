@@ -1,8 +1,10 @@
 set(KWO_WARNINGS -Wall -Wextra -Werror)
-# GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own string code (a
-# known false positive); keep the warning visible but not fatal there.
+# GCC 12 at -O3 reports -Wrestrict and the -Wstringop-* family inside
+# libstdc++'s own string and vector code on sizes it cannot bound (known
+# false positives); keep the warnings visible but not fatal there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND KWO_WARNINGS -Wno-error=restrict)
+  list(APPEND KWO_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=stringop-overread
+       -Wno-error=array-bounds)
 endif()
 if(KWO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -30,7 +30,7 @@ struct DebugScriptTest : ::testing::Test {
 struct Probe {
     int* conversions;
 };
-std::ostream& operator<<(std::ostream& out, const Probe& probe)
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Probe& probe)
 {
     ++*probe.conversions;
     return out << "probe";
@@ -38,13 +38,16 @@ std::ostream& operator<<(std::ostream& out, const Probe& probe)
 
 TEST_F(DebugScriptTest, WritesEachLevelWithTheTextFormOfTheMessage)
 {
-    ASSERT_TRUE(platform::IsDevelopmentBuild()) << "the tests run in development builds";
     DebugScript::Log("SystemMemory", 2048);
     DebugScript::Log(1.5);
     DebugScript::LogWarning("plain");
     DebugScript::LogWarning(std::string("count"), 'c');
     DebugScript::LogError(std::string_view("failed"));
     DebugScript::LogError("code", -3);
+    if (!platform::IsDevelopmentBuild()) {
+        EXPECT_TRUE(lines.empty()) << "a release build writes nothing, whatever the flag";
+        return;
+    }
     const std::vector<std::pair<LogLevel, std::string>> expected = {
         {LogLevel::Info, "SystemMemory 2048"},
         {LogLevel::Info, "1.5"},
@@ -69,6 +72,11 @@ TEST_F(DebugScriptTest, DisabledFlagWritesNothingAndComposesNothing)
 
     DebugScript::DebugEnabledFlag = true;
     DebugScript::Log("text", Probe{&conversions});
+    if (!platform::IsDevelopmentBuild()) {
+        EXPECT_TRUE(lines.empty()) << "a release build writes nothing, whatever the flag";
+        EXPECT_EQ(conversions, 0);
+        return;
+    }
     EXPECT_EQ(conversions, 1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].second, "text probe");
