@@ -110,6 +110,8 @@ BENCHMARK(BM_SchedulerTick)->Arg(1)->Arg(1000)->Arg(10000);
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text, so the RATIO lines after the table start their lines.
+    CollectingReporter() : benchmark::ConsoleReporter(OO_Tabular) { }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
