@@ -133,13 +133,7 @@ TEST(AppFlowTest, GoingToTheBackgroundLogsOutUnlessSettingsAreOpenOrASimplifiedP
     app.Settle();
     ASSERT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
     EXPECT_EQ(app.Header(), "Bedienung");
-    app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
-    app.Step(2);
-    app.Type("Password", kAdminPassword);
-    app.Press("ApplyButton");
-    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "SettingsPage"; }, 60));
-    app.Settle();
-    ASSERT_TRUE(SimplifiedLogin::IsPassword());
+    ASSERT_NO_FATAL_FAILURE(app.ApplySimplifiedLogin(kAdminPassword));
     app.Press("BackButton");
     app.Settle();
     ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");

@@ -24,6 +24,7 @@
 #include "store/Crypt.h"
 #include "store/DeviceListManager.h"
 #include "store/PasswordListManager.h"
+#include "store/SimplifiedLogin.h"
 #include "ui/PageSwitchScript.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,19 @@ public:
         mHarness.StepSeconds(0.5);
         Settle();
         ASSERT_EQ(CurrentPage(), "SettingsPage");
+    }
+
+    // On the simplified-login page: switches it on with the administrator
+    // password and waits for the way back to the settings page.
+    void ApplySimplifiedLogin(std::string_view adminPassword)
+    {
+        Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
+        Step(2);
+        Type("Password", adminPassword);
+        Press("ApplyButton");
+        ASSERT_TRUE(StepUntil([&] { return CurrentPage() == "SettingsPage"; }, 60));
+        Settle();
+        ASSERT_TRUE(SimplifiedLogin::IsPassword());
     }
 
     // Draws every frame off screen from now on (frames are only laid out

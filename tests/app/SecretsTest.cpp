@@ -156,13 +156,7 @@ TEST(SecretsTest, AWholeSessionLeavesNoPasswordOrKeyInLogsFilesOrTemporaryFiles)
             ASSERT_EQ(app.CurrentPage(), "SettingsPage");
             app.Press("SimplifiedLoginButton");
             app.Settle();
-            app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
-            app.Step(2);
-            app.Type("Password", kNewAdmin);
-            app.Press("ApplyButton");
-            ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "SettingsPage"; }, 60));
-            app.Settle();
-            ASSERT_TRUE(SimplifiedLogin::IsPassword());
+            ASSERT_NO_FATAL_FAILURE(app.ApplySimplifiedLogin(kNewAdmin));
             app.Press("BackButton");
             app.Settle();
             ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
