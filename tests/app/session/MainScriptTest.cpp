@@ -287,11 +287,10 @@ TEST_F(MainScriptTest, DeleteAllDataEmptiesBothListsAndKeepsTheSimplifiedPasswor
     EXPECT_TRUE(devices.GetDeviceList().empty());
 }
 
-TEST_F(MainScriptTest, AdministratorLogoutWithoutPasswordsStartsTheFirstRunSetUp)
+// Wipes as the clock watchdog does and checks that the first-run pages
+// stand in the history with administrator and user logged in.
+void WipeAndExpectFirstRunSetUp(SessionScene& s)
 {
-    SessionScene s(true);
-    s.Settle();
-    LogInFully(s);
     s.Main().DeleteAllData();
     s.Main().AdminLogout();
     s.Settle();
@@ -301,6 +300,14 @@ TEST_F(MainScriptTest, AdministratorLogoutWithoutPasswordsStartsTheFirstRunSetUp
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 }
 
+TEST_F(MainScriptTest, AdministratorLogoutWithoutPasswordsStartsTheFirstRunSetUp)
+{
+    SessionScene s(true);
+    s.Settle();
+    LogInFully(s);
+    WipeAndExpectFirstRunSetUp(s);
+}
+
 TEST_F(MainScriptTest, WipeDuringASlideStillGivesTheFirstRunPagesTheirWayBack)
 {
     SessionScene s(true);
@@ -308,14 +315,7 @@ TEST_F(MainScriptTest, WipeDuringASlideStillGivesTheFirstRunPagesTheirWayBack)
     ASSERT_EQ(s.Main().AdminLogin(kAdminPassword), R::SUCCEEDED);
     s.Step(3);
     ASSERT_FALSE(s.Switcher()->IsSwitched()) << "the slide to the user login runs";
-    // As the clock watchdog does.
-    s.Main().DeleteAllData();
-    s.Main().AdminLogout();
-    s.Settle();
-    EXPECT_EQ(s.HistoryNames(),
-        "AdminLoginPage UserLoginPage DeviceInfoListPage ChangeUserPasswordPage ChangeAdminPasswordPage");
-    EXPECT_TRUE(s.Main().IsAdminLoggedIn());
-    EXPECT_TRUE(s.Main().IsUserLoggedIn());
+    WipeAndExpectFirstRunSetUp(s);
 }
 
 TEST_F(MainScriptTest, StartUpDecisionTakenAtOnceCancelsOneStillWaitingForASlide)
