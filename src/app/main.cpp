@@ -15,7 +15,7 @@
 #include "app/Tour.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
-#include "app/session/IntegrityCheck.h"
+#include "session/IntegrityCheck.h"
 #include "platform/base/Log.h"
 #include "platform/demo/DemoPage.h"
 #include "platform/device/DeviceFlags.h"

@@ -1,7 +1,7 @@
 #include "AppHarness.h"
 
-#include "app/session/DeviceListManagerScript.h"
-#include "app/session/PasswordListManagerScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "app/scene/MainSceneBuilder.h"
-#include "app/session/IntegrityCheck.h"
-#include "app/session/MainScript.h"
-#include "app/session/TimeWatchdogScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/TimeWatchdogScript.h"
 #include "platform/base/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/harness/Harness.h"

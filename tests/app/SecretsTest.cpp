@@ -1,6 +1,6 @@
 #include "AppHarness.h"
 
-#include "app/session/DeviceListManagerScript.h"
+#include "session/DeviceListManagerScript.h"
 #include "platform/prefs/PrefsStore.h"
 #include "store/SimplifiedLogin.h"
 #include "util/DebugScript.h"

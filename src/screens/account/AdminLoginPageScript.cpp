@@ -1,6 +1,6 @@
 #include "screens/account/AdminLoginPageScript.h"
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/ConnectTo.h"

@@ -1,6 +1,6 @@
 #include "screens/account/AdminPasswordPanelScript.h"
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"

@@ -1,7 +1,7 @@
 #include "screens/account/ChangePasswordPageScript.h"
 
-#include "app/session/MainScript.h"
-#include "app/session/PasswordListManagerScript.h"
+#include "session/MainScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "screens/account/PasswordCheckTask.h"
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/LoginTexts.h"

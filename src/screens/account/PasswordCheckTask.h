@@ -7,7 +7,7 @@
 // the field stays locked until the wait is over.
 #pragma once
 
-#include "app/session/LoginResultType.h"
+#include "session/LoginResultType.h"
 #include "platform/base/Secret.h"
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"

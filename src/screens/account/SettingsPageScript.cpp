@@ -1,6 +1,6 @@
 #include "screens/account/SettingsPageScript.h"
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"

@@ -1,7 +1,7 @@
 #include "screens/devices/DeviceInfoListPageScript.h"
 
-#include "app/session/DeviceListManagerScript.h"
-#include "app/session/MainScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/MainScript.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Messages.h"

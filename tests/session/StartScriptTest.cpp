@@ -1,5 +1,5 @@
-#include "app/session/StartScript.h"
-#include "app/session/SessionScene.h"
+#include "session/StartScript.h"
+#include "session/SessionScene.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Screen.h"

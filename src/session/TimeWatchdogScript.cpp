@@ -1,6 +1,6 @@
-#include "app/session/TimeWatchdogScript.h"
+#include "session/TimeWatchdogScript.h"
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Time.h"
 #include "platform/prefs/Prefs.h"

@@ -1,4 +1,4 @@
-#include "app/session/PasswordListManagerScript.h"
+#include "session/PasswordListManagerScript.h"
 
 namespace kwo {
 

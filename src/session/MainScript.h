@@ -17,7 +17,7 @@
 // derivation, so callers let "Bitte warten!" be drawn first.
 #pragma once
 
-#include "app/session/LoginResultType.h"
+#include "session/LoginResultType.h"
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"

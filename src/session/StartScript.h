@@ -7,7 +7,7 @@
 // decides between the first-run set-up and the administrator login.
 #pragma once
 
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"

@@ -4,10 +4,10 @@
 // and the settings store is a fresh in-memory one per test.
 #pragma once
 
-#include "app/session/DeviceListManagerScript.h"
-#include "app/session/IntegrityCheck.h"
-#include "app/session/MainScript.h"
-#include "app/session/PasswordListManagerScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Time.h"
 #include "platform/prefs/Prefs.h"

@@ -1,4 +1,4 @@
-#include "app/session/IntegrityCheck.h"
+#include "session/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/session/MainScript.h"
+#include "session/MainScript.h"
 
-#include "app/session/DeviceListManagerScript.h"
-#include "app/session/IntegrityCheck.h"
-#include "app/session/PasswordListManagerScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/PasswordListManagerScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"

@@ -1,4 +1,4 @@
-#include "app/session/StartScript.h"
+#include "session/StartScript.h"
 
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Permissions.h"

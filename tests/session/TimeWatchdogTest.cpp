@@ -1,5 +1,5 @@
-#include "app/session/SessionScene.h"
-#include "app/session/TimeWatchdogScript.h"
+#include "session/SessionScene.h"
+#include "session/TimeWatchdogScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/session/IntegrityCheck.h"
-#include "app/session/SessionScene.h"
+#include "session/IntegrityCheck.h"
+#include "session/SessionScene.h"
 #include "store/SimplifiedLogin.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/session/DeviceListManagerScript.h"
+#include "session/DeviceListManagerScript.h"
 
 namespace kwo {
 
