@@ -6,7 +6,7 @@
 //
 //   frame_bench [--smoke]
 #include "platform/base/Clock.h"
-#include "platform/demo/DemoPage.h"
+#include "ui/DemoPage.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 #include "platform/ui/FrameRenderer.h"
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     {
         Scene::Scope scope(app.GetScene());
         Scene::LoadScope load(app.GetScene());
-        demo::BuildDemoPage();
+        kwo::demo::BuildDemoPage();
     }
     for (int i = 0; i < 10; ++i)
         app.Step(1.f / 60.f);

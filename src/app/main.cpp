@@ -17,7 +17,7 @@
 #include "app/scene/SettingsPageBuilder.h"
 #include "session/IntegrityCheck.h"
 #include "platform/base/Log.h"
-#include "platform/demo/DemoPage.h"
+#include "ui/DemoPage.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
 #include "platform/prefs/DataFolder.h"
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
             Scene::Scope scope(app.GetScene());
             Scene::LoadScope load(app.GetScene());
             if (opts->demo)
-                demo::BuildDemoPage();
+                kwo::demo::BuildDemoPage();
             else
                 kwo::BuildMainScene();
         }

@@ -2,7 +2,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "tasks/CoroutineBody.h"
@@ -417,7 +417,7 @@ PageSwitchScript::ObjRef PageSwitchScript::CreatePageClone(ObjRef page, bool vis
     }
     clone->GetTransform().SetLocalPosition(visibleFlag ? VisiblePagePosition : GetHiddenPageClonePosition(clone));
     if (madeFlag)
-        clone->SendMessage(platform::msg::OnPageSwitchAwake, std::any(Ref<PageSwitchScript>(this)));
+        clone->SendMessage(msg::OnPageSwitchAwake, std::any(Ref<PageSwitchScript>(this)));
     return clone;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
 #include "store/SimplifiedLogin.h"
@@ -311,7 +311,7 @@ int InkPixels(AppHarness& app, platform::Renderer2D& renderer, platform::Text& l
     auto* canvas = app.Scene().Canvas->GetComponent<platform::Canvas>();
     const platform::Vector2 lo = canvas->CanvasToScreen(corners[0]);
     const platform::Vector2 hi = canvas->CanvasToScreen(corners[2]);
-    const platform::Color32 bg = platform::Color32::From(platform::theme::kBackground);
+    const platform::Color32 bg = platform::Color32::From(theme::kBackground);
     int ink = 0;
     for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
         for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) {

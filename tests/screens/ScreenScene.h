@@ -31,9 +31,9 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/UiRuntime.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 #include "store/Crypt.h"
 #include "store/PasswordListManager.h"
 #include "store/SimplifiedLogin.h"
@@ -212,8 +212,6 @@ public:
 private:
     void Build()
     {
-        namespace widgets = platform::widgets;
-        namespace theme = platform::theme;
         auto app = GameObject::Create("App");
         app->AddComponent<PasswordListManagerScript>();
         app->AddComponent<DeviceListManagerScript>();

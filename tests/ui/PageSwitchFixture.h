@@ -5,7 +5,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/scene/Scene.h"
 #include "ui/PageSwitchScript.h"
 
@@ -36,7 +36,7 @@ public:
 
     static void RegisterMessages(platform::MessageTable<ProbePageScript>& t)
     {
-        t.Add(platform::msg::OnPageSwitchAwake, &ProbePageScript::OnPageSwitchAwake);
+        t.Add(msg::OnPageSwitchAwake, &ProbePageScript::OnPageSwitchAwake);
     }
 
     void OnPageSwitchAwake(Ref<PageSwitchScript> pss)

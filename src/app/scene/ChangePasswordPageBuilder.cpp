@@ -4,14 +4,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 #include "screens/account/ChangePasswordPageScript.h"
 
 namespace kwo {
 
 using platform::GameObject;
 using platform::Ref;
-namespace widgets = platform::widgets;
 
 Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType type)
 {

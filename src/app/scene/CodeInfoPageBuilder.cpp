@@ -6,16 +6,14 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
 #include "screens/devices/CodeInfoPageScript.h"
 
 namespace kwo {
 
 using platform::GameObject;
 using platform::Ref;
-namespace theme = platform::theme;
-namespace widgets = platform::widgets;
 
 namespace {
 

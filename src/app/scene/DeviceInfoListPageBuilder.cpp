@@ -8,9 +8,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 #include "screens/account/AdminPasswordPanelScript.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
@@ -20,8 +20,6 @@ namespace kwo {
 
 using platform::GameObject;
 using platform::Ref;
-namespace theme = platform::theme;
-namespace widgets = platform::widgets;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -51,7 +51,7 @@ void HeaderBarScript::ShowArrow(bool shown)
     if (Title) {
         platform::RectTransform* rect = Title->Rect();
         const platform::Vector2 offset = rect->OffsetMin();
-        rect->SetOffsetMin({shown ? platform::theme::kHeaderHeight : platform::theme::kMargin, offset.y});
+        rect->SetOffsetMin({shown ? theme::kHeaderHeight : theme::kMargin, offset.y});
     }
 }
 

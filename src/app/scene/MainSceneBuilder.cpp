@@ -19,14 +19,14 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
 
-namespace w = platform::widgets;
-namespace t = platform::theme;
+namespace w = widgets;
+namespace t = theme;
 using ObjRef = MainScene::ObjRef;
 
 std::vector<ObjRef> MainScene::Pages() const

@@ -5,16 +5,14 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 
 namespace kwo::page_frame {
 
 using platform::GameObject;
 using platform::Ref;
-namespace theme = platform::theme;
-namespace widgets = platform::widgets;
 
 float ButtonBarHeight()
 {

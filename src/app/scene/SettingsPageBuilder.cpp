@@ -5,8 +5,8 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
-#include "platform/ui/Theme.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
 #include "screens/account/SettingsPageScript.h"
 #include "screens/account/VersionDisplayScript.h"
 
@@ -14,8 +14,6 @@ namespace kwo {
 
 using platform::GameObject;
 using platform::Ref;
-namespace theme = platform::theme;
-namespace widgets = platform::widgets;
 
 #ifndef KWO_APP_VERSION
 #define KWO_APP_VERSION "0.1.0"

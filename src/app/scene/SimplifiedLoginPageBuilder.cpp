@@ -4,14 +4,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 #include "screens/account/SimplifiedLoginPageScript.h"
 
 namespace kwo {
 
 using platform::GameObject;
 using platform::Ref;
-namespace widgets = platform::widgets;
 
 Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
 {

@@ -3,7 +3,6 @@
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 #include "platform/ui/FrameRenderer.h"
-#include "platform/ui/Theme.h"
 
 namespace kwo::platform {
 
@@ -11,7 +10,7 @@ UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* render
     : mApp(app)
     , mScreenSize(std::move(screenSize))
     , mRenderer(renderer)
-    , mBackground(theme::kBackground)
+    , mBackground(Color::White())
 {
     mHooks[0] = mApp.AddFrameHook(FramePhase::Layout, [this] { Layout(); });
     mHooks[1] = mApp.AddFrameHook(FramePhase::Render, [this] { Render(); });

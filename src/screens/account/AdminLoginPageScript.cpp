@@ -2,7 +2,7 @@
 
 #include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
@@ -38,7 +38,7 @@ AdminLoginPageScript::~AdminLoginPageScript()
 
 void AdminLoginPageScript::RegisterMessages(platform::MessageTable<AdminLoginPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &AdminLoginPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &AdminLoginPageScript::OnPageSwitchAwake);
 }
 
 void AdminLoginPageScript::VisitRefs(platform::RefVisitor& v)

@@ -3,7 +3,7 @@
 #include "session/MainScript.h"
 #include "session/PasswordListManagerScript.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
@@ -45,7 +45,7 @@ ChangePasswordPageScript::~ChangePasswordPageScript()
 
 void ChangePasswordPageScript::RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &ChangePasswordPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &ChangePasswordPageScript::OnPageSwitchAwake);
 }
 
 void ChangePasswordPageScript::VisitRefs(platform::RefVisitor& v)

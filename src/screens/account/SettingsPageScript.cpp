@@ -3,7 +3,7 @@
 #include "session/MainScript.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "ui/PageSwitchScript.h"
@@ -47,7 +47,7 @@ SettingsPageScript::SettingsPageScript(const SettingsPageScript& other)
 
 void SettingsPageScript::RegisterMessages(platform::MessageTable<SettingsPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &SettingsPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &SettingsPageScript::OnPageSwitchAwake);
 }
 
 void SettingsPageScript::VisitRefs(platform::RefVisitor& v)

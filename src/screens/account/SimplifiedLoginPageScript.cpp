@@ -4,7 +4,7 @@
 #include "session/PasswordListManagerScript.h"
 #include "platform/base/Secret.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
@@ -54,7 +54,7 @@ SimplifiedLoginPageScript::~SimplifiedLoginPageScript()
 
 void SimplifiedLoginPageScript::RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &SimplifiedLoginPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &SimplifiedLoginPageScript::OnPageSwitchAwake);
 }
 
 void SimplifiedLoginPageScript::VisitRefs(platform::RefVisitor& v)

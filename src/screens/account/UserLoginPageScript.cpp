@@ -2,7 +2,7 @@
 
 #include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
@@ -36,7 +36,7 @@ UserLoginPageScript::~UserLoginPageScript()
 
 void UserLoginPageScript::RegisterMessages(platform::MessageTable<UserLoginPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &UserLoginPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &UserLoginPageScript::OnPageSwitchAwake);
 }
 
 void UserLoginPageScript::VisitRefs(platform::RefVisitor& v)

@@ -2,7 +2,7 @@
 
 #include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
@@ -35,7 +35,7 @@ CodeInfoPageScript::CodeInfoPageScript(const CodeInfoPageScript& other)
 
 void CodeInfoPageScript::RegisterMessages(platform::MessageTable<CodeInfoPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &CodeInfoPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &CodeInfoPageScript::OnPageSwitchAwake);
 }
 
 void CodeInfoPageScript::VisitRefs(platform::RefVisitor& v)

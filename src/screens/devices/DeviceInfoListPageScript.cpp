@@ -4,7 +4,7 @@
 #include "session/MainScript.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Messages.h"
+#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/ScrollRect.h"
@@ -29,7 +29,7 @@ DeviceInfoListPageScript::DeviceInfoListPageScript(const DeviceInfoListPageScrip
 
 void DeviceInfoListPageScript::RegisterMessages(platform::MessageTable<DeviceInfoListPageScript>& t)
 {
-    t.Add(platform::msg::OnPageSwitchAwake, &DeviceInfoListPageScript::OnPageSwitchAwake);
+    t.Add(msg::OnPageSwitchAwake, &DeviceInfoListPageScript::OnPageSwitchAwake);
 }
 
 void DeviceInfoListPageScript::VisitRefs(platform::RefVisitor& v)

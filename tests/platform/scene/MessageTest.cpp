@@ -1,11 +1,20 @@
 #include "Recorder.h"
 
-#include "platform/scene/Messages.h"
-
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace kwo::platform::test {
 namespace {
+
+// The engine knows no message names of its own; these stand in for the
+// names an app declares.
+namespace msg {
+constexpr std::string_view OnButton = "OnButton";
+constexpr std::string_view OnMouseDown = "OnMouseDown";
+constexpr std::string_view OnMouseUp = "OnMouseUp";
+constexpr std::string_view OnPageSwitchAwake = "OnPageSwitchAwake";
+} // namespace msg
 
 class ButtonTarget : public Behaviour<ButtonTarget> {
 public:

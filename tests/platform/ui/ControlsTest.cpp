@@ -1,11 +1,10 @@
 #include "UiFixture.h"
 
-#include "platform/scene/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/Toggle.h"
 
 namespace kwo::platform::testing {
@@ -13,12 +12,15 @@ namespace {
 
 using namespace widgets;
 
+// A message name of the kind an app declares; the engine has none.
+constexpr std::string_view kOnButton = "OnButton";
+
 // Counts "OnButton" messages and remembers the sender.
 class ButtonListener : public Behaviour<ButtonListener> {
 public:
     static void RegisterMessages(MessageTable<ButtonListener>& t)
     {
-        t.Add(msg::OnButton, &ButtonListener::OnButton);
+        t.Add(kOnButton, &ButtonListener::OnButton);
     }
     void OnButton(Ref<GameObject> sender)
     {
@@ -46,7 +48,7 @@ TEST_F(ControlsTest, TapClicksOnceAndSendsTheMessageToItsTargets)
     Connection c = b->OnClick().Connect([&] { ++clicks; });
     Ref<GameObject> target = GameObject::Create("Target");
     auto* listener = target->AddComponent<ButtonListener>();
-    b->AddMessageTarget(target, msg::OnButton);
+    b->AddMessageTarget(target, kOnButton);
     h.Step(1);
 
     // A tap on the label still reaches the button it belongs to.
@@ -157,7 +159,7 @@ TEST_F(ControlsTest, ClickHandlersMayDestroyTheirOwnControl)
             .Release();
         Ref<GameObject> target = GameObject::Create("Target");
         auto* listener = target->AddComponent<ButtonListener>();
-        b->AddMessageTarget(target, msg::OnButton);
+        b->AddMessageTarget(target, kOnButton);
         h.Step(1);
         h.Tap(Center("Canvas/Ok"));
         EXPECT_EQ(clicks, 1);
@@ -229,7 +231,7 @@ TEST_F(ControlsTest, CopiedButtonSendsToTheCopiedTargetInsideTheTree)
     Button* b = MakeButton("Ok", {0.f, 0.f});
     b->GetGameObject().GetTransform().SetParent(&row->GetTransform(), false);
     auto* listener = row->AddComponent<ButtonListener>();
-    b->AddMessageTarget(row, msg::OnButton);
+    b->AddMessageTarget(row, kOnButton);
     Ref<GameObject> copy = Instantiate(row, canvas);
     RectOf(copy).SetAnchoredPosition({0.f, 400.f});
     h.Step(1);

@@ -5,7 +5,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <gtest/gtest.h>
 

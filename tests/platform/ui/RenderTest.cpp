@@ -1,12 +1,12 @@
 #include "UiFixture.h"
 
-#include "platform/demo/DemoPage.h"
+#include "ui/DemoPage.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 
 #include <filesystem>
 #include <fstream>

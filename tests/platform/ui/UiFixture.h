@@ -9,7 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiRuntime.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <gtest/gtest.h>
 

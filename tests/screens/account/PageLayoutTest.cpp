@@ -90,7 +90,7 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
         platform::Canvas::ForceUpdateCanvases();
         GameObject& clone = *scene.Switcher().GetPageClone(c.page);
         const Box screen = WorldBox(*scene.mCanvas->GetComponent<platform::RectTransform>());
-        const float headerBottom = screen.top - platform::theme::kHeaderHeight;
+        const float headerBottom = screen.top - theme::kHeaderHeight;
         const Ref<GameObject> bar = clone.Find("Buttons");
         const float barTop
             = bar ? WorldBox(*bar->GetComponent<platform::RectTransform>()).top : screen.bottom;

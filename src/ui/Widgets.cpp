@@ -1,4 +1,4 @@
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -11,12 +11,13 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 
-namespace kwo::platform::widgets {
+namespace kwo::widgets {
 
+using namespace platform;
 using namespace theme;
 
 Ref<GameObject> CreateCanvas(std::string name, int sortingOrder)
@@ -354,4 +355,4 @@ Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std:
     return root;
 }
 
-} // namespace kwo::platform::widgets
+} // namespace kwo::widgets

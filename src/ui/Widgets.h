@@ -14,7 +14,6 @@
 #include <string_view>
 
 namespace kwo::platform {
-
 class Button;
 class Image;
 class RectTransform;
@@ -22,8 +21,23 @@ class ScrollRect;
 class Text;
 class Toggle;
 class VerticalLayoutGroup;
+} // namespace kwo::platform
 
-namespace widgets {
+namespace kwo::widgets {
+
+using platform::Button;
+using platform::Color;
+using platform::ContentType;
+using platform::GameObject;
+using platform::Image;
+using platform::InputField;
+using platform::RectTransform;
+using platform::Ref;
+using platform::ScrollRect;
+using platform::Text;
+using platform::TextAnchor;
+using platform::Toggle;
+using platform::VerticalLayoutGroup;
 
 // A screen-space canvas on a new root object, and the scene's event system.
 Ref<GameObject> CreateCanvas(std::string name = "Canvas", int sortingOrder = 0);
@@ -88,5 +102,4 @@ ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name);
 Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std::string_view title,
     std::string_view message, std::string_view buttonLabel);
 
-} // namespace widgets
-} // namespace kwo::platform
+} // namespace kwo::widgets

@@ -5,10 +5,10 @@
 
 #include "platform/scene/GameObject.h"
 
-namespace kwo::platform::demo {
+namespace kwo::demo {
 
 // Makes the canvas "Canvas" with the demo page "Canvas/DemoPage" and
 // returns the canvas object.
-Ref<GameObject> BuildDemoPage();
+platform::Ref<platform::GameObject> BuildDemoPage();
 
-} // namespace kwo::platform::demo
+} // namespace kwo::demo

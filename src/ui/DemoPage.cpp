@@ -1,4 +1,4 @@
-#include "platform/demo/DemoPage.h"
+#include "ui/DemoPage.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -7,14 +7,16 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Theme.h"
+#include "ui/Theme.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "platform/ui/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <string>
 
-namespace kwo::platform::demo {
+namespace kwo::demo {
+
+using namespace platform;
 
 namespace {
 
@@ -167,4 +169,4 @@ Ref<GameObject> BuildDemoPage()
     return canvas;
 }
 
-} // namespace kwo::platform::demo
+} // namespace kwo::demo

@@ -6,7 +6,10 @@
 #include "platform/scene/Math.h"
 #include "platform/ui/ColorBlock.h"
 
-namespace kwo::platform::theme {
+namespace kwo::theme {
+
+using platform::Color;
+using platform::ColorBlock;
 
 inline constexpr Color kBackground = Color::FromHex(0xF4F5F7);
 inline constexpr Color kSurface = Color::FromHex(0xFFFFFF);
@@ -59,4 +62,4 @@ inline constexpr ColorBlock FieldColors()
     return c;
 }
 
-} // namespace kwo::platform::theme
+} // namespace kwo::theme

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kwo::platform::msg {
+namespace kwo::msg {
 
 inline constexpr std::string_view OnPageSwitchAwake = "OnPageSwitchAwake";
 inline constexpr std::string_view OnButton = "OnButton";
@@ -21,4 +21,4 @@ inline constexpr std::string_view OnMouseUp = "OnMouseUp";
 inline constexpr std::string_view OnMouseEnter = "OnMouseEnter";
 inline constexpr std::string_view OnMouseExit = "OnMouseExit";
 
-} // namespace kwo::platform::msg
+} // namespace kwo::msg
