@@ -11,10 +11,39 @@ if(KWO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# kwo_add_folder(<dir> [OPTIONAL]): a listed folder must exist; only a test
+# folder may be missing (a library without tests of its own yet).
 function(kwo_add_folder dir)
+  cmake_parse_arguments(A "OPTIONAL" "" "" ${ARGN})
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
+  elseif(NOT A_OPTIONAL)
+    message(FATAL_ERROR "${dir} is listed but has no CMakeLists.txt")
   endif()
+endfunction()
+
+# Every folder under src/ with a CMakeLists.txt must be in the folder list,
+# so a new folder cannot drop out of the build (and its tests with it).
+function(kwo_check_folders_listed)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src/*/CMakeLists.txt)
+  foreach(list IN LISTS lists)
+    get_filename_component(dir ${list} DIRECTORY)
+    if(NOT dir IN_LIST KWO_FOLDERS)
+      message(FATAL_ERROR "${dir} has a CMakeLists.txt but is not in KWO_FOLDERS (CMakeLists.txt)")
+    endif()
+  endforeach()
+endfunction()
+
+# A target links only to targets that exist when it is declared: folders are
+# added lowest layer first, so a dependency that is not there yet is either
+# misspelt or a link sideways or up, and stops the configure instead of
+# dropping the target or leaving a bare -l flag to the linker.
+function(kwo_require_deps owner)
+  foreach(dep IN LISTS ARGN)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${owner} depends on ${dep}, which is not a target declared before it")
+    endif()
+  endforeach()
 endfunction()
 
 # kwo_library(<name> SOURCES ... DEPS ... [PRIVATE_DEPS ...])
@@ -22,6 +51,7 @@ endfunction()
 # PRIVATE_DEPS stay inside. Headers are included as "folder/File.h" from src/.
 function(kwo_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  kwo_require_deps(${name} ${A_DEPS} ${A_PRIVATE_DEPS})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
@@ -34,6 +64,7 @@ endfunction()
 # kwo_test(<name> SOURCES ... DEPS ...): one GoogleTest program per test folder.
 function(kwo_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  kwo_require_deps(${name} ${A_DEPS})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
@@ -47,6 +78,7 @@ endfunction()
 # kwo_executable(<name> SOURCES ... DEPS ...)
 function(kwo_executable name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  kwo_require_deps(${name} ${A_DEPS})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
