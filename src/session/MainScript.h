@@ -17,8 +17,9 @@
 // derivation, so callers let "Bitte warten!" be drawn first.
 #pragma once
 
-#include "session/LoginResultType.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
+#include "session/LoginResultType.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
 #include "util/BaseSingletonScript.h"
@@ -26,10 +27,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-namespace kwo::platform {
-class Text;
-}
 
 namespace kwo {
 

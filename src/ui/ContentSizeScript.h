@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
@@ -14,10 +15,6 @@
 
 #include <array>
 #include <vector>
-
-namespace kwo::platform {
-class Transform;
-} // namespace kwo::platform
 
 namespace kwo {
 

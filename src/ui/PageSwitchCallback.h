@@ -15,6 +15,8 @@
 // function that ran, or none when nothing ran (no entry, or every target gone).
 #pragma once
 
+#include "ui/Forward.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,8 +29,6 @@
 #include <vector>
 
 namespace kwo {
-
-class PageSwitchScript;
 
 template <class R>
 class PageSwitchCallback {

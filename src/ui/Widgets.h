@@ -7,21 +7,12 @@
 #pragma once
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/TextAnchor.h"
 
 #include <string>
 #include <string_view>
-
-namespace kwo::platform {
-class Button;
-class Image;
-class RectTransform;
-class ScrollRect;
-class Text;
-class Toggle;
-class VerticalLayoutGroup;
-} // namespace kwo::platform
 
 namespace kwo::widgets {
 

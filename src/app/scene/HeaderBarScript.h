@@ -8,12 +8,8 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
-
-namespace kwo::platform {
-class Button;
-class Text;
-} // namespace kwo::platform
 
 namespace kwo {
 

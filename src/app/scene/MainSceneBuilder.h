@@ -14,15 +14,13 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "session/Forward.h"
+#include "ui/Forward.h"
 
 #include <string>
 #include <vector>
 
 namespace kwo {
-
-class MainScript;
-class PageSwitchScript;
-class StartScript;
 
 struct MainScene {
     using ObjRef = platform::Ref<platform::GameObject>;

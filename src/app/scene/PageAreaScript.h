@@ -6,10 +6,9 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "ui/Forward.h"
 
 namespace kwo {
-
-class PageSwitchScript;
 
 class PageAreaScript : public platform::Behaviour<PageAreaScript> {
 public:

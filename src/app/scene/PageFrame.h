@@ -10,15 +10,11 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Text.h"
 
 #include <initializer_list>
 #include <string>
-
-namespace kwo::platform {
-class Button;
-class InputField;
-} // namespace kwo::platform
 
 namespace kwo::page_frame {
 

@@ -14,15 +14,14 @@
 #pragma once
 
 #include "platform/harness/Harness.h"
+#include "platform/render/Forward.h"
+#include "platform/ui/Forward.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace kwo::platform {
-
-class Renderer2D;
-class UiRuntime;
 
 class HarnessUi {
 public:

@@ -5,10 +5,10 @@
 // the camera to screen pixels, and out through SDL_RenderGeometry.
 #pragma once
 
-namespace kwo::platform {
+#include "platform/render/Forward.h"
+#include "platform/scene/Forward.h"
 
-class Renderer2D;
-class Scene;
+namespace kwo::platform {
 
 class SceneRenderer {
 public:

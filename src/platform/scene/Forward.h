@@ -16,6 +16,7 @@ class Transform;
 class Scene;
 class Application;
 class BoxCollider;
+class InputState;
 struct RaycastHit;
 
 } // namespace kwo::platform

@@ -19,7 +19,6 @@
 
 namespace kwo::platform {
 
-class InputState;
 namespace detail {
 Component* InstantiateComponent(Component* component, Ref<GameObject> parent);
 }

@@ -10,16 +10,14 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 #include "platform/ui/CanvasDrawable.h"
+#include "platform/ui/Forward.h"
 
 #include <vector>
 
 namespace kwo::platform {
-
-class Graphic;
-class RectTransform;
-class Scene;
 
 class Canvas : public Behaviour<Canvas> {
 public:

@@ -5,12 +5,11 @@
 // fields draw their caret over the text).
 #pragma once
 
+#include "platform/render/Forward.h"
 #include "platform/scene/Math.h"
+#include "platform/ui/Forward.h"
 
 namespace kwo::platform {
-
-class Renderer2D;
-class RectTransform;
 
 struct UiDrawContext {
     Renderer2D& renderer;

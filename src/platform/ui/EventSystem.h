@@ -12,14 +12,13 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/Forward.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/PointerEvents.h"
 
 #include <vector>
 
 namespace kwo::platform {
-
-class InputState;
-class Selectable;
 
 // Typed text and editing keys for the selected object (an input field).
 class IKeyboardHandler {

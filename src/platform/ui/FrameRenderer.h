@@ -4,12 +4,11 @@
 // layout pass. The frame loop calls it in its render phase.
 #pragma once
 
+#include "platform/render/Forward.h"
+#include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 
 namespace kwo::platform {
-
-class Renderer2D;
-class Scene;
 
 class FrameRenderer {
 public:

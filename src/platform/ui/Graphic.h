@@ -7,10 +7,9 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Math.h"
 #include "platform/ui/CanvasDrawable.h"
+#include "platform/ui/Forward.h"
 
 namespace kwo::platform {
-
-class RectTransform;
 
 class Graphic : public Component, public CanvasDrawable {
 public:

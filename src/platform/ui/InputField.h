@@ -16,15 +16,13 @@
 #include "platform/scene/Behaviour.h"
 #include "platform/ui/CanvasDrawable.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Signal.h"
 
 #include <string>
 
 namespace kwo::platform {
-
-class Graphic;
-class Text;
 
 enum class ContentType { Standard, Password, Pin, IntegerNumber };
 

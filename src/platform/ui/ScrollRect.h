@@ -12,14 +12,12 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/Signal.h"
 
 namespace kwo::platform {
-
-class RectTransform;
-class Scrollbar;
 
 enum class ScrollbarVisibility { Permanent, AutoHide, AutoHideAndExpandViewport };
 

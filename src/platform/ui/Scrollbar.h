@@ -5,13 +5,12 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Signal.h"
 
 namespace kwo::platform {
-
-class RectTransform;
 
 class Scrollbar : public Behaviour<Scrollbar, Selectable>, public IDragHandler, public LayoutController {
 public:

@@ -6,14 +6,14 @@
 // them.
 #pragma once
 
+#include "platform/scene/Forward.h"
+
 #include <functional>
 
 union SDL_Event;
 struct SDL_Window;
 
 namespace kwo::platform {
-
-class InputState;
 
 class SdlEventPump {
 public:

@@ -7,11 +7,10 @@
 
 #include "platform/scene/Component.h"
 #include "platform/ui/ColorBlock.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace kwo::platform {
-
-class Graphic;
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 

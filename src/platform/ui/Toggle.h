@@ -6,13 +6,11 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Signal.h"
 
 namespace kwo::platform {
-
-class Graphic;
-class RectTransform;
 
 class Toggle : public Behaviour<Toggle, Selectable>, public IPointerClickHandler, public ISubmitHandler {
 public:

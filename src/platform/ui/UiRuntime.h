@@ -4,15 +4,14 @@
 // The desktop program and the test harness each keep one per Application.
 #pragma once
 
+#include "platform/render/Forward.h"
+#include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 
 #include <functional>
 #include <utility>
 
 namespace kwo::platform {
-
-class Application;
-class Renderer2D;
 
 class UiRuntime {
 public:

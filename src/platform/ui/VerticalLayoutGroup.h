@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/TextAnchor.h"
 
@@ -16,15 +17,11 @@
 
 namespace kwo::platform {
 
-class RectTransform;
-
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
     int Horizontal() const { return left + right; }
     int Vertical() const { return top + bottom; }
 };
-
-struct LayoutSizes;
 
 class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup>, public LayoutController {
 public:

@@ -13,22 +13,17 @@
 #include "platform/base/Secret.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "ui/Forward.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace kwo::platform {
-class InputField;
-class Text;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class PageSwitchScript;
 
 class AdminLoginPageScript : public platform::Behaviour<AdminLoginPageScript> {
 public:

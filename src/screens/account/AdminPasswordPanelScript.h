@@ -8,18 +8,13 @@
 #include "platform/base/Secret.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
 
 #include <memory>
 #include <string_view>
-
-namespace kwo::platform {
-class Button;
-class InputField;
-class Text;
-} // namespace kwo::platform
 
 namespace kwo {
 

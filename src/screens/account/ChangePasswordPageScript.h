@@ -15,24 +15,18 @@
 #include "platform/base/Secret.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "screens/account/LoginTexts.h"
 #include "store/PasswordType.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "ui/Forward.h"
 
 #include <string>
 #include <string_view>
 
-namespace kwo::platform {
-class Button;
-class InputField;
-class Text;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class PageSwitchScript;
 
 class ChangePasswordPageScript : public platform::Behaviour<ChangePasswordPageScript> {
 public:

@@ -7,24 +7,19 @@
 // the field stays locked until the wait is over.
 #pragma once
 
-#include "session/LoginResultType.h"
 #include "platform/base/Secret.h"
+#include "platform/scene/Forward.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
+#include "session/Forward.h"
+#include "session/LoginResultType.h"
 #include "tasks/CorRunner.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace kwo::platform {
-class GameObject;
-class InputField;
-class Text;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class MainScript;
 
 struct PasswordCheckTask {
     using Check = LoginResultType (MainScript::*)(std::string_view);

@@ -7,18 +7,14 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
+#include "ui/Forward.h"
 
 #include <string>
 #include <vector>
 
-namespace kwo::platform {
-class Button;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class PageSwitchScript;
 
 class SettingsPageScript : public platform::Behaviour<SettingsPageScript> {
 public:

@@ -9,24 +9,17 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "screens/account/LoginTexts.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "ui/Forward.h"
 
 #include <string>
 #include <string_view>
 
-namespace kwo::platform {
-class Button;
-class InputField;
-class Text;
-class Toggle;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class PageSwitchScript;
 
 class SimplifiedLoginPageScript : public platform::Behaviour<SimplifiedLoginPageScript> {
 public:

@@ -5,14 +5,10 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
-
-namespace kwo::platform {
-class Button;
-class Text;
-} // namespace kwo::platform
 
 namespace kwo {
 

@@ -10,18 +10,13 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
+#include "store/Forward.h"
 
 #include <memory>
 
-namespace kwo::platform {
-class Button;
-class Text;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class Device;
 
 class AListElementScript : public platform::Component {
 public:

@@ -6,21 +6,15 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
+#include "store/Forward.h"
+#include "ui/Forward.h"
 
 #include <memory>
 #include <string>
 
-namespace kwo::platform {
-class Button;
-class InputField;
-class Text;
-} // namespace kwo::platform
-
 namespace kwo {
-
-class Device;
-class PageSwitchScript;
 
 class CodeInfoPageScript : public platform::Behaviour<CodeInfoPageScript> {
 public:

@@ -8,20 +8,16 @@
 
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
+#include "ui/Forward.h"
 
 #include <string>
 #include <vector>
 
-namespace kwo::platform {
-class Button;
-class ScrollRect;
-} // namespace kwo::platform
-
 namespace kwo {
 
 class DeviceInfoListElementScript;
-class PageSwitchScript;
 
 class DeviceInfoListPageScript : public platform::Behaviour<DeviceInfoListPageScript> {
 public:
