@@ -42,6 +42,11 @@ bool YIWaitIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     // Yielded again while still bound: the earlier claim is given back first,
     // so the counters count each task once.
     ReleaseLocked(mCorp.lock());
+    return ClaimLocked(corp, cors);
+}
+
+bool YIWaitIfBusy::ClaimLocked(const CorpPtr& corp, CoroutineScheduler& cors)
+{
     mCorp = corp;
     mBoundFlag = true;
     busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIWaitIfBusy::FinishedCoRCallback);
@@ -67,10 +72,17 @@ bool YIWaitIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     return true;
 }
 
-bool YIWaitIfBusy::Update(UpdateType, CoroutineScheduler&)
+bool YIWaitIfBusy::Update(UpdateType, CoroutineScheduler& cors)
 {
     std::lock_guard lock(msLockObj);
-    // Released while queued: no claim is left to wait for.
+    if (!mBoundFlag) {
+        // Released while queued: the place in the queue and its counts are
+        // gone, but the task still waits here and must not get in beside
+        // the holder. It queues anew (counted once, so nothing is taken
+        // off twice) and goes on only once the name is really free.
+        const CorpPtr corp = cors.CurrentCorProp();
+        return !corp || ClaimLocked(corp, cors);
+    }
     if (!mWaitingFlag || !mBusy)
         return true;
     if (mBusy->mBusyFlag || HigherPriorityWaitsLocked())
