@@ -262,6 +262,14 @@ void MainScript::LockApp(std::string_view text)
     msAppLockedFlag = true;
 }
 
+void MainScript::CheckIntegrity()
+{
+    if (auto reason = IntegrityCheck::Run()) {
+        platform::Log::Error("integrity check failed: " + *reason);
+        LockApp(IntegrityCheck::mcLockMessage);
+    }
+}
+
 void MainScript::Init()
 {
     if (msAppLockedFlag)
@@ -319,10 +327,7 @@ void MainScript::OnApplicationPause(bool paused)
     if (!IsRegisteredInstance())
         return;
     if (!paused) {
-        if (auto reason = IntegrityCheck::Run()) {
-            platform::Log::Error("integrity check failed: " + *reason);
-            LockApp(IntegrityCheck::mcLockMessage);
-        }
+        CheckIntegrity();
         return;
     }
     if (SimplifiedLogin::IsPassword() || mSettingsLoggedInFlag)

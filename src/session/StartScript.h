@@ -53,6 +53,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
     void VisitRefs(platform::RefVisitor& v) override { v(MainScriptObj); }
 
 private:
