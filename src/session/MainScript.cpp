@@ -262,14 +262,6 @@ void MainScript::LockApp(std::string_view text)
     msAppLockedFlag = true;
 }
 
-void MainScript::CheckIntegrity()
-{
-    if (auto reason = IntegrityCheck::Run()) {
-        platform::Log::Error("integrity check failed: " + *reason);
-        LockApp(IntegrityCheck::mcLockMessage);
-    }
-}
-
 void MainScript::Init()
 {
     if (msAppLockedFlag)
@@ -327,7 +319,10 @@ void MainScript::OnApplicationPause(bool paused)
     if (!IsRegisteredInstance())
         return;
     if (!paused) {
-        CheckIntegrity();
+        if (auto reason = IntegrityCheck::Run()) {
+            platform::Log::Error("integrity check failed: " + *reason);
+            LockApp(IntegrityCheck::mcLockMessage);
+        }
         return;
     }
     if (SimplifiedLogin::IsPassword() || mSettingsLoggedInFlag)

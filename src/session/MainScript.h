@@ -72,11 +72,6 @@ public:
     void DeleteAllData();
     // Locks the app for the rest of the process behind the error dialog.
     void LockApp(std::string_view text);
-    // The check of the running environment due on every return to the
-    // foreground; a failure locks the app. The start-up component runs it
-    // while this controller is still held back (a disabled component hears
-    // no pause or resume).
-    void CheckIntegrity();
     // The start-up decision: administrator login, or the first-run set-up
     // when a password is missing. While the page switcher is still sliding
     // it waits for the slide to end: the first-run history is built on the

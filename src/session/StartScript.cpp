@@ -59,17 +59,6 @@ void StartScript::OnDestroy()
     mCors->Dispose();
 }
 
-void StartScript::OnApplicationPause(bool paused)
-{
-    // Once enabled, the controller runs the check itself; until then (the
-    // permission loop, or a start-up that ended with an error) nobody else
-    // would, and a debugger attached while the app sat in the background
-    // would go unnoticed.
-    if (paused || !MainScriptObj || MainScriptObj->IsActiveAndEnabled())
-        return;
-    MainScriptObj->CheckIntegrity();
-}
-
 CorRunner StartScript::MainCoR()
 {
     if (auto* main = MainScript::Instance())

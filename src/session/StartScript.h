@@ -53,7 +53,6 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void OnApplicationPause(bool paused) override;
     void VisitRefs(platform::RefVisitor& v) override { v(MainScriptObj); }
 
 private:

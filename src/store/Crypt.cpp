@@ -10,7 +10,10 @@
 
 #include <sodium.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 
 namespace kwo {
@@ -224,6 +227,46 @@ std::optional<SecretBytes> Crypt::GetPasswordKey(std::string_view password, std:
     if (!ok)
         return std::nullopt;
     return key;
+}
+
+namespace {
+
+// Cores this thread may run on (its affinity, not the machine's count: a
+// process pinned to one core gains nothing from a second thread).
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
+} // namespace
+
+Crypt::PasswordKeyPair Crypt::GetPasswordKeys(
+    std::string_view password, std::string_view firstSaltBase64, std::string_view secondSaltBase64)
+{
+    PasswordKeyPair keys;
+    if (UsableCores() < 2) {
+        keys.first = GetPasswordKey(password, firstSaltBase64);
+        keys.second = GetPasswordKey(password, secondSaltBase64);
+        return keys;
+    }
+    // The helper writes only into keys.second, which outlives it; scrypt's
+    // working memory belongs to each call and is its own. When no thread
+    // can be started, this one does both.
+    std::optional<std::jthread> helper;
+    try {
+        helper.emplace([&] { keys.second = GetPasswordKey(password, secondSaltBase64); });
+    } catch (const std::system_error&) {
+    }
+    keys.first = GetPasswordKey(password, firstSaltBase64);
+    if (helper)
+        helper->join();
+    else
+        keys.second = GetPasswordKey(password, secondSaltBase64);
+    return keys;
 }
 
 SecretString Crypt::GetPasswordKeyBase64(std::string_view password, std::string_view saltBase64)

@@ -81,6 +81,16 @@ public:
         std::string_view password, std::string_view saltBase64);
     [[nodiscard]] static platform::SecretString GetPasswordKeyBase64(
         std::string_view password, std::string_view saltBase64);
+    // The two keys of one password under two salts (the master key and the
+    // verifier of the administrator password). They are independent, so
+    // with a second core free they are derived side by side; each result is
+    // none where GetPasswordKey would give none.
+    struct PasswordKeyPair {
+        std::optional<platform::SecretBytes> first;
+        std::optional<platform::SecretBytes> second;
+    };
+    [[nodiscard]] static PasswordKeyPair GetPasswordKeys(
+        std::string_view password, std::string_view firstSaltBase64, std::string_view secondSaltBase64);
     [[nodiscard]] static std::optional<std::array<uint8_t, 32>> GetTextHash(std::string_view text);
     static std::string GetTextHashBase64(std::string_view text);
     static std::string GetRandomStringBase64(size_t length);

@@ -1,5 +1,6 @@
 #include "store/Password.h"
 
+#include "platform/crypto/Base64.h"
 #include "platform/data/Regex.h"
 #include "store/Crypt.h"
 
@@ -56,15 +57,26 @@ Password::Password(std::string_view passwordId, std::string_view password, std::
     if (!mMasterPasswordFlag && !Crypt::IsInitialized())
         throw std::invalid_argument(mcInvalidMessage);
 
-    // The verifier does not depend on the master key, so it is derived
-    // before the master key is changed: a failing derivation must not leave
-    // the store re-encrypted under a key whose password entry never arrives.
+    // Both keys are derived before the master key is changed: a failing
+    // derivation must not leave the store re-encrypted under a key whose
+    // password entry never arrives.
     std::string salt2 = Crypt::GetRandomStringBase64(mcSaltLength);
-    SecretString verifier = Crypt::GetPasswordKeyBase64(password, salt2);
+    std::optional<SecretBytes> masterKey;
+    SecretString verifier;
+    if (mMasterPasswordFlag) {
+        mPasswordKeySalt1 = Crypt::GetRandomStringBase64(mcSaltLength);
+        auto keys = Crypt::GetPasswordKeys(password, mPasswordKeySalt1, salt2);
+        masterKey = std::move(keys.first);
+        verifier = VerifierText(keys.second);
+        if (!masterKey)
+            throw std::invalid_argument(mcInvalidMessage);
+    } else {
+        verifier = Crypt::GetPasswordKeyBase64(password, salt2);
+    }
     if (verifier.empty())
         throw std::invalid_argument(mcInvalidMessage);
 
-    if (!InitCrypt(password, InstallMode::NewKey))
+    if (mMasterPasswordFlag && !InstallMasterKey(masterKey, InstallMode::NewKey))
         throw std::invalid_argument(mcInvalidMessage);
 
     mPasswordId = std::string(passwordId);
@@ -105,20 +117,33 @@ bool Password::InitCrypt(std::string_view password, InstallMode mode)
 {
     if (!mMasterPasswordFlag)
         return Crypt::IsInitialized();
-    if (msCurrentMasterPasswordId == mIdentity && Crypt::IsInitialized())
+    if (HoldsCurrentCipher())
         return true;
+    return InstallMasterKey(GetCryptKey(password), mode);
+}
 
-    const auto key = GetCryptKey(password);
+bool Password::HoldsCurrentCipher() const
+{
+    return msCurrentMasterPasswordId == mIdentity && Crypt::IsInitialized();
+}
+
+bool Password::InstallMasterKey(const std::optional<SecretBytes>& key, InstallMode mode)
+{
     bool installed = false;
     // A check only ever replaces the cipher: re-encrypting the whole store
-    // under a key derived from a typed (possibly wrong) password would lose
-    // it. The right password derives the very key already installed.
+    // under a key derived from a typed password would lose it if the
+    // password were wrong. The right password derives the key installed.
     if (mode == InstallMode::NewKey && Crypt::IsInitialized())
         installed = Crypt::ChangeKey(key);
     else
         installed = Crypt::Init(key);
     msCurrentMasterPasswordId = mIdentity;
     return installed;
+}
+
+bool Password::UnlockedByCurrentCipher() const
+{
+    return Crypt::IsInitialized() && PasswordKeyBase64().size() == mcVerifierLength;
 }
 
 std::optional<SecretBytes> Password::GetCryptKey(std::string_view password)
@@ -128,6 +153,21 @@ std::optional<SecretBytes> Password::GetCryptKey(std::string_view password)
     if (mPasswordKeySalt1.empty())
         mPasswordKeySalt1 = Crypt::GetRandomStringBase64(mcSaltLength);
     return Crypt::GetPasswordKey(password, mPasswordKeySalt1);
+}
+
+SecretString Password::VerifierText(const std::optional<SecretBytes>& key)
+{
+    if (!key)
+        return {};
+    std::string text = platform::Base64Encode(std::span<const uint8_t>(key->data(), key->size()));
+    return SecretString::Take(text);
+}
+
+bool Password::SameVerifier(const SecretString& computed, const SecretString& stored)
+{
+    // An empty verifier on either side (damaged salt, undecryptable entry)
+    // must never count as a match: "" == "" would let any password in.
+    return !computed.empty() && SameSecret(computed.View(), stored.View());
 }
 
 SecretString Password::PasswordKeyBase64() const
@@ -140,16 +180,34 @@ SecretString Password::PasswordKeyBase64() const
 
 bool Password::IsEqual(std::string_view password)
 {
-    if (password.empty() || !InitCrypt(password, InstallMode::CheckOnly))
+    if (password.empty())
         return false;
-    const SecretString computed = Crypt::GetPasswordKeyBase64(password, mPasswordKeySalt2);
-    const SecretString stored = PasswordKeyBase64();
-    // An empty verifier on either side (damaged salt, undecryptable entry)
-    // must never count as a match: "" == "" would let any password in.
-    const bool equal = !computed.empty() && SameSecret(computed.View(), stored.View());
-    if (mMasterPasswordFlag && !equal)
-        Crypt::Dispose();
-    return equal;
+    if (!mMasterPasswordFlag || HoldsCurrentCipher()) {
+        // The cipher in place decides; a wrong password changes nothing.
+        if (!Crypt::IsInitialized())
+            return false;
+        return SameVerifier(Crypt::GetPasswordKeyBase64(password, mPasswordKeySalt2), PasswordKeyBase64());
+    }
+    if (mPasswordKeySalt1.empty())
+        return false;
+
+    // The master key is tried on a cipher of its own. A wrong password must
+    // not take away the cipher a logged-in administrator already holds:
+    // only a key that opens the verifier is ever installed, and the key of a
+    // failed attempt is wiped with the candidate.
+    auto keys = Crypt::GetPasswordKeys(password, mPasswordKeySalt1, mPasswordKeySalt2);
+    if (!keys.first)
+        return false;
+    auto candidate = Crypt::CreateAesManager(
+        std::span<const uint8_t>(keys.first->data(), keys.first->size()), 256, platform::AesPadding::PKCS7);
+    if (!candidate)
+        return false;
+    std::string opened = Crypt::AesDecrypt(mPasswordKeyBase64, candidate.get());
+    const bool equal = SameVerifier(VerifierText(keys.second), SecretString::Take(opened));
+    candidate->Clear();
+    if (!equal)
+        return false;
+    return InstallMasterKey(keys.first, InstallMode::CheckOnly);
 }
 
 void Password::AddCryptKeyChangeCallback()

@@ -23,6 +23,8 @@ namespace kwo {
 class Password : public platform::ISerializable {
 public:
     static constexpr size_t mcSaltLength = 20;
+    // Base64 of a 32-byte scrypt key.
+    static constexpr size_t mcVerifierLength = 44;
     inline static const std::string mcInvalidMessage = "Password invalid.";
 
     // An empty record, as the serializer fills it when a list is loaded.
@@ -38,8 +40,14 @@ public:
     // False for an empty password and for a rule that does not compile.
     static bool TestPasswordConditions(std::string_view password, std::string_view regEx);
 
-    // The password check. A wrong master password drops the master cipher.
+    // The password check. A wrong password leaves the master cipher as it
+    // was (a logged-in session keeps its own); the right master password
+    // installs the cipher its key gives, unless this object's is in place.
     bool IsEqual(std::string_view password);
+    // Whether the current master cipher opens this password's verifier: for
+    // the administrator password, whether the cipher in place is the one
+    // its key gives (a key change needs exactly that cipher).
+    bool UnlockedByCurrentCipher() const;
     const std::string& PasswordId() const { return mPasswordId; }
     bool MasterPasswordFlag() const { return mMasterPasswordFlag; }
 
@@ -66,6 +74,10 @@ private:
     enum class InstallMode { NewKey, CheckOnly };
 
     bool InitCrypt(std::string_view password, InstallMode mode);
+    bool HoldsCurrentCipher() const;
+    bool InstallMasterKey(const std::optional<platform::SecretBytes>& key, InstallMode mode);
+    static platform::SecretString VerifierText(const std::optional<platform::SecretBytes>& key);
+    static bool SameVerifier(const platform::SecretString& computed, const platform::SecretString& stored);
     std::optional<platform::SecretBytes> GetCryptKey(std::string_view password);
     platform::SecretString PasswordKeyBase64() const;
 

@@ -53,6 +53,15 @@ std::shared_ptr<Password> PasswordListManager::AddPassword(
 {
     const auto& properties = PasswordPropertiesDict().at(passwordType);
     std::shared_ptr<Password> password;
+    // Replacing the master password re-keys the store from the cipher in
+    // place. Without the cipher that the stored password's key gives, the
+    // new password would start a store of its own and every record and
+    // verifier would stay under a key that no password derives any more.
+    const auto current = properties.mMasterPasswordFlag ? GetPassword(passwordType) : nullptr;
+    if (current && !current->UnlockedByCurrentCipher()) {
+        mPasswordList->Save();
+        return nullptr;
+    }
     try {
         password = std::make_shared<Password>(PasswordTypeName(passwordType), passwordString,
             properties.mRegExConditions, properties.mMasterPasswordFlag);

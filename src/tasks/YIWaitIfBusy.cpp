@@ -42,11 +42,6 @@ bool YIWaitIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     // Yielded again while still bound: the earlier claim is given back first,
     // so the counters count each task once.
     ReleaseLocked(mCorp.lock());
-    return ClaimLocked(corp, cors);
-}
-
-bool YIWaitIfBusy::ClaimLocked(const CorpPtr& corp, CoroutineScheduler& cors)
-{
     mCorp = corp;
     mBoundFlag = true;
     busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIWaitIfBusy::FinishedCoRCallback);
@@ -72,17 +67,10 @@ bool YIWaitIfBusy::ClaimLocked(const CorpPtr& corp, CoroutineScheduler& cors)
     return true;
 }
 
-bool YIWaitIfBusy::Update(UpdateType, CoroutineScheduler& cors)
+bool YIWaitIfBusy::Update(UpdateType, CoroutineScheduler&)
 {
     std::lock_guard lock(msLockObj);
-    if (!mBoundFlag) {
-        // Released while queued: the place in the queue and its counts are
-        // gone, but the task still waits here and must not get in beside
-        // the holder. It queues anew (counted once, so nothing is taken
-        // off twice) and goes on only once the name is really free.
-        const CorpPtr corp = cors.CurrentCorProp();
-        return !corp || ClaimLocked(corp, cors);
-    }
+    // Released while queued: no claim is left to wait for.
     if (!mWaitingFlag || !mBusy)
         return true;
     if (mBusy->mBusyFlag || HigherPriorityWaitsLocked())

@@ -41,15 +41,11 @@ public:
     bool Start(UpdateType updateType, CoroutineScheduler& cors) override;
     bool Update(UpdateType updateType, CoroutineScheduler& cors) override;
 
-    // Gives the name back early (or leaves the queue). A task that is still
-    // waiting on this instruction then queues anew: it never gets in while
-    // another task holds the name.
+    // Gives the name back early (or leaves the queue).
     void Release();
     int32_t WaitingCounter() const;
 
 private:
-    // Takes the name for corp, or queues it; true when taken.
-    bool ClaimLocked(const CorpPtr& corp, CoroutineScheduler& cors);
     void FinishedCoRCallback(const CorpPtr& corp);
     void ReleaseLocked(const CorpPtr& corp);
     bool HigherPriorityWaitsLocked() const;

@@ -139,16 +139,16 @@ TEST_F(MainScriptTest, SettingsLoginSharesTheAdministratorCounterAcrossLogouts)
 
     EXPECT_EQ(s.Main().SettingsLogin("Falsch123"), R::FAILED);
     EXPECT_EQ(s.Main().AdminPasswordFailedCount(), 1);
-    // A wrong settings password leaves no master cipher while the user stays in.
-    EXPECT_FALSE(Crypt::IsInitialized());
+    // A wrong settings password keeps the session's master cipher.
+    EXPECT_TRUE(Crypt::IsInitialized());
     EXPECT_TRUE(s.Main().IsUserLoggedIn());
 
-    // Without the cipher the user password cannot be checked: three tries
-    // drop the administrator login too, and the count survives that logout.
+    // Three wrong user passwords drop the administrator login, and the
+    // administrator count survives that logout.
     s.Main().UserLogout();
     s.Settle();
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(s.Main().UserLogin(kUserPassword), R::FAILED);
+        EXPECT_EQ(s.Main().UserLogin("0000"), R::FAILED);
     s.Settle();
     EXPECT_EQ(s.HistoryNames(), "AdminLoginPage");
     EXPECT_EQ(s.Main().AdminPasswordFailedCount(), 1);

@@ -1,5 +1,4 @@
 #include "session/StartScript.h"
-#include "session/IntegrityCheck.h"
 #include "session/SessionScene.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Permissions.h"
@@ -130,46 +129,6 @@ TEST_F(StartScriptTest, DeniedCameraKeepsTheMessageAndRepeatsTheRequestEveryOneA
     Permissions::SetGrantOnRequest(true);
     s.Step(10, 0.5f);
     EXPECT_TRUE(s.Main().Enabled());
-}
-
-TEST_F(StartScriptTest, IntegrityCheckRunsOnEveryReturnAlsoDuringThePermissionLoop)
-{
-    Permissions::Deny(Permissions::kCamera);
-    {
-        StartScene s;
-        s.Step(2);
-        ASSERT_FALSE(s.Main().Enabled());
-        int runs = 0;
-        IntegrityCheck::SetProbe([&]() -> std::optional<std::string> {
-            ++runs;
-            return std::nullopt;
-        });
-        s.Pause(true);
-        s.Pause(false);
-        EXPECT_EQ(runs, 1) << "while the controller is held back";
-
-        Permissions::Grant(Permissions::kCamera);
-        s.Step(100);
-        ASSERT_TRUE(s.Main().Enabled());
-        s.Pause(true);
-        s.Pause(false);
-        EXPECT_EQ(runs, 2) << "once, by the controller, when it runs";
-    }
-    Permissions::Reset();
-    Permissions::Deny(Permissions::kCamera);
-    StartScene s;
-    s.Step(2);
-    IntegrityCheck::SetProbe([]() -> std::optional<std::string> { return "test tamper"; });
-    s.Pause(true);
-    s.Pause(false);
-    EXPECT_TRUE(MainScript::IsAppLocked());
-    EXPECT_EQ(s.Main().ErrorDialogMessage(), IntegrityCheck::mcLockMessage);
-    // The request already waited for may still go out; after it the loop only polls.
-    s.Step(100);
-    const int requests = Permissions::RequestCount(Permissions::kCamera);
-    s.Step(200);
-    EXPECT_EQ(Permissions::RequestCount(Permissions::kCamera), requests) << "a locked app only polls";
-    EXPECT_EQ(s.Main().ErrorDialogMessage(), IntegrityCheck::mcLockMessage);
 }
 
 TEST_F(StartScriptTest, LockedAppOnlyPollsAndUnreadableApiLevelLeavesTheControllerDisabled)

@@ -3,6 +3,7 @@
 #include "platform/crypto/Base64.h"
 
 #include <openssl/evp.h>
+#include <sched.h>
 #include <sodium.h>
 
 #include <vector>
@@ -228,6 +229,39 @@ TEST_F(CryptTest, PasswordKeyIsScryptOfTheDecodedSalt)
 
     EXPECT_FALSE(Crypt::GetPasswordKey("Passw0rd", "not*base64").has_value());
     EXPECT_TRUE(Crypt::GetPasswordKeyBase64("Passw0rd", "not*base64").empty());
+}
+
+TEST_F(CryptTest, PasswordKeyPairEqualsTwoSingleDerivationsOnOneCoreAndOnMany)
+{
+    const std::string saltA = "c2FsdHNhbHRzYWx0c2FsdHNhbHQ=";
+    const std::string saltB = Crypt::GetRandomStringBase64(20);
+    const auto a = Crypt::GetPasswordKey("Passw0rdÄ", saltA);
+    const auto b = Crypt::GetPasswordKey("Passw0rdÄ", saltB);
+    ASSERT_TRUE(a && b);
+    auto bytes = [](const std::optional<platform::SecretBytes>& k) {
+        return k ? std::vector<uint8_t>(k->data(), k->data() + k->size()) : std::vector<uint8_t>();
+    };
+
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const cpu_set_t* cores : {&one, &all}) {
+        SCOPED_TRACE(CPU_COUNT(cores));
+        ASSERT_EQ(sched_setaffinity(0, sizeof *cores, cores), 0);
+        const auto pair = Crypt::GetPasswordKeys("Passw0rdÄ", saltA, saltB);
+        EXPECT_EQ(bytes(pair.first), bytes(a));
+        EXPECT_EQ(bytes(pair.second), bytes(b));
+        const auto damaged = Crypt::GetPasswordKeys("Passw0rdÄ", "not*base64", saltB);
+        EXPECT_FALSE(damaged.first.has_value());
+        EXPECT_EQ(bytes(damaged.second), bytes(b)) << "each half fails on its own";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 TEST_F(CryptTest, HashAndRandomText)

@@ -171,7 +171,7 @@ TEST_F(PasswordTest, StoredFormHasTheFixedMembersInOrder)
     EXPECT_EQ(msStoredList.find(kUser), std::string::npos);
 }
 
-TEST_F(PasswordTest, AdminCheckUnlocksAndAWrongOneLocks)
+TEST_F(PasswordTest, AdminCheckUnlocksAndAWrongOneLeavesTheCipherAsItWas)
 {
     PasswordListManager manager;
     auto admin = manager.GetPassword(PasswordType::ADMIN);
@@ -194,10 +194,42 @@ TEST_F(PasswordTest, AdminCheckUnlocksAndAWrongOneLocks)
     EXPECT_FALSE(user->IsEqual(""));
     EXPECT_TRUE(Crypt::IsInitialized()) << "a user check never touches the cipher";
 
+    // A wrong check keeps the session's cipher: the user verifier and
+    // every field stay readable.
     EXPECT_FALSE(admin->IsEqual("Werkstatt7y"));
-    EXPECT_FALSE(Crypt::IsInitialized()) << "wrong password with a cipher before";
+    EXPECT_EQ(Crypt::MasterCipher(), installed) << "wrong password with a cipher before";
     EXPECT_FALSE(admin->IsEqual(""));
+    EXPECT_TRUE(user->IsEqual(kUser));
+    EXPECT_TRUE(admin->IsEqual(kAdmin));
+
+    Crypt::Dispose();
     EXPECT_TRUE(admin->IsEqual(kAdmin)) << "the same key is derived again from the stored salt";
+    EXPECT_TRUE(user->IsEqual(kUser));
+}
+
+TEST_F(PasswordTest, NewAdminPasswordIsRefusedWithoutTheCipherTheStoredOneGives)
+{
+    const struct {
+        const char* what;
+        bool otherCipher;
+    } cases[] = {{"no cipher", false}, {"a cipher of another key", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Crypt::Dispose();
+        platform::Prefs::SetString(kListKey, msStoredList);
+        PasswordListManager passwords;
+        if (c.otherCipher) {
+            platform::SecretBytes other(32);
+            other.data()[0] = 1;
+            ASSERT_TRUE(Crypt::Init(std::move(other)));
+        }
+        EXPECT_EQ(passwords.AddPassword(PasswordType::ADMIN, "Neues1Passwort"), nullptr);
+        EXPECT_EQ(StoredList(), msStoredList) << "nothing re-keyed, nothing replaced";
+        Crypt::Dispose();
+        EXPECT_TRUE(passwords.GetPassword(PasswordType::ADMIN)->IsEqual(kAdmin));
+        EXPECT_TRUE(passwords.GetPassword(PasswordType::USER)->IsEqual(kUser));
+        EXPECT_TRUE(passwords.GetPassword(PasswordType::ADMIN)->UnlockedByCurrentCipher());
+    }
 }
 
 TEST_F(PasswordTest, DamagedVerifierOrSaltNeverMatches)

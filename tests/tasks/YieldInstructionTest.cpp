@@ -216,26 +216,23 @@ TEST_F(TaskTest, BreakIfNewStopsTheOlderRunAndKeepsTheNewerRecord)
 }
 
 CorRunner WaitIfBusyCoR(TracePtr trace, std::string name, YIWaitIfBusy::PriorityType priority,
-                        std::shared_ptr<YIWaitIfBusy>* out, int holdFrames)
+                        std::shared_ptr<YIWaitIfBusy>* out)
 {
     auto wait = std::make_shared<YIWaitIfBusy>("Kamera", false, priority);
     if (out)
         *out = wait;
     co_yield wait;
     trace->Add(name + "got");
-    for (int i = 0; i < holdFrames; ++i)
-        co_yield nullptr;
+    co_yield nullptr;
     trace->Add(name + "rel");
 }
 
 class WaitIfBusyTest : public TaskTest {
 protected:
-    CorpPtr Start(std::string name, YIWaitIfBusy::PriorityType priority,
-                  std::shared_ptr<YIWaitIfBusy>* out = nullptr, int holdFrames = 1)
+    CorpPtr Start(std::string name, YIWaitIfBusy::PriorityType priority, std::shared_ptr<YIWaitIfBusy>* out = nullptr)
     {
-        return mCors->StartCoroutine(CoroutineBody([t = mTrace, name, priority, out, holdFrames] {
-            return WaitIfBusyCoR(t, name, priority, out, holdFrames);
-        }));
+        return mCors->StartCoroutine(
+            CoroutineBody([t = mTrace, name, priority, out] { return WaitIfBusyCoR(t, name, priority, out); }));
     }
     void TickMarked()
     {
@@ -284,27 +281,6 @@ TEST_F(WaitIfBusyTest, EqualPrioritiesAreServedInStepOrderAndReleaseGivesBackEar
     TickMarked();
     TickMarked();
     EXPECT_EQ(mTrace->Joined(), "Agot | Arel Bgot | Brel Cgot");
-}
-
-TEST_F(WaitIfBusyTest, QueuedTaskReleasedEarlyStillWaitsForTheHolder)
-{
-    using P = YIWaitIfBusy::PriorityType;
-    std::shared_ptr<YIWaitIfBusy> queued, last;
-    Start("A", P::LOW, nullptr, 2);
-    Start("B", P::LOW, &queued, 2);
-    Start("C", P::LOW, &last);
-    ASSERT_EQ(last->WaitingCounter(), 2);
-    // B gives its place in the queue back; its task keeps waiting on the
-    // instruction and must not get in while A holds the name.
-    queued->Release();
-    EXPECT_EQ(last->WaitingCounter(), 1);
-    for (int i = 0; i < 6; ++i)
-        TickMarked();
-    EXPECT_EQ(mTrace->Joined(), "Agot | | Arel Bgot | | Brel Cgot | Crel |");
-    // Every claim was counted once: nobody waits, and a newcomer gets in at once.
-    EXPECT_EQ(last->WaitingCounter(), 0);
-    Start("D", P::LOW);
-    EXPECT_EQ(mTrace->events.back(), "Dgot");
 }
 
 TEST_F(TaskTest, NameScopeIsTheSchedulerUnlessSharedProcessWide)

@@ -402,12 +402,14 @@ void InputField::OnKeyboard(const InputState& in)
     if (!self)
         return;
     if (in.GetKeyDown(Key::Backspace)) {
-        if (DeleteSelection()) {
-            Changed();
-        } else if (mCaret > 0) {
+        if (!DeleteSelection() && mCaret > 0) {
             const size_t prev = Utf8PrevBoundary(mText, mCaret);
             Splice(prev, mCaret - prev, {});
             mCaret = mAnchor = prev;
+            Changed();
+        } else if (mCaret == mAnchor) {
+            // Nothing to delete.
+        } else {
             Changed();
         }
     } else if (in.GetKeyDown(Key::Delete)) {

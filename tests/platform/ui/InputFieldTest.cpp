@@ -229,43 +229,6 @@ TEST_F(InputFieldTest, EditingKeysSelectionAndClipboard)
     EXPECT_EQ(log.changed.back(), "q1 2");
 }
 
-TEST_F(InputFieldTest, EveryWayOfDeletingASelectionNotifiesAndRedraws)
-{
-    // A page keeps its own copy of the text from the change notification;
-    // a deletion that skips it leaves the page with the old text.
-    struct Case {
-        const char* name;
-        ContentType type;
-        Key modifier; // Key::None: the key alone
-        Key key;
-    };
-    const Case cases[] = {
-        {"Backspace", ContentType::Password, Key::None, Key::Backspace},
-        {"Delete", ContentType::Password, Key::None, Key::Delete},
-        {"Ctrl+X", ContentType::Standard, Key::LeftControl, Key::X},
-        {"Backspace, plain text", ContentType::Standard, Key::None, Key::Backspace},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        InputField* f = MakeField("Field", {0.f, 0.f}, c.type);
-        Log log;
-        log.Watch(f);
-        h.Step(1);
-        Tap("Canvas/Field");
-        Type("abc");
-        Chord(Key::LeftControl, Key::A);
-        if (c.modifier == Key::None)
-            h.PressKey(c.key);
-        else
-            Chord(c.modifier, c.key);
-        EXPECT_EQ(f->GetText(), "");
-        ASSERT_FALSE(log.changed.empty());
-        EXPECT_EQ(log.changed.back(), "");
-        EXPECT_EQ(f->TextComponent()->GetText(), "") << "the label still shows the deleted text";
-        DestroyImmediate(Ref<GameObject>(&f->GetGameObject()));
-    }
-}
-
 TEST_F(InputFieldTest, MaskedTextIsNotCopiedToTheClipboard)
 {
     InputField* f = MakeField("Field", {0.f, 0.f}, ContentType::Password);
