@@ -2,6 +2,7 @@
 
 #include "session/DeviceListManagerScript.h"
 #include "session/IntegrityCheck.h"
+#include "session/PageNames.h"
 #include "session/PasswordListManagerScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Time.h"
@@ -12,6 +13,8 @@
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIBreakIfNew.h"
 #include "ui/PageSwitchScript.h"
+
+#include <stdexcept>
 
 namespace kwo {
 
@@ -97,6 +100,26 @@ void MainScript::VisitRefs(platform::RefVisitor& v)
     v(PageHeader);
     v(ErrorDialog);
     v(ErrorDialogText);
+}
+
+void MainScript::WireScene(const ObjRef& pageTemplates, platform::Ref<platform::Text> pageHeader,
+    ObjRef errorDialog, platform::Ref<platform::Text> errorDialogText)
+{
+    const auto page = [&](std::string_view name) {
+        ObjRef found = pageTemplates ? pageTemplates->Find(name) : ObjRef();
+        if (!found)
+            throw std::logic_error("MainScript: page template " + std::string(name) + " missing");
+        return found;
+    };
+    AdminLoginPage = page(page_names::AdminLoginPage);
+    UserLoginPage = page(page_names::UserLoginPage);
+    ChangeAdminPasswordPage = page(page_names::ChangeAdminPasswordPage);
+    ChangeUserPasswordPage = page(page_names::ChangeUserPasswordPage);
+    DeviceInfoListPage = page(page_names::DeviceInfoListPage);
+    SettingsPage = page(page_names::SettingsPage);
+    PageHeader = std::move(pageHeader);
+    ErrorDialog = std::move(errorDialog);
+    ErrorDialogText = std::move(errorDialogText);
 }
 
 void MainScript::Awake()

@@ -45,6 +45,13 @@ public:
     ObjRef ErrorDialog;
     platform::Ref<platform::Text> ErrorDialogText;
 
+    // Wires the fields above: the page templates are the children of
+    // `pageTemplates` with the names of page_names. The app's main scene and
+    // the test scenes all wire the controller here, so a page it gains is
+    // wired in one place. Throws std::logic_error naming a missing template.
+    void WireScene(const ObjRef& pageTemplates, platform::Ref<platform::Text> pageHeader, ObjRef errorDialog,
+        platform::Ref<platform::Text> errorDialogText);
+
     static constexpr int32_t mcMaxLoginFailedCount = 3;
     static constexpr float mcAdminLoginWaitDuration = 10.0f;
 

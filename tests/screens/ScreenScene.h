@@ -248,16 +248,7 @@ private:
         pss->HiddenPagePosition = {1200.f, 0.f, 0.f};
 
         auto* main = app->AddComponent<MainScript>();
-        main->AdminLoginPage = mAdminLogin;
-        main->UserLoginPage = mUserLogin;
-        main->ChangeAdminPasswordPage = mChangeAdmin;
-        main->ChangeUserPasswordPage = mChangeUser;
-        main->DeviceInfoListPage = mDeviceList;
-        main->SettingsPage = mSettings;
-        main->PageHeader = headerText;
-        main->ErrorDialog = dialog;
-        main->ErrorDialogText = dialogText;
-        (void)theme::kHeaderHeight;
+        main->WireScene(mTemplates, headerText, dialog, dialogText);
     }
 
     platform::Harness mHarness;

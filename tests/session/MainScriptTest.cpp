@@ -31,6 +31,29 @@ TEST_F(MainScriptTest, StartWithBothPasswordsShowsTheAdministratorLogin)
     EXPECT_FALSE(s.Main().IsErrorDialogShown());
 }
 
+TEST_F(MainScriptTest, WiringFindsEveryPageTemplateByNameAndNamesOneThatIsMissing)
+{
+    SessionScene s(true);
+    platform::Scene::Scope current(s.GetScene());
+    const SessionScene::ObjRef templates = s.mAdminLogin->Parent();
+    EXPECT_EQ(s.Main().AdminLoginPage, s.mAdminLogin);
+    EXPECT_EQ(s.Main().UserLoginPage, s.mUserLogin);
+    EXPECT_EQ(s.Main().ChangeAdminPasswordPage, s.mChangeAdmin);
+    EXPECT_EQ(s.Main().ChangeUserPasswordPage, s.mChangeUser);
+    EXPECT_EQ(s.Main().DeviceInfoListPage, s.mDeviceList);
+    EXPECT_EQ(s.Main().SettingsPage, s.mSettings);
+
+    // A page renamed by its builder would leave the controller unable to
+    // show it; wiring refuses instead, naming the page.
+    s.mSettings->SetName("SettingPage");
+    try {
+        s.Main().WireScene(templates, s.Main().PageHeader, s.Main().ErrorDialog, s.Main().ErrorDialogText);
+        ADD_FAILURE() << "a missing page template was wired";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("SettingsPage"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(MainScriptTest, FirstStartBuildsTheSetUpHistoryAndLogsInAdministratorAndUser)
 {
     SessionScene s(false);

@@ -7,6 +7,7 @@
 #include "session/DeviceListManagerScript.h"
 #include "session/IntegrityCheck.h"
 #include "session/MainScript.h"
+#include "session/PageNames.h"
 #include "session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Time.h"
@@ -145,17 +146,17 @@ private:
 
         auto pagesRoot = platform::GameObject::Create("Pages");
         auto templates = platform::GameObject::Create("Templates", pagesRoot);
-        auto page = [&](const char* name) {
-            auto p = platform::GameObject::Create(name, templates);
+        auto page = [&](std::string_view name) {
+            auto p = platform::GameObject::Create(std::string(name), templates);
             p->SetActive(false);
             return p;
         };
-        mAdminLogin = page("AdminLoginPage");
-        mUserLogin = page("UserLoginPage");
-        mChangeAdmin = page("ChangeAdminPasswordPage");
-        mChangeUser = page("ChangeUserPasswordPage");
-        mDeviceList = page("DeviceInfoListPage");
-        mSettings = page("SettingsPage");
+        mAdminLogin = page(page_names::AdminLoginPage);
+        mUserLogin = page(page_names::UserLoginPage);
+        mChangeAdmin = page(page_names::ChangeAdminPasswordPage);
+        mChangeUser = page(page_names::ChangeUserPasswordPage);
+        mDeviceList = page(page_names::DeviceInfoListPage);
+        mSettings = page(page_names::SettingsPage);
 
         auto* pss = pagesRoot->AddComponent<PageSwitchScript>();
         pss->MainSwitcherFlag = true;
@@ -168,15 +169,7 @@ private:
         auto* dialogText = dialog->AddComponent<platform::Text>();
 
         auto* main = mApp->AddComponent<MainScript>();
-        main->AdminLoginPage = mAdminLogin;
-        main->UserLoginPage = mUserLogin;
-        main->ChangeAdminPasswordPage = mChangeAdmin;
-        main->ChangeUserPasswordPage = mChangeUser;
-        main->DeviceInfoListPage = mDeviceList;
-        main->SettingsPage = mSettings;
-        main->PageHeader = headerText;
-        main->ErrorDialog = dialog;
-        main->ErrorDialogText = dialogText;
+        main->WireScene(templates, headerText, dialog, dialogText);
         main->SetEnabled(mainEnabled);
     }
 

@@ -3,6 +3,7 @@
 #include "app/scene/PageFrame.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/AdminLoginPageScript.h"
+#include "session/PageNames.h"
 
 namespace kwo {
 
@@ -11,7 +12,7 @@ using platform::Ref;
 
 Ref<GameObject> BuildAdminLoginPage(Ref<GameObject> parent)
 {
-    const page_frame::LoginPage login = page_frame::CreateLoginPage(parent, "AdminLoginPage",
+    const page_frame::LoginPage login = page_frame::CreateLoginPage(parent, std::string(page_names::AdminLoginPage),
         "Bitte das Administrator-Passwort eingeben.", "Administrator-Passwort");
     auto* script = login.mPage->AddComponent<AdminLoginPageScript>();
     script->PasswordField = login.mField;

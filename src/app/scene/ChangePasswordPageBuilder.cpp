@@ -4,8 +4,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "ui/Widgets.h"
 #include "screens/account/ChangePasswordPageScript.h"
+#include "session/PageNames.h"
+#include "ui/Widgets.h"
 
 namespace kwo {
 
@@ -16,7 +17,7 @@ Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType typ
 {
     const bool admin = type == PasswordType::ADMIN;
     Ref<GameObject> page
-        = page_frame::CreatePage(parent, admin ? "ChangeAdminPasswordPage" : "ChangeUserPasswordPage");
+        = page_frame::CreatePage(parent, std::string(admin ? page_names::ChangeAdminPasswordPage : page_names::ChangeUserPasswordPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
         admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");

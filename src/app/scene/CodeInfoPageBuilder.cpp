@@ -6,9 +6,10 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
+#include "screens/devices/CodeInfoPageScript.h"
+#include "session/PageNames.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
-#include "screens/devices/CodeInfoPageScript.h"
 
 namespace kwo {
 
@@ -33,7 +34,7 @@ platform::InputField* ShownField(Ref<GameObject> body, const char* name, const c
 
 Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, "CodeInfoPage");
+    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::CodeInfoPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     platform::InputField* name = ShownField(body, "DeviceName", "Spielgerät");
     platform::InputField* place = ShownField(body, "PlaceNr", "Platz");

@@ -8,13 +8,14 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
-#include "ui/Theme.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "ui/Widgets.h"
 #include "screens/account/AdminPasswordPanelScript.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/PageNames.h"
 #include "ui/ContentSizeScript.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
 
 namespace kwo {
 
@@ -81,7 +82,7 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
 
 Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> codeInfoPage)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, "DeviceInfoListPage");
+    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::DeviceInfoListPage));
 
     Ref<GameObject> list = widgets::CreateUiObject("List", page);
     widgets::Stretch(widgets::RectOf(list), 0.f, page_frame::ButtonBarHeight(), 0.f, theme::kHeaderHeight);

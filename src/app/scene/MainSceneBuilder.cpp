@@ -91,7 +91,6 @@ void BuildHeader(MainScene& scene)
     auto* header = scene.Header->AddComponent<HeaderBarScript>();
     if (auto title = scene.Header->Find("Title")) {
         header->Title = title->GetComponent<platform::Text>();
-        scene.Main->PageHeader = header->Title;
         // No arrow until a page with a way back shows.
         w::Stretch(w::RectOf(title), t::kMargin, 0.f, t::kMargin, 0.f);
     }
@@ -126,20 +125,14 @@ void BuildErrorDialog(MainScene& scene)
         auto& rect = w::RectOf(card);
         rect.SetSizeDelta({rect.SizeDelta().x, app_theme::kErrorDialogHeight});
     }
-    scene.Main->ErrorDialog = scene.ErrorDialog;
-    if (auto message = scene.ErrorDialog->Find("Dialog/Message"))
-        scene.Main->ErrorDialogText = message->GetComponent<platform::Text>();
 }
 
 void WireController(MainScene& scene)
 {
-    MainScript& main = *scene.Main;
-    main.AdminLoginPage = scene.AdminLoginPage;
-    main.UserLoginPage = scene.UserLoginPage;
-    main.ChangeAdminPasswordPage = scene.ChangeAdminPasswordPage;
-    main.ChangeUserPasswordPage = scene.ChangeUserPasswordPage;
-    main.DeviceInfoListPage = scene.DeviceInfoListPage;
-    main.SettingsPage = scene.SettingsPage;
+    const ObjRef title = scene.Header->Find("Title");
+    const ObjRef message = scene.ErrorDialog->Find("Dialog/Message");
+    scene.Main->WireScene(scene.PageArea, title ? title->GetComponent<platform::Text>() : nullptr,
+        scene.ErrorDialog, message ? message->GetComponent<platform::Text>() : nullptr);
 }
 
 } // namespace

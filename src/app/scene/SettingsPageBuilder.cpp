@@ -5,10 +5,11 @@
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
-#include "ui/Theme.h"
-#include "ui/Widgets.h"
 #include "screens/account/SettingsPageScript.h"
 #include "screens/account/VersionDisplayScript.h"
+#include "session/PageNames.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
 
 namespace kwo {
 
@@ -36,7 +37,7 @@ platform::Button* LinkButton(
 
 Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLinks& links)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, "SettingsPage");
+    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::SettingsPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
 
     auto* script = page->AddComponent<SettingsPageScript>();

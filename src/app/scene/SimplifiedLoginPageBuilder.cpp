@@ -4,8 +4,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
-#include "ui/Widgets.h"
 #include "screens/account/SimplifiedLoginPageScript.h"
+#include "session/PageNames.h"
+#include "ui/Widgets.h"
 
 namespace kwo {
 
@@ -14,7 +15,7 @@ using platform::Ref;
 
 Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, "SimplifiedLoginPage");
+    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::SimplifiedLoginPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
         "Mit vereinfachter Anmeldung wird nur noch das Benutzer-Passwort eingegeben. "

@@ -3,6 +3,7 @@
 #include "app/scene/PageFrame.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/UserLoginPageScript.h"
+#include "session/PageNames.h"
 
 namespace kwo {
 
@@ -11,7 +12,7 @@ using platform::Ref;
 
 Ref<GameObject> BuildUserLoginPage(Ref<GameObject> parent)
 {
-    const page_frame::LoginPage login = page_frame::CreateLoginPage(parent, "UserLoginPage",
+    const page_frame::LoginPage login = page_frame::CreateLoginPage(parent, std::string(page_names::UserLoginPage),
         "Bitte das Benutzer-Passwort eingeben.", "Passwort");
     auto* script = login.mPage->AddComponent<UserLoginPageScript>();
     script->Password = login.mField;
