@@ -1,0 +1,131 @@
+#include "platform/qr/QrReader.h"
+#include "platform/qr/QrWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kwo::platform {
+namespace {
+
+// A label as the gaming machines carry it: id, padded name, place, key.
+const std::string kLabel = "kwomz7" "A1B2C3D4E5F6" "Spielgerät Nord         " " 17"
+                           "00112233445566778899aabbccddeeff";
+
+// The picture placed on a white frame, as a screenshot or camera shows it.
+RgbaImage OnFrame(const RgbaImage& code, int width, int height, int left, int top)
+{
+    RgbaImage frame(width, height);
+    std::fill(frame.mPixels.begin(), frame.mPixels.end(), uint8_t{255});
+    for (int y = 0; y < code.mHeight; ++y) {
+        std::copy_n(code.Row(y), code.mWidth * 4, frame.Row(top + y) + left * 4);
+    }
+    return frame;
+}
+
+RgbaImage FlippedRows(const RgbaImage& image)
+{
+    RgbaImage out(image.mWidth, image.mHeight);
+    for (int y = 0; y < image.mHeight; ++y) {
+        std::copy_n(image.Row(image.mHeight - 1 - y), image.mWidth * 4, out.Row(y));
+    }
+    return out;
+}
+
+TEST(Qr, WrittenTextsReadBackExactlyAtTheAskedWidth)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int width;
+    };
+    const std::vector<Case> cases{
+        {"device label with umlaut", kLabel, 300},
+        {"one character", "x", 64},
+        {"transfer chunk", "kwodtmmz7" "003" "017" + std::string(200, 'Q'), 512},
+        {"UTF-8 beyond Latin-1", "Gerät ✓ 机器", 200},
+        {"odd width not a module multiple", kLabel, 333},
+    };
+    const QrReader reader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage code = QrWriter::Write(c.text, c.width);
+        ASSERT_EQ(code.mWidth, c.width);
+        ASSERT_EQ(code.mHeight, c.width);
+        ASSERT_EQ(code.mPixels.size(), static_cast<size_t>(c.width) * c.width * 4);
+        EXPECT_EQ(reader.Read(code), c.text);
+        // Only black and opaque white: a grey edge would blur small codes.
+        for (size_t i = 0; i < code.mPixels.size(); i += 4) {
+            ASSERT_TRUE(code.mPixels[i] == 0 || code.mPixels[i] == 255);
+            ASSERT_EQ(code.mPixels[i + 3], 255);
+        }
+    }
+}
+
+TEST(Qr, WriterRefusesWhatCannotBeACode)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int width;
+    };
+    const std::vector<Case> cases{
+        {"empty text", "", 200},
+        {"zero width", kLabel, 0},
+        {"negative width", kLabel, -5},
+        {"absurd width", kLabel, QrWriter::kMaxWidth + 1},
+        {"too long for any version", std::string(4000, 'a'), 1000},
+        {"narrower than the modules", kLabel, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RgbaImage code = QrWriter::Write(c.text, c.width);
+        EXPECT_TRUE(code.Empty());
+        EXPECT_TRUE(code.mPixels.empty());
+    }
+}
+
+TEST(Qr, ReaderFindsACodeInALargerFrameAndHonoursTheRowOrder)
+{
+    const RgbaImage frame = OnFrame(QrWriter::Write(kLabel, 240), 1280, 720, 700, 300);
+    const QrReader reader;
+    EXPECT_EQ(reader.Read(frame), kLabel);
+    // A texture keeps its rows bottom-up; read that way, the stored rows
+    // are the right picture again.
+    const RgbaImage stored = FlippedRows(frame);
+    EXPECT_EQ(reader.Read(stored.mPixels, stored.mWidth, stored.mHeight, RowOrder::BottomUp), kLabel);
+}
+
+TEST(Qr, ReaderReturnsNoneForPicturesWithoutACodeAndForBadSizes)
+{
+    const QrReader reader;
+    const RgbaImage code = QrWriter::Write(kLabel, 200);
+    RgbaImage blank(640, 480);
+    std::fill(blank.mPixels.begin(), blank.mPixels.end(), uint8_t{200});
+    EXPECT_EQ(reader.Read(blank), std::nullopt);
+
+    struct Case {
+        const char* what;
+        size_t bytes;
+        int width, height;
+    };
+    const std::vector<Case> cases{
+        {"one byte short", code.mPixels.size() - 1, 200, 200},
+        {"no pixels", 0, 200, 200},
+        {"zero width", code.mPixels.size(), 0, 200},
+        {"negative height", code.mPixels.size(), 200, -1},
+        {"side beyond the limit", code.mPixels.size(), QrReader::kMaxSide + 1, 1},
+        {"area beyond the limit", code.mPixels.size(), 8000, 8000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The span claims only `bytes`; a reader trusting width x height
+        // would read past it (the sanitizer build sees that).
+        EXPECT_EQ(reader.Read(std::span(code.mPixels.data(), c.bytes), c.width, c.height), std::nullopt);
+    }
+}
+
+} // namespace
+} // namespace kwo::platform
