@@ -33,13 +33,20 @@ std::optional<std::string> QrReader::Read(std::span<const uint8_t> rgba, int wid
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
-    hints.setTryRotate(true);
     try {
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (!result.isValid()) {
-            return std::nullopt;
+        // Thresholds against each pixel's neighbourhood first: right under
+        // uneven light and the usual case. A washed-out label defeats it
+        // (inside a large dark module the neighbourhood looks like blank
+        // paper), so a frame where it finds nothing is thresholded once
+        // more against the whole picture's histogram.
+        for (const auto binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram}) {
+            hints.setBinarizer(binarizer);
+            const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+            if (result.isValid()) {
+                return result.text();
+            }
         }
-        return result.text();
+        return std::nullopt;
     } catch (const std::exception&) {
         // The decoder's own failures are "nothing found" to the caller.
         return std::nullopt;

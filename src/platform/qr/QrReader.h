@@ -3,7 +3,7 @@
 // The reader looks straight at the caller's 32-bit RGBA pixels (the
 // decoder reads that layout itself, so a camera frame is never converted
 // or copied first). It tries hard: codes that are small, turned, seen at a
-// slant or badly lit in a full camera frame are still found. Pixels are
+// slant, washed out or unevenly lit in a full camera frame are found. Pixels are
 // read only during Read(); the reader keeps nothing of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+#include "platform/camera/CameraShot.h"
 #include "platform/qr/QrReader.h"
 #include "platform/qr/QrWriter.h"
 
@@ -125,6 +126,23 @@ TEST(Qr, ReaderReturnsNoneForPicturesWithoutACodeAndForBadSizes)
         // would read past it (the sanitizer build sees that).
         EXPECT_EQ(reader.Read(std::span(code.mPixels.data(), c.bytes), c.width, c.height), std::nullopt);
     }
+}
+
+TEST(Qr, LabelsAreReadFromFramesAsAPhoneCameraSeesThem)
+{
+    const RgbaImage code = QrWriter::Write(kLabel, 330);
+    const QrReader reader;
+    for (const NamedShot& shot : CameraShot::PhoneViews()) {
+        SCOPED_TRACE(shot.mName);
+        const RgbaImage frame = CameraShot::Take(code, shot.mOptions);
+        ASSERT_EQ(frame.mWidth, 1280);
+        ASSERT_EQ(frame.mHeight, 720);
+        EXPECT_EQ(reader.Read(frame), kLabel);
+    }
+    // A frame of the desk alone holds no code.
+    RgbaImage blank(1, 1);
+    blank.mPixels = {120, 118, 112, 255};
+    EXPECT_EQ(reader.Read(CameraShot::Take(blank, CameraShot::PhoneViews().back().mOptions)), std::nullopt);
 }
 
 } // namespace

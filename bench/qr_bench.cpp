@@ -1,0 +1,203 @@
+// QR decoding of camera frames: our reader against zbar on the same
+// 1280x720 frames of a device label drawn by our writer, clean and as a
+// phone camera sees it (small, turned, slanted, blurred, noisy, washed
+// out, unevenly lit, all at once).
+//
+//   qr_bench [--smoke] [benchmark flags]
+//
+// The table comes first, then which frames each decoder read, and last
+// one "RATIO <name> <value> <limit>" per goal:
+//   qr_decode_vs_zbar           time per frame, ours / zbar's, all frames
+//   zbar_reads_vs_kwopin_reads  degraded frames read, zbar's / ours
+// zbar gets the frames already as grey (its Y800 format) and its
+// conversion is not timed; ours reads the RGBA frame as the camera gives
+// it. --smoke runs each benchmark briefly (ctest keeps it from rotting).
+#include "platform/camera/CameraShot.h"
+#include "platform/qr/QrReader.h"
+#include "platform/qr/QrWriter.h"
+
+#include <benchmark/benchmark.h>
+#include <zbar.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kwo::platform;
+
+// A label as the machines carry it (plain ASCII, so both decoders are
+// judged on finding the code, not on guessing a character set).
+const std::string kLabel = "kwomz7" "A1B2C3D4E5F6" "Spielgeraet Nord        " "017"
+                           "00112233445566778899aabbccddeeff";
+
+struct Frame {
+    std::string mName;
+    RgbaImage mRgba;
+    std::vector<uint8_t> mGrey;
+};
+
+std::vector<uint8_t> Grey(const RgbaImage& image)
+{
+    std::vector<uint8_t> grey(static_cast<size_t>(image.mWidth) * image.mHeight);
+    for (size_t i = 0; i < grey.size(); ++i) {
+        const uint8_t* p = &image.mPixels[i * 4];
+        grey[i] = static_cast<uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 512) >> 10);
+    }
+    return grey;
+}
+
+// Index 0 is the clean frame, the rest are the degraded set.
+const std::vector<Frame>& Frames()
+{
+    static const std::vector<Frame> frames = [] {
+        const RgbaImage code = QrWriter::Write(kLabel, 330);
+        std::vector<Frame> out;
+        for (const NamedShot& shot : CameraShot::PhoneViews()) {
+            RgbaImage rgba = CameraShot::Take(code, shot.mOptions);
+            std::vector<uint8_t> grey = Grey(rgba);
+            out.push_back({shot.mName, std::move(rgba), std::move(grey)});
+        }
+        return out;
+    }();
+    return frames;
+}
+
+class Zbar {
+public:
+    Zbar() : mScanner(zbar::zbar_image_scanner_create())
+    {
+        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    }
+    ~Zbar() { zbar::zbar_image_scanner_destroy(mScanner); }
+    Zbar(const Zbar&) = delete;
+    Zbar& operator=(const Zbar&) = delete;
+
+    // The text of the first QR code zbar finds; empty when none.
+    std::string Read(const Frame& frame)
+    {
+        zbar::zbar_image_t* image = zbar::zbar_image_create();
+        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+        zbar::zbar_image_set_size(image, static_cast<unsigned>(frame.mRgba.mWidth),
+                                  static_cast<unsigned>(frame.mRgba.mHeight));
+        zbar::zbar_image_set_data(image, frame.mGrey.data(), frame.mGrey.size(), nullptr);
+        std::string text;
+        if (zbar::zbar_scan_image(mScanner, image) > 0) {
+            if (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image)) {
+                text = zbar::zbar_symbol_get_data(symbol);
+            }
+        }
+        zbar::zbar_image_destroy(image);
+        return text;
+    }
+
+private:
+    zbar::zbar_image_scanner_t* mScanner;
+};
+
+// Arg 0: the clean frame; arg 1: the degraded set.
+std::pair<size_t, size_t> Range(int64_t set)
+{
+    return set == 0 ? std::pair<size_t, size_t>{0, 1} : std::pair<size_t, size_t>{1, Frames().size()};
+}
+
+void BM_KwopinDecode(benchmark::State& state)
+{
+    const QrReader reader;
+    const auto [first, last] = Range(state.range(0));
+    for (auto _ : state) {
+        for (size_t i = first; i < last; ++i) {
+            benchmark::DoNotOptimize(reader.Read(Frames()[i].mRgba));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(last - first));
+}
+BENCHMARK(BM_KwopinDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ZbarDecode(benchmark::State& state)
+{
+    Zbar zbar;
+    const auto [first, last] = Range(state.range(0));
+    for (auto _ : state) {
+        for (size_t i = first; i < last; ++i) {
+            benchmark::DoNotOptimize(zbar.Read(Frames()[i]));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(last - first));
+}
+BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    // Plain text, so the RATIO lines after the table start their lines.
+    CollectingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                mRealTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const
+    {
+        auto it = mRealTime.find(name);
+        return it == mRealTime.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> mRealTime;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    static char smokeTime[] = "--benchmark_min_time=0.01";
+    bool smoke = false;
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (std::strcmp(*it, "--smoke") == 0) {
+            *it = smokeTime;
+            smoke = true;
+            break;
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const QrReader reader;
+    Zbar zbar;
+    int kwopinReads = 0;
+    int zbarReads = 0;
+    std::printf("\n%-14s %-7s %-7s\n", "frame", "kwopin", "zbar");
+    for (size_t i = 0; i < Frames().size(); ++i) {
+        const Frame& frame = Frames()[i];
+        const bool ours = reader.Read(frame.mRgba) == kLabel;
+        const bool theirs = zbar.Read(frame) == kLabel;
+        std::printf("%-14s %-7s %-7s\n", frame.mName.c_str(), ours ? "read" : "-", theirs ? "read" : "-");
+        if (i > 0) {
+            kwopinReads += ours;
+            zbarReads += theirs;
+        }
+    }
+    // One iteration decodes every frame of its set once, so the sum is
+    // the time for all frames.
+    const double ours = reporter.Time("BM_KwopinDecode/0") + reporter.Time("BM_KwopinDecode/1");
+    const double theirs = reporter.Time("BM_ZbarDecode/0") + reporter.Time("BM_ZbarDecode/1");
+    const double timeRatio = theirs > 0 ? ours / theirs : 0.0;
+    const double readRatio = kwopinReads > 0 ? static_cast<double>(zbarReads) / kwopinReads : 99.0;
+    std::printf("RATIO qr_decode_vs_zbar %.3f 0.5\n", timeRatio);
+    std::printf("RATIO zbar_reads_vs_kwopin_reads %.3f 1.0\n", readRatio);
+    const bool met = timeRatio <= 0.5 && readRatio <= 1.0;
+    return smoke || met ? 0 : 1;
+}
