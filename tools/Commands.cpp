@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "HexKey.h"
+#include "LabelImage.h"
 #include "StdinPasswords.h"
 #include "StoreSession.h"
 #include "ToolError.h"
@@ -56,6 +57,17 @@ DeviceLabel ParseLabelOrFail(const std::string& text)
     return *label;
 }
 
+// The label text: the operand, or with --image read from a picture.
+std::string LabelOperandOrImage(const ToolArguments& args)
+{
+    if (const auto image = args.Option("image")) {
+        args.RequireOperands(0, "neben --image kein LABEL");
+        return ReadQrTextFromImage(*image);
+    }
+    args.RequireOperands(1, "genau ein LABEL");
+    return args.Operands()[0];
+}
+
 void PrintDevice(std::ostream& out, const Device& device)
 {
     out << device.PlaceNr() << '\t' << device.DeviceId() << '\t' << device.DeviceName() << '\n';
@@ -99,8 +111,7 @@ void RunInit(const ToolArguments& args, std::ostream& out)
 
 void RunAddLabel(const ToolArguments& args, std::ostream& out)
 {
-    args.RequireOperands(1, "genau ein LABEL");
-    const std::string text = args.Operands()[0];
+    const std::string text = LabelOperandOrImage(args);
     ParseLabelOrFail(text);
     StoreSession session(args.Option("data-dir"));
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
@@ -191,8 +202,7 @@ void RunCode(const ToolArguments& args, std::ostream& out)
 
 void RunLabel(const ToolArguments& args, std::ostream& out)
 {
-    args.RequireOperands(1, "genau ein LABEL");
-    const DeviceLabel label = ParseLabelOrFail(args.Operands()[0]);
+    const DeviceLabel label = ParseLabelOrFail(LabelOperandOrImage(args));
     // The values a device made from this label holds: its setters trim.
     nlohmann::ordered_json json;
     json["deviceId"] = TrimWhiteSpace(label.mDeviceId);
@@ -212,9 +222,10 @@ Exit 0 bei Erfolg, sonst 1 mit einer Zeile auf stderr.
   kwopin-tool init [--data-dir D]
       stdin: Administrator-Passwort, Benutzer-Passwort. Setzt beide in einem
       leeren Speicher.
-  kwopin-tool add-label [--data-dir D] "LABEL"
+  kwopin-tool add-label [--data-dir D] "LABEL" | --image BILD
       stdin: Administrator-Passwort. Legt das Gerät eines QR-Labels an
-      (ein Gerät mit derselben ID wird ersetzt).
+      (ein Gerät mit derselben ID wird ersetzt); mit --image aus einem Foto
+      oder Bildschirmfoto des Labels (PNG/JPEG).
   kwopin-tool list [--data-dir D]
       stdin: Administrator-Passwort. Ein Gerät pro Zeile:
       Platznummer<TAB>Geräte-ID<TAB>Name (keine Schlüssel).
@@ -225,8 +236,9 @@ Exit 0 bei Erfolg, sonst 1 mit einer Zeile auf stderr.
       und gibt die Zahl der importierten Geräte aus.
   kwopin-tool code --id ID --key HEX [--utc YYYY-MM-DDTHH:MM[:SS]Z]
       Gibt den vierstelligen PIN-Code der Minute aus (Standard: jetzt).
-  kwopin-tool label "LABEL"
-      Gibt das gelesene Label als JSON aus (deviceId, deviceName, placeNr, aesKey).
+  kwopin-tool label "LABEL" | --image BILD
+      Gibt das gelesene Label als JSON aus (deviceId, deviceName, placeNr, aesKey);
+      mit --image aus einem Foto oder Bildschirmfoto des Labels (PNG/JPEG).
 
 Datenordner: --data-dir D, sonst $KWOPIN_DATA_DIR, sonst
 $XDG_DATA_HOME/kwopin (Standard ~/.local/share/kwopin).

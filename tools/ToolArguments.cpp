@@ -12,12 +12,12 @@ const std::map<std::string, std::set<std::string>>& OptionsByCommand()
 {
     static const std::map<std::string, std::set<std::string>> options = {
         {"init", {"data-dir"}},
-        {"add-label", {"data-dir"}},
+        {"add-label", {"data-dir", "image"}},
         {"list", {"data-dir"}},
         {"export", {"data-dir", "ids"}},
         {"import", {"data-dir"}},
         {"code", {"id", "key", "utc"}},
-        {"label", {}},
+        {"label", {"image"}},
     };
     return options;
 }

@@ -1,6 +1,9 @@
 #include "ToolRunner.h"
 
 #include "platform/base/Clock.h"
+#include "platform/camera/CameraShot.h"
+#include "platform/camera/TestMedia.h"
+#include "platform/qr/QrWriter.h"
 #include "store/Crypt.h"
 #include "store/Device.h"
 
@@ -436,6 +439,81 @@ TEST_F(KwopinToolTest, LabelPrintsTheTrimmedFields)
         R"({"deviceId":"A1B2C3D4E5F6","deviceName":"Spielgerät Süd","placeNr":"7","aesKey":")" + kKey
             + "\"}\n");
     ExpectOneLineError(Tool({"label", "kwomz7A1B2"}));
+}
+
+TEST_F(KwopinToolTest, LabelsAreReadFromPhotosAndScreenshots)
+{
+    const std::string text = Label("A1B2C3D4E5F6", "  Spielgerät Süd        ", "  7");
+    const platform::RgbaImage code = platform::QrWriter::Write(text, 400);
+    auto photo = [&](const char* view) {
+        for (const auto& shot : platform::CameraShot::PhoneViews()) {
+            if (shot.mName == view) {
+                return platform::CameraShot::Take(code, shot.mOptions);
+            }
+        }
+        return platform::RgbaImage{};
+    };
+    struct Case {
+        const char* what;
+        fs::path file;
+        bool writtenFlag;
+    };
+    const std::vector<Case> cases{
+        {"screenshot PNG", mScratch / "screen.png", platform::test::WritePng(mScratch / "screen.png", code)},
+        {"phone photo JPEG", mScratch / "photo.jpg",
+            platform::test::WriteJpeg(mScratch / "photo.jpg", photo("turned 20"))},
+        {"slanted photo PNG", mScratch / "slanted.png",
+            platform::test::WritePng(mScratch / "slanted.png", photo("slanted"))},
+    };
+    const auto fromText = Tool({"label", text});
+    ASSERT_EQ(fromText.mExitCode, 0) << fromText.mErr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.writtenFlag);
+        const auto r = Tool({"label", "--image", c.file.string()});
+        EXPECT_EQ(r.mExitCode, 0) << r.mErr;
+        EXPECT_EQ(r.mOut, fromText.mOut);
+    }
+
+    const auto dir = InitialisedStore();
+    const auto added = Admin({"add-label", "--image", (mScratch / "photo.jpg").string()}, dir);
+    ASSERT_EQ(added.mExitCode, 0) << added.mErr;
+    EXPECT_EQ(Lines(Admin({"list"}, dir).mOut), (std::vector<std::string>{"7\tA1B2C3D4E5F6\tSpielgerät Süd"}));
+}
+
+TEST_F(KwopinToolTest, PicturesWithoutALabelFailInOneLineAndAddNothing)
+{
+    const auto dir = InitialisedStore();
+    ASSERT_TRUE(platform::test::WritePng(mScratch / "wall.png", platform::test::Solid(640, 480, 200, 190, 180)));
+    ASSERT_TRUE(platform::test::WritePng(mScratch / "other.png", platform::QrWriter::Write("https://example.org", 300)));
+    std::ofstream(mScratch / "fake.png") << "no picture";
+    fs::create_directory(mScratch / "folder.png");
+    const auto label = Label("A1B2C3D4E5F6", std::string(24, 'n'), "001");
+    ASSERT_TRUE(platform::test::WritePng(mScratch / "label.png", platform::QrWriter::Write(label, 300)));
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message; // a part of the one error line
+    };
+    const std::vector<Case> cases{
+        {"picture with no code", {"--image", (mScratch / "wall.png").string()}, "kein QR-Code"},
+        {"code that is no label", {"--image", (mScratch / "other.png").string()}, "Kein gültiges Geräte-Label"},
+        {"file that is no picture", {"--image", (mScratch / "fake.png").string()}, "nicht lesbar"},
+        {"missing file", {"--image", (mScratch / "missing.png").string()}, "nicht lesbar"},
+        {"folder", {"--image", (mScratch / "folder.png").string()}, "nicht lesbar"},
+        {"picture and a label text too", {"--image", (mScratch / "label.png").string(), label}, "--image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"label"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto shown = Tool(args);
+        ExpectOneLineError(shown);
+        EXPECT_NE(shown.mErr.find(c.message), std::string::npos) << shown.mErr;
+        args[0] = "add-label";
+        ExpectOneLineError(Admin(args, dir));
+    }
+    EXPECT_TRUE(Admin({"list"}, dir).mOut.empty()) << "no picture may add a device";
 }
 
 TEST_F(KwopinToolTest, DataFolderComesFromTheEnvironmentWhenNotGiven)

@@ -24,10 +24,10 @@ std::string AvError(int code)
 
 void QuietLibraries()
 {
-    // FFmpeg writes warnings about every odd file to stderr; our own log
-    // line says what matters.
+    // FFmpeg writes about every odd file to stderr; our own log line (or
+    // the tool's one error line) says what matters.
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
 } // namespace

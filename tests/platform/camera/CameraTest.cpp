@@ -1,4 +1,4 @@
-#include "TestMedia.h"
+#include "platform/camera/TestMedia.h"
 
 #include "platform/base/Log.h"
 #include "platform/camera/CameraSource.h"

@@ -1,4 +1,4 @@
-#include "TestMedia.h"
+#include "platform/camera/TestMedia.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +29,8 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 // An encoder frame in `format` holding `picture`, converted by swscale.
 FramePtr ToFrame(const RgbaImage& picture, AVPixelFormat format)
 {
+    // swscale warns about the full-range JPEG format on every picture.
+    av_log_set_level(AV_LOG_ERROR);
     FramePtr frame(av_frame_alloc());
     frame->format = format;
     frame->width = picture.mWidth;
