@@ -51,20 +51,25 @@ std::vector<uint8_t> Grey(const RgbaImage& image)
     return grey;
 }
 
-// Index 0 is the clean frame, the rest are the degraded set.
-const std::vector<Frame>& Frames()
+// Set 0: the clean frames; set 1: the degraded ones. Every view is taken
+// of the label drawn at three widths, so a result does not hang on how one
+// module size happens to fall on the camera's pixels.
+const std::vector<Frame>& Frames(int64_t set)
 {
-    static const std::vector<Frame> frames = [] {
-        const RgbaImage code = QrWriter::Write(kLabel, 330);
-        std::vector<Frame> out;
-        for (const NamedShot& shot : CameraShot::PhoneViews()) {
-            RgbaImage rgba = CameraShot::Take(code, shot.mOptions);
-            std::vector<uint8_t> grey = Grey(rgba);
-            out.push_back({shot.mName, std::move(rgba), std::move(grey)});
+    static const std::vector<std::vector<Frame>> sets = [] {
+        std::vector<std::vector<Frame>> out(2);
+        for (const int width : {300, 400, 500}) {
+            const RgbaImage code = QrWriter::Write(kLabel, width);
+            for (const NamedShot& shot : CameraShot::PhoneViews()) {
+                RgbaImage rgba = CameraShot::Take(code, shot.mOptions);
+                std::vector<uint8_t> grey = Grey(rgba);
+                const std::string name = shot.mName + " @" + std::to_string(width);
+                out[shot.mName == "clean" ? 0 : 1].push_back({name, std::move(rgba), std::move(grey)});
+            }
         }
         return out;
     }();
-    return frames;
+    return sets[static_cast<size_t>(set)];
 }
 
 class Zbar {
@@ -100,35 +105,29 @@ private:
     zbar::zbar_image_scanner_t* mScanner;
 };
 
-// Arg 0: the clean frame; arg 1: the degraded set.
-std::pair<size_t, size_t> Range(int64_t set)
-{
-    return set == 0 ? std::pair<size_t, size_t>{0, 1} : std::pair<size_t, size_t>{1, Frames().size()};
-}
-
 void BM_KwopinDecode(benchmark::State& state)
 {
     const QrReader reader;
-    const auto [first, last] = Range(state.range(0));
+    const auto& frames = Frames(state.range(0));
     for (auto _ : state) {
-        for (size_t i = first; i < last; ++i) {
-            benchmark::DoNotOptimize(reader.Read(Frames()[i].mRgba));
+        for (const Frame& frame : frames) {
+            benchmark::DoNotOptimize(reader.Read(frame.mRgba));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(last - first));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
 }
 BENCHMARK(BM_KwopinDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZbarDecode(benchmark::State& state)
 {
     Zbar zbar;
-    const auto [first, last] = Range(state.range(0));
+    const auto& frames = Frames(state.range(0));
     for (auto _ : state) {
-        for (size_t i = first; i < last; ++i) {
-            benchmark::DoNotOptimize(zbar.Read(Frames()[i]));
+        for (const Frame& frame : frames) {
+            benchmark::DoNotOptimize(zbar.Read(frame));
         }
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(last - first));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
 }
 BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -179,17 +178,19 @@ int main(int argc, char** argv)
     Zbar zbar;
     int kwopinReads = 0;
     int zbarReads = 0;
-    std::printf("\n%-14s %-7s %-7s\n", "frame", "kwopin", "zbar");
-    for (size_t i = 0; i < Frames().size(); ++i) {
-        const Frame& frame = Frames()[i];
-        const bool ours = reader.Read(frame.mRgba) == kLabel;
-        const bool theirs = zbar.Read(frame) == kLabel;
-        std::printf("%-14s %-7s %-7s\n", frame.mName.c_str(), ours ? "read" : "-", theirs ? "read" : "-");
-        if (i > 0) {
-            kwopinReads += ours;
-            zbarReads += theirs;
+    std::printf("\n%-20s %-7s %-7s\n", "frame", "kwopin", "zbar");
+    for (int64_t set : {0, 1}) {
+        for (const Frame& frame : Frames(set)) {
+            const bool ours = reader.Read(frame.mRgba) == kLabel;
+            const bool theirs = zbar.Read(frame) == kLabel;
+            std::printf("%-20s %-7s %-7s\n", frame.mName.c_str(), ours ? "read" : "-", theirs ? "read" : "-");
+            if (set == 1) {
+                kwopinReads += ours;
+                zbarReads += theirs;
+            }
         }
     }
+    std::printf("degraded frames read: kwopin %d, zbar %d of %zu\n", kwopinReads, zbarReads, Frames(1).size());
     // One iteration decodes every frame of its set once, so the sum is
     // the time for all frames.
     const double ours = reporter.Time("BM_KwopinDecode/0") + reporter.Time("BM_KwopinDecode/1");
