@@ -5,9 +5,9 @@
 
 namespace kwo::platform {
 
-std::unique_ptr<Camera> CameraSource::Make(std::string_view choice, int rotationAngle)
+std::unique_ptr<VideoCamera> CameraSource::Make(std::string_view choice, int rotationAngle)
 {
-    std::unique_ptr<Camera> camera;
+    std::unique_ptr<VideoCamera> camera;
     if (choice == "none") {
         return nullptr;
     }

@@ -7,7 +7,7 @@
 // file or device shows there.
 #pragma once
 
-#include "platform/camera/Camera.h"
+#include "platform/camera/VideoCamera.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +19,7 @@ namespace kwo::platform {
 class CameraSource {
 public:
     // Null for "none", and for the default when no webcam is there.
-    [[nodiscard]] static std::unique_ptr<Camera> Make(std::string_view choice, int rotationAngle = 0);
+    [[nodiscard]] static std::unique_ptr<VideoCamera> Make(std::string_view choice, int rotationAngle = 0);
     // "0", "90", "180" or "270"; none for anything else.
     [[nodiscard]] static std::optional<int> ParseRotationAngle(std::string_view text);
 };

@@ -6,13 +6,13 @@
 // the camera refuse to open, to stand for a phone without a camera.
 #pragma once
 
-#include "platform/camera/Camera.h"
+#include "platform/camera/VideoCamera.h"
 
 namespace kwo::platform {
 
-class ScriptedCamera final : public Camera {
+class ScriptedCamera final : public VideoCamera {
 public:
-    explicit ScriptedCamera(std::string name = "scripted") : Camera(std::move(name)) {}
+    explicit ScriptedCamera(std::string name = "scripted") : VideoCamera(std::move(name)) {}
 
     // Delivers a picture; the main thread sees it at its next BeginFrame().
     void Push(RgbaImage frame);

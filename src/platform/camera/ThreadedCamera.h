@@ -7,7 +7,7 @@
 // the worker, so nothing is delivered after it returns.
 #pragma once
 
-#include "platform/camera/Camera.h"
+#include "platform/camera/VideoCamera.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,14 +17,14 @@
 
 namespace kwo::platform {
 
-class ThreadedCamera : public Camera {
+class ThreadedCamera : public VideoCamera {
 public:
     ~ThreadedCamera() override;
     // True while the worker runs; false after the source ended by itself.
     bool IsDelivering() const { return mDeliveringFlag.load(); }
 
 protected:
-    using Camera::Camera;
+    using VideoCamera::VideoCamera;
     // Opens the source; false (after logging why) when it cannot.
     virtual bool OpenSource() = 0;
     // Worker thread: delivers pictures until stop is requested or the

@@ -44,7 +44,7 @@ bool AllBytesAre(const RgbaImage& frame, uint8_t n)
 // Runs frames (BeginFrame, a short sleep) until `done` says so or ten
 // seconds pass; false on the time-out. A guard against a hang, not a
 // measurement.
-bool RunFramesUntil(Camera& camera, const std::function<bool()>& done)
+bool RunFramesUntil(VideoCamera& camera, const std::function<bool()>& done)
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -272,7 +272,7 @@ TEST(ScriptedCamera, RotationAnglesAreQuarterTurns)
 constexpr FileCameraTiming kQuick{0.05, 100};
 
 // Waits for pictures and notes each change of picture by `classify`.
-std::vector<int> WatchChanges(Camera& camera, const std::function<int(const RgbaImage&)>& classify, size_t changes)
+std::vector<int> WatchChanges(VideoCamera& camera, const std::function<int(const RgbaImage&)>& classify, size_t changes)
 {
     std::vector<int> seen;
     RunFramesUntil(camera, [&] {

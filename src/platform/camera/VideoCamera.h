@@ -1,5 +1,6 @@
 // A camera as the app sees it: open, play, stop, and once per frame the
-// newest picture as 32-bit RGBA.
+// newest picture as 32-bit RGBA. (The scene's Camera, which looks at the
+// scene to draw it, is another thing.)
 //
 // Every source (a webcam, a picture, folder or video file, a test's
 // script) delivers into the camera's FrameSlot, from whatever thread it
@@ -22,11 +23,11 @@
 
 namespace kwo::platform {
 
-class Camera {
+class VideoCamera {
 public:
-    virtual ~Camera() = default;
-    Camera(const Camera&) = delete;
-    Camera& operator=(const Camera&) = delete;
+    virtual ~VideoCamera() = default;
+    VideoCamera(const VideoCamera&) = delete;
+    VideoCamera& operator=(const VideoCamera&) = delete;
 
     // Opens the source and starts delivering; false (and one log line)
     // when the source cannot be opened. Playing again is a no-op.
@@ -58,7 +59,7 @@ public:
     int64_t DroppedCount() const { return mSlot.DroppedCount(); }
 
 protected:
-    explicit Camera(std::string name) : mName(std::move(name)) {}
+    explicit VideoCamera(std::string name) : mName(std::move(name)) {}
     // Opens and starts the source; false when it cannot.
     virtual bool Start() = 0;
     // Stops delivering; after it returns the source writes nothing more.

@@ -1,8 +1,8 @@
-#include "platform/camera/Camera.h"
+#include "platform/camera/VideoCamera.h"
 
 namespace kwo::platform {
 
-bool Camera::Play()
+bool VideoCamera::Play()
 {
     if (mPlayingFlag) {
         return true;
@@ -12,7 +12,7 @@ bool Camera::Play()
     return mPlayingFlag;
 }
 
-void Camera::Stop()
+void VideoCamera::Stop()
 {
     if (!mPlayingFlag) {
         return;
@@ -22,12 +22,12 @@ void Camera::Stop()
     mUpdatedFlag = false;
 }
 
-void Camera::BeginFrame()
+void VideoCamera::BeginFrame()
 {
     mUpdatedFlag = mPlayingFlag && mSlot.Take(mFrame);
 }
 
-void Camera::SetVideoRotationAngle(int degrees)
+void VideoCamera::SetVideoRotationAngle(int degrees)
 {
     int quarter = ((degrees % 360) + 360) % 360;
     quarter = ((quarter + 45) / 90) % 4;
