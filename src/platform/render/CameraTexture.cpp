@@ -1,0 +1,89 @@
+#include "platform/render/CameraTexture.h"
+
+#include "platform/scene/Application.h"
+
+#include <cstring>
+
+namespace kwo::platform {
+
+CameraTexture::CameraTexture(std::unique_ptr<VideoCamera> camera, Application& app)
+    : mState(std::make_shared<State>()), mApp(app)
+{
+    mState->mCamera = std::move(camera);
+    mState->mTexture = Texture2D::Create(kPlaceholderSide, kPlaceholderSide);
+    mState->mTexture->Fill({0, 0, 0, 255});
+    mState->mTexture->Apply();
+}
+
+CameraTexture::~CameraTexture()
+{
+    Stop();
+}
+
+bool CameraTexture::Play()
+{
+    if (!mState->mCamera) {
+        return false;
+    }
+    if (mHookId != 0) {
+        return true;
+    }
+    if (!mState->mCamera->Play()) {
+        return false;
+    }
+    std::weak_ptr<State> weak = mState;
+    mHookId = mApp.AddFrameHook(FramePhase::Events, [weak] {
+        if (auto state = weak.lock()) {
+            state->BeginFrame();
+        }
+    });
+    return true;
+}
+
+void CameraTexture::Stop()
+{
+    if (mHookId != 0) {
+        mApp.RemoveFrameHook(mHookId);
+        mHookId = 0;
+    }
+    if (mState->mCamera) {
+        mState->mCamera->Stop();
+    }
+    mState->mUpdatedFlag = false;
+}
+
+bool CameraTexture::IsPlaying() const
+{
+    return mHookId != 0 && mState->mCamera->IsPlaying();
+}
+
+int CameraTexture::VideoRotationAngle() const
+{
+    return mState->mCamera ? mState->mCamera->VideoRotationAngle() : 0;
+}
+
+void CameraTexture::State::BeginFrame()
+{
+    mCamera->BeginFrame();
+    mUpdatedFlag = mCamera->DidUpdateThisFrame();
+    if (!mUpdatedFlag) {
+        return;
+    }
+    const RgbaImage& frame = mCamera->Frame();
+    if (frame.Empty() || frame.mWidth > Texture2D::kMaxSide || frame.mHeight > Texture2D::kMaxSide) {
+        mUpdatedFlag = false;
+        return;
+    }
+    if (mTexture->Width() != frame.mWidth || mTexture->Height() != frame.mHeight) {
+        mTexture->Reinitialize(frame.mWidth, frame.mHeight);
+    }
+    // The camera's rows run from the top, the texture's from the bottom.
+    const size_t rowBytes = static_cast<size_t>(frame.mWidth) * 4;
+    uint8_t* out = mTexture->RawData().data();
+    for (int y = 0; y < frame.mHeight; ++y) {
+        std::memcpy(out + static_cast<size_t>(frame.mHeight - 1 - y) * rowBytes, frame.Row(y), rowBytes);
+    }
+    mTexture->Apply();
+}
+
+} // namespace kwo::platform
