@@ -36,6 +36,8 @@ inline constexpr float kRowHeight = 150.f;
 inline constexpr float kPlaceColumnWidth = 180.f;
 inline constexpr float kFieldPadding = 28.f;
 inline constexpr float kScrollbarWidth = 16.f;
+// List rows one mouse-wheel notch scrolls.
+inline constexpr float kWheelRows = 3.f;
 
 // Tints over a white-based graphic: a pressed primary button darkens, a
 // disabled one fades.

@@ -6,6 +6,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutElement.h"
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -326,6 +327,8 @@ ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name)
     sr->SetViewport(&RectOf(viewport));
     sr->SetVerticalScrollbar(sb);
     sr->SetFitContentHeight(true);
+    // A wheel notch moves a few rows, as lists elsewhere on the desktop do.
+    sr->SetScrollSensitivity(kWheelRows * kRowHeight);
     return sr;
 }
 
@@ -335,6 +338,7 @@ Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std:
     Image* veil = CreateImage(parent, std::move(name), kVeil);
     Ref<GameObject> root(&veil->GetGameObject());
     Stretch(RectOf(root));
+    root->AddComponent<ModalScope>();
     Image* card = CreateSurface(root, "Dialog");
     Ref<GameObject> dialog(&card->GetGameObject());
     auto& dr = RectOf(dialog);

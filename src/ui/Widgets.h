@@ -84,12 +84,13 @@ Toggle* CreateToggle(Ref<GameObject> parent, std::string name, std::string_view 
 // "Content" (a vertical stack that rows go into), and a "Scrollbar" that
 // hides itself while the content fits. The content is kept as tall as its
 // rows; a page that sizes the content itself turns that off with
-// SetFitContentHeight(false).
+// SetFitContentHeight(false). A wheel notch scrolls kWheelRows rows.
 ScrollRect* CreateScrollView(Ref<GameObject> parent, std::string name);
 
 // A dialog centred over a 50 % veil that covers (and blocks) the whole
 // parent: "Dialog" with "Title", "Message" and the primary button
-// "OkButton". The veil object is returned, inactive; pages show it.
+// "OkButton". The veil object is returned, inactive; pages show it. While
+// it shows, the keyboard stays inside the dialog (ModalScope).
 Ref<GameObject> CreateModalDialog(Ref<GameObject> parent, std::string name, std::string_view title,
     std::string_view message, std::string_view buttonLabel);
 

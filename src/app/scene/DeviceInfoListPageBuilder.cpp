@@ -5,6 +5,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutElement.h"
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -48,6 +49,8 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
     platform::Image* veil = widgets::CreateImage(page, "AdminPasswordPanel", theme::kVeil);
     Ref<GameObject> panel(&veil->GetGameObject());
     widgets::Stretch(*veil->Rect());
+    // The rows behind the veil must not be reached by Tab nor opened by Enter.
+    panel->AddComponent<platform::ModalScope>();
 
     platform::Image* card = widgets::CreateSurface(panel, "Dialog");
     Ref<GameObject> dialog(&card->GetGameObject());

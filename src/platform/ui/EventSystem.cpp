@@ -6,7 +6,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/ModalScope.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 
 #include <algorithm>
@@ -109,14 +111,38 @@ Ref<GameObject> EventSystem::RaycastAt(Vector2 screen, float* canvasScale) const
     return {};
 }
 
+Ref<GameObject> EventSystem::ActiveModal() const
+{
+    Ref<GameObject> top;
+    for (Canvas* canvas : Canvas::All(GetScene())) {
+        if (!canvas->GetGameObject().ActiveInHierarchy())
+            continue;
+        // Children come in drawing order: the last one is drawn on top.
+        for (ModalScope* m : canvas->GetGameObject().GetComponentsInChildren<ModalScope>())
+            if (m->IsActiveAndEnabled())
+                top = Ref<GameObject>(&m->GetGameObject());
+    }
+    return top;
+}
+
+namespace {
+
+bool IsInside(const GameObject& go, const Ref<GameObject>& scope)
+{
+    return !scope || go.GetTransform().IsChildOf(scope->GetTransform());
+}
+
+} // namespace
+
 std::vector<Selectable*> EventSystem::TabOrder() const
 {
+    const Ref<GameObject> modal = ActiveModal();
     std::vector<Selectable*> out;
     for (Canvas* canvas : Canvas::All(GetScene())) {
         if (!canvas->GetGameObject().ActiveInHierarchy())
             continue;
         for (Selectable* s : canvas->GetGameObject().GetComponentsInChildren<Selectable>())
-            if (s->IsInteractable() && s->TakesTabFocus())
+            if (s->IsInteractable() && s->TakesTabFocus() && IsInside(s->GetGameObject(), modal))
                 out.push_back(s);
     }
     return out;
@@ -134,7 +160,14 @@ void EventSystem::MoveFocus(bool backwards)
             index = static_cast<int>(i);
     const int n = static_cast<int>(order.size());
     int next = index < 0 ? (backwards ? n - 1 : 0) : (index + (backwards ? n - 1 : 1)) % n;
-    SetSelectedGameObject(Ref<GameObject>(&order[static_cast<size_t>(next)]->GetGameObject()));
+    Selectable* target = order[static_cast<size_t>(next)];
+    // A row reached by Tab may lie outside the visible part of its list;
+    // the user must see what Enter would open.
+    if (auto* rect = target->GetGameObject().GetComponent<RectTransform>())
+        if (GameObject* parent = target->GetGameObject().Parent())
+            if (auto* scroll = parent->GetComponentInParent<ScrollRect>())
+                scroll->ScrollIntoView(*rect);
+    SetSelectedGameObject(Ref<GameObject>(&target->GetGameObject()));
 }
 
 EventSystem::Pointer* EventSystem::FindPointer(int id)
@@ -292,6 +325,10 @@ void EventSystem::ProcessWheel()
 void EventSystem::ProcessKeyboard()
 {
     const InputState& in = GetScene().Input();
+    // A control behind a modal overlay (focused before it opened) hears no
+    // key: Enter there would act on a page the user cannot see.
+    if (mSelected && !IsInside(*mSelected, ActiveModal()))
+        SetSelectedGameObject({});
     if (mSelected)
         Deliver<IKeyboardHandler>(mSelected, [&](IKeyboardHandler& h) { h.OnKeyboard(in); });
     if (in.GetKeyDown(Key::Tab)) {

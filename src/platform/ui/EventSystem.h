@@ -5,7 +5,8 @@
 // under the mouse. It keeps the selected object (focus): a press selects
 // the control pressed (or nothing), Tab and Shift+Tab move the selection
 // through the interactable controls in drawing order, Enter submits the
-// selected control, and typed text and editing keys go to it.
+// selected control, and typed text and editing keys go to it. While a modal
+// overlay (ModalScope) shows, the keyboard stays inside it.
 //
 // One per scene, on a root object; EventSystem::Current() finds it. A press
 // that turns into a drag (a list being scrolled) is no click.
@@ -46,8 +47,13 @@ public:
     // The topmost object whose graphic catches pointer events at `screen`
     // (pixels, origin bottom left), and the scale of its canvas.
     Ref<GameObject> RaycastAt(Vector2 screen, float* canvasScale = nullptr) const;
-    // Interactable controls in Tab order.
+    // The active modal overlay that holds the keyboard (see ModalScope), or null.
+    Ref<GameObject> ActiveModal() const;
+    // Interactable controls in Tab order; only those of the active modal
+    // overlay while one shows.
     std::vector<Selectable*> TabOrder() const;
+    // Selects the next (or previous) control in Tab order, and scrolls a
+    // list so the control is in view.
     void MoveFocus(bool backwards);
 
     // Runs the frame's input through the UI; Update calls it once per frame.

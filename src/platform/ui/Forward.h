@@ -29,6 +29,7 @@ class LayoutController;
 class LayoutElement;
 class LayoutRebuilder;
 class LayoutUtility;
+class ModalScope;
 class RectMask2D;
 class RectTransform;
 class ScrollRect;

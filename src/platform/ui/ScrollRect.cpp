@@ -124,6 +124,23 @@ void ScrollRect::SetVerticalNormalizedPosition(float v)
     mVelocity = 0.f;
 }
 
+void ScrollRect::ScrollIntoView(const RectTransform& target)
+{
+    RectTransform* view = Viewport();
+    if (!view || !Content() || !target.GetTransform().IsChildOf(Content()->GetTransform()))
+        return;
+    const auto corners = target.GetWorldCorners();
+    const Transform& vt = view->GetTransform();
+    const float bottom = vt.InverseTransformPoint(corners[0]).y;
+    const float top = vt.InverseTransformPoint(corners[1]).y;
+    const Rect r = view->GetRect();
+    mVelocity = 0.f;
+    if (top > r.YMax() || top - bottom > r.height)
+        MoveContent(r.YMax() - top);
+    else if (bottom < r.y)
+        MoveContent(r.y - bottom);
+}
+
 void ScrollRect::MoveContent(float dy)
 {
     RectTransform* content = Content();

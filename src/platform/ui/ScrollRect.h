@@ -53,6 +53,9 @@ public:
     void SetVerticalNormalizedPosition(float v);
     Vector2 Velocity() const { return {0.f, mVelocity}; }
     void StopMovement() { mVelocity = 0.f; }
+    // Scrolls just far enough that `target` (a rectangle inside the
+    // content) is wholly in view; one taller than the view shows its top.
+    void ScrollIntoView(const RectTransform& target);
     // How far the content reaches beyond the viewport (0 when it fits).
     float HiddenHeight() const;
     Signal<Vector2>& OnValueChanged() { return mOnValueChanged; }

@@ -127,6 +127,39 @@ TEST_F(ControlsTest, ModalVeilKeepsTapsFromTheControlsBelow)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ControlsTest, ModalDialogKeepsTabAndEnterInsideItself)
+{
+    Button* behind = MakeButton("Behind", {0.f, 700.f});
+    int clicksBehind = 0, clicksOk = 0;
+    Connection cb = behind->OnClick().Connect([&] { ++clicksBehind; });
+    Ref<GameObject> dialog = CreateModalDialog(canvas, "Dialog", "Titel", "Text", "OK");
+    auto* ok = dialog->FindDescendant("OkButton")->GetComponent<Button>();
+    Connection co = ok->OnClick().Connect([&] { ++clicksOk; });
+    h.Step(1);
+    EventSystem* es = EventSystem::Current();
+    // The control behind had the focus when the dialog opened.
+    behind->Select();
+    dialog->SetActive(true);
+    h.Step(1);
+    h.PressEnter();
+    EXPECT_EQ(clicksBehind, 0) << "Enter reached a control behind the dialog";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        h.PressTab();
+        EXPECT_EQ(es->SelectedGameObject().Get(), &ok->GetGameObject()) << "Tab left the dialog";
+    }
+    h.PressEnter();
+    EXPECT_EQ(clicksOk, 1);
+    EXPECT_EQ(clicksBehind, 0);
+
+    dialog->SetActive(false);
+    h.Step(1);
+    h.PressTab();
+    EXPECT_EQ(es->SelectedGameObject().Get(), &behind->GetGameObject());
+    h.PressEnter();
+    EXPECT_EQ(clicksBehind, 1);
+}
+
 TEST_F(ControlsTest, ClickHandlersMayDestroyTheirOwnControl)
 {
     struct Case {

@@ -68,6 +68,38 @@ TEST_F(ScrollTest, WheelAndDragMoveTheContentWithinItsRange)
     EXPECT_NEAR(ContentTopOffset(s), 400.f, 0.5f);
 }
 
+TEST_F(ScrollTest, RowReachedByTabIsScrolledIntoView)
+{
+    ScrollRect* s = MakeList(20);
+    RectTransform* view = s->Viewport();
+    EventSystem* es = EventSystem::Current();
+    auto inView = [&](int row) {
+        Canvas::ForceUpdateCanvases();
+        const Rect v = WorldRect(*view);
+        const Rect r = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(row)));
+        return r.y >= v.y - 0.5f && r.YMax() <= v.YMax() + 0.5f;
+    };
+    // Forward past the bottom edge, then backwards from the top round to the last row.
+    for (int row = 0; row < 20; ++row) {
+        SCOPED_TRACE(row);
+        h.PressTab();
+        ASSERT_EQ(es->SelectedGameObject()->Name(), "Row" + std::to_string(row));
+        EXPECT_TRUE(inView(row));
+    }
+    s->SetVerticalNormalizedPosition(1.f);
+    h.Step(1);
+    h.Input().PostKey(Key::LeftShift, true);
+    h.Step(1);
+    for (int row = 18; row >= 0; --row) {
+        SCOPED_TRACE(row);
+        h.PressTab();
+        EXPECT_TRUE(inView(row));
+    }
+    h.Input().PostKey(Key::LeftShift, false);
+    h.Step(1);
+    EXPECT_NEAR(s->VerticalNormalizedPosition(), 1.f, 1e-3f);
+}
+
 TEST_F(ScrollTest, FlingCoastsOnAndSlowsDown)
 {
     ScrollRect* s = MakeList(40);

@@ -1,0 +1,17 @@
+// Marks an overlay (a dialog over its veil, a password panel) as modal for
+// the keyboard: while its object is active, Tab and Shift+Tab go round its
+// own controls only, and Enter and typed text reach only a control inside
+// it. A control behind it that still held the focus loses it. With several
+// active, the one drawn last (on top) holds the keyboard.
+//
+// The veil under the overlay keeps the pointer from what lies behind; this
+// does the same for the keyboard.
+#pragma once
+
+#include "platform/scene/Behaviour.h"
+
+namespace kwo::platform {
+
+class ModalScope : public Behaviour<ModalScope> { };
+
+} // namespace kwo::platform
