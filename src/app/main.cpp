@@ -12,6 +12,7 @@
 // app comes back to the foreground (for developers under gdb).
 //
 // F11 or Ctrl+R turns the phone a quarter.
+#include "app/DesktopWindow.h"
 #include "app/Tour.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
@@ -184,9 +185,18 @@ int main(int argc, char** argv)
         if (renderer->IsWindowed()) {
             SDL_Window* window = renderer->Window();
             SdlEventPump::Callbacks cb;
-            cb.quit = [&app] { app.Quit(); };
+            kwo::DesktopWindow::ApplyMinimumSize(window, Screen::IsPortrait());
+            cb.quit = [&app, window] {
+                // Gone from the screen at once; the store is closed after.
+                SDL_HideWindow(window);
+                app.Quit();
+            };
             cb.resized = [](int w, int h) { Screen::SetResolution(w, h); };
-            cb.focus = [&app](bool focused) { app.Pause(!focused); };
+            // Hiding the window on quit is no trip to the background.
+            cb.background = [&app](bool away) {
+                if (!app.QuitRequested())
+                    app.Pause(away);
+            };
             cb.programKey = [window](int key, bool ctrl) {
                 if (key == SDLK_F11 || (ctrl && key == SDLK_r)) {
                     // The phone is turned; the window follows when the app
@@ -195,6 +205,8 @@ int main(int argc, char** argv)
                     SDL_GetWindowSize(window, &w, &h);
                     SDL_GetWindowSizeInPixels(window, &pw, &ph);
                     if (Screen::Rotate()) {
+                        // The old limit would keep the turned window from its new shape.
+                        kwo::DesktopWindow::ApplyMinimumSize(window, Screen::IsPortrait());
                         const float sx = pw > 0 ? static_cast<float>(w) / pw : 1.f;
                         const float sy = ph > 0 ? static_cast<float>(h) / ph : 1.f;
                         SDL_SetWindowSize(window, static_cast<int>(Screen::Width() * sx),

@@ -72,6 +72,11 @@ void Application::Step(float dt)
     input.ApplyPosted();
     if (mPaused)
         return; // in the background only events are pumped, as on a phone
+    // A quit that came with this frame's events ends the program now: the
+    // rest of the frame (a task's key derivation, a render waiting for the
+    // display) would only keep the closed window on screen.
+    if (mQuit)
+        return;
 
     Time::BeginFrame(dt);
     // Capped so a long stall (debugger, suspended laptop) does not replay

@@ -6,7 +6,8 @@
 // Layers above the scene (window, UI, rendering) plug into the phases with
 // AddFrameHook, so this layer knows nothing about SDL:
 //   app.AddFrameHook(FramePhase::Events, [&] { window.Pump(app); });
-// While paused (app in the background) frames only pump events.
+// While paused (app in the background) frames only pump events, and a frame
+// whose events asked to quit ends after them.
 #pragma once
 
 #include "platform/scene/Scene.h"

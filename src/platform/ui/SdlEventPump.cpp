@@ -148,15 +148,20 @@ void SdlEventPump::Handle(const SDL_Event& e, InputState& input)
                 mCallbacks.resized(drawW, drawH);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
             input.PostReleaseAll();
-            if (mCallbacks.focus)
-                mCallbacks.focus(false);
+            if (mCallbacks.background)
+                mCallbacks.background(true);
             break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (mCallbacks.focus)
-                mCallbacks.focus(true);
+        case SDL_WINDOWEVENT_SHOWN:
+            if (mCallbacks.background)
+                mCallbacks.background(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys and buttons held when another window took the keyboard
+            // would never see their release.
+            input.PostReleaseAll();
             break;
         default:
             break;

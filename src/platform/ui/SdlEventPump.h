@@ -1,7 +1,7 @@
 // Feeds a window's SDL events into a scene's InputState: mouse buttons and
 // motion (the left button acts as finger 0), touches (fingers from 1 up),
 // the wheel, keys and composed text input; and tells the program about
-// quitting, resizing and losing or regaining focus. Positions are turned
+// quitting, resizing and the window going out of sight and back. Positions are turned
 // into drawable pixels with the origin at the bottom left, as Input reports
 // them.
 #pragma once
@@ -21,8 +21,10 @@ public:
         std::function<void()> quit;
         // New drawable size in pixels.
         std::function<void(int, int)> resized;
-        // False when the window is minimised or loses focus, true when back.
-        std::function<void(bool)> focus;
+        // True when the window is minimised or hidden (the app goes to the
+        // background), false when it shows again. Losing the keyboard focus
+        // to another window is no such change: the app is still in view.
+        std::function<void(bool)> background;
         // A key press the program wants for itself (e.g. rotation); true
         // keeps it from the scene.
         std::function<bool(int sdlKeycode, bool ctrl)> programKey;

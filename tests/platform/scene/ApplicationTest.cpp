@@ -74,6 +74,20 @@ TEST(Application, PausedAppOnlyPumpsEvents)
     EXPECT_EQ(j.lines, (Lines{"a.Pause", "a.Resume", "a.Update", "a.LateUpdate"}));
 }
 
+TEST(Application, QuitRequestedByTheEventsEndsTheFrameThere)
+{
+    Journal j;
+    Application app;
+    GameObject::Create("A")->AddComponent<Recorder>(j, "a");
+    app.Step(0.001f);
+    app.AddFrameHook(FramePhase::Render, [&j] { j.Add("render"); });
+    app.AddFrameHook(FramePhase::Events, [&app] { app.Quit(); });
+    j.Clear();
+    app.Step(0.001f);
+    EXPECT_TRUE(app.QuitRequested());
+    EXPECT_EQ(j.lines, Lines{}) << "the closed window's frame still ran";
+}
+
 TEST(Application, EachAppHasItsOwnDataFolder)
 {
     Application phoneA;

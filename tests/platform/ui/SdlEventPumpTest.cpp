@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace kwo::platform {
 namespace {
@@ -20,6 +21,7 @@ protected:
     {
         SdlEventPump::Callbacks cb;
         cb.quit = [this] { quit = true; };
+        cb.background = [this](bool away) { backgrounds.push_back(away); };
         cb.programKey = [this](int key, bool ctrl) { return ctrl && key == SDLK_r && ++rotations; };
         return cb;
     }
@@ -40,6 +42,7 @@ protected:
     InputState input;
     bool quit = false;
     int rotations = 0;
+    std::vector<bool> backgrounds;
     SdlEventPump pump;
 };
 
@@ -85,6 +88,40 @@ TEST_F(SdlEventPumpTest, FingersGetSmallIdsThatAreReusedAfterLifting)
     for (const Touch& t : input.Touches())
         reused = reused || (t.fingerId == 1 && t.phase == TouchPhase::Began);
     EXPECT_TRUE(reused);
+}
+
+TEST_F(SdlEventPumpTest, OnlyAWindowOutOfSightSendsTheAppToTheBackground)
+{
+    struct Case {
+        const char* name;
+        SDL_WindowEventID event;
+        std::vector<bool> backgrounds;
+        bool releasesHeldInput;
+    };
+    const Case cases[] = {
+        {"minimised", SDL_WINDOWEVENT_MINIMIZED, {true}, true},
+        {"hidden", SDL_WINDOWEVENT_HIDDEN, {true}, true},
+        {"restored", SDL_WINDOWEVENT_RESTORED, {false}, false},
+        {"shown", SDL_WINDOWEVENT_SHOWN, {false}, false},
+        // Another window took the keyboard; the app is still in view.
+        {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, {}, true},
+        {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backgrounds.clear();
+        Key(SDLK_a, true);
+        Frame();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(c.event);
+        pump.Handle(e, input);
+        Frame();
+        EXPECT_EQ(backgrounds, c.backgrounds);
+        EXPECT_EQ(input.GetKey(Key::A), !c.releasesHeldInput);
+        Key(SDLK_a, false);
+        Frame();
+    }
 }
 
 TEST_F(SdlEventPumpTest, KeysTextAndProgramKeys)
