@@ -9,6 +9,8 @@
 #include "ui/Theme.h"
 #include "ui/PageSwitchScript.h"
 
+#include <vector>
+
 namespace kwo {
 
 platform::Button* HeaderBarScript::PageBackButton()
@@ -20,11 +22,28 @@ platform::Button* HeaderBarScript::PageBackButton()
     auto clone = pss->CurrentPageClone();
     if (!clone)
         return nullptr;
-    for (auto* button : clone->GetComponentsInChildren<platform::Button>(false)) {
-        const std::string& name = button->GetGameObject().Name();
-        if ((name == "BackButton" || name == "CancelButton") && button->IsInteractable())
-            return button;
+    // Asked every frame: the page (maybe a list of thousands of rows) is
+    // searched again only when its tree changed, not every frame.
+    struct Found {
+        platform::Ref<platform::GameObject> page;
+        uint64_t version = 0;
+        std::vector<platform::Ref<platform::Button>> candidates;
+    };
+    static Found found;
+    const uint64_t version = clone->GetScene().HierarchyVersion();
+    if (found.page != clone || found.version != version) {
+        found.page = clone;
+        found.version = version;
+        found.candidates.clear();
+        for (auto* button : clone->GetComponentsInChildren<platform::Button>(true)) {
+            const std::string& name = button->GetGameObject().Name();
+            if (name == "BackButton" || name == "CancelButton")
+                found.candidates.emplace_back(button);
+        }
     }
+    for (const auto& button : found.candidates)
+        if (button && button->IsInteractable())
+            return button.Get();
     return nullptr;
 }
 

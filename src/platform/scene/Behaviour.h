@@ -37,6 +37,20 @@ public:
         return false;
     }
 
+    uint8_t FramePasses() const override
+    {
+        // A pass counts when T or a base below Component declares its
+        // handler: the handler's pointer type then names that class.
+        // (A handler T keeps private is a compile error here, not a pass
+        // silently skipped.)
+        constexpr auto declares = [](auto handler) {
+            return !std::is_same_v<decltype(handler), void (Component::*)()>;
+        };
+        return static_cast<uint8_t>((declares(&T::FixedUpdate) ? kPassFixedUpdate : 0)
+            | (declares(&T::Update) ? kPassUpdate : 0) | (declares(&T::LateUpdate) ? kPassLateUpdate : 0)
+            | (declares(&T::OnRenderObject) ? kPassRenderObject : 0));
+    }
+
     static const MessageTable<T>& Messages()
     {
         static const MessageTable<T> table = [] {
@@ -49,6 +63,12 @@ public:
     }
 
 protected:
+    detail::CastTable* Casts() const override
+    {
+        static detail::CastTable table;
+        return &table;
+    }
+
     Behaviour() = default;
     Behaviour(const Behaviour&) = default;
 };

@@ -14,8 +14,13 @@
 #include "platform/scene/Ref.h"
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace kwo::platform {
 
@@ -24,6 +29,26 @@ void DestroyImmediate(Component* component);
 namespace detail {
 Component* InstantiateComponent(Component* component, Ref<GameObject> parent);
 }
+
+namespace detail {
+// One component class's learned answers to "where in me is my base X":
+// per asked type, the offset from the Component part, or none. Each answer
+// comes from one dynamic_cast; later lookups by type are a short scan of
+// pointers instead of a cast per component.
+struct CastTable {
+    static constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    std::vector<std::pair<const void*, std::ptrdiff_t>> entries;
+};
+template <class T> inline constexpr char kTypeTag = 0;
+} // namespace detail
+
+// The per-frame moments a component can take part in, as bits.
+enum FramePass : uint8_t {
+    kPassFixedUpdate = 1,
+    kPassUpdate = 2,
+    kPassLateUpdate = 4,
+    kPassRenderObject = 8,
+};
 
 class Component : public Object {
 public:
@@ -54,15 +79,53 @@ public:
     virtual void VisitRefs(RefVisitor& /*v*/) { }
     // Runs the handler of that name; false when the type has none.
     virtual bool DispatchMessage(std::string_view /*name*/, const std::any& /*arg*/) { return false; }
+    // The frame passes (FramePass bits) whose handler the type overrides;
+    // the scene calls a component only in those, so a scene of ten thousand
+    // passive rows costs nothing per frame.
+    virtual uint8_t FramePasses() const { return 0; }
+
+    // This component as a T (its class or any base or interface), or null.
+    template <class T> T* As()
+    {
+        if constexpr (std::is_base_of_v<T, Component>)
+            return this;
+        else {
+            detail::CastTable* table = Casts();
+            if (!table)
+                return dynamic_cast<T*>(this);
+            const void* tag = &detail::kTypeTag<T>;
+            char* self = reinterpret_cast<char*>(this);
+            for (const auto& [key, offset] : table->entries)
+                if (key == tag)
+                    return offset == detail::CastTable::kNone ? nullptr : reinterpret_cast<T*>(self + offset);
+            T* cast = dynamic_cast<T*>(this);
+            table->entries.emplace_back(
+                tag, cast ? reinterpret_cast<char*>(cast) - self : detail::CastTable::kNone);
+            return cast;
+        }
+    }
+
+    // Tells the layout pass that this component's object must be laid out
+    // again (a size, text or layout setting changed).
+    void MarkLayoutDirty();
 
 protected:
+    // The class's table for As(); Behaviour supplies one per class.
+    virtual detail::CastTable* Casts() const { return nullptr; }
+
     Component() = default;
-    // A copy starts detached and unstarted; only the enabled flag carries over.
+    // A copy starts detached and unstarted; the enabled flag and the passes
+    // the original rested from carry over.
     Component(const Component& other)
         : Object(other)
         , mEnabled(other.mEnabled)
+        , mRestingPasses(other.mRestingPasses)
     {
     }
+    // A component with nothing to do in a pass for now (a graphic that is
+    // not fading) rests from it, and wakes when it has work again; resting
+    // is undone by nothing else.
+    void SetPassResting(uint8_t passes, bool resting);
 
 private:
     friend class Scene;
@@ -73,6 +136,9 @@ private:
 
     GameObject* mGameObject = nullptr;
     bool mEnabled = true;
+    uint8_t mRestingPasses = 0;
+    // Passes whose list of the scene holds this component (maybe stale).
+    uint8_t mListedPasses = 0;
     bool mAwoken = false;
     bool mEnableCalled = false; // OnEnable ran and OnDisable has not since
     bool mStarted = false;

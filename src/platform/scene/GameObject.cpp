@@ -64,6 +64,7 @@ void GameObject::SetActive(bool active)
         return;
     const bool wasActive = ActiveInHierarchy();
     mActive = active;
+    mTransform.MarkLayoutDirty();
     if (ActiveInHierarchy() != wasActive)
         mScene->RefreshTree(*this);
 }
@@ -88,6 +89,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component)
     Component* raw = component.get();
     raw->mGameObject = this;
     mComponents.push_back(std::move(component));
+    ++mScene->mHierarchyVersion;
+    mTransform.MarkLayoutDirty();
     const Ref<Component> ref(raw);
     Scene::CallGuard guard(*mScene);
     mScene->Refresh(*raw);

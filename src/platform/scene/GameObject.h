@@ -69,18 +69,24 @@ public:
     {
         for (const auto& c : mComponents)
             if (!c->mDying)
-                if (T* t = dynamic_cast<T*>(c.get()))
+                if (T* t = c->template As<T>())
                     return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const
     {
         std::vector<T*> out;
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+        return out;
+    }
+    // f(T&) for each live component that is a T, in order, without making
+    // a list. f must not add or remove components of this object.
+    template <class T, class F> void ForEachComponent(F&& f) const
+    {
         for (const auto& c : mComponents)
             if (!c->mDying)
-                if (T* t = dynamic_cast<T*>(c.get()))
-                    out.push_back(t);
-        return out;
+                if (T* t = c->template As<T>())
+                    f(*t);
     }
     // This object first, then descendants depth-first in child order.
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const

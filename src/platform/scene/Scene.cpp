@@ -101,6 +101,7 @@ GameObject& Scene::NewObject(std::string name)
 {
     std::unique_ptr<GameObject> go(new GameObject(*this, std::move(name)));
     go->mSceneIndex = mObjects.size();
+    ++mHierarchyVersion;
     GameObject& ref = *go;
     mObjects.push_back(std::move(go));
     AttachRoot(ref.mTransform);
@@ -115,8 +116,16 @@ void Scene::AttachRoot(Transform& t)
 
 void Scene::DetachFromParent(Transform& t)
 {
+    ++mHierarchyVersion;
     auto& list = t.mParent ? t.mParent->mChildren : mRoots;
-    list.erase(std::remove(list.begin(), list.end(), &t), list.end());
+    // From the back: a list torn down last row first (or a fresh copy that
+    // leaves the roots) costs nothing to take out, so clearing a long list
+    // stays linear.
+    const auto it = std::find(list.rbegin(), list.rend(), &t);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
+    if (t.mParent)
+        t.mParent->MarkLayoutDirty();
     t.mParent = nullptr;
 }
 
@@ -137,9 +146,11 @@ void Scene::Refresh(Component& c)
         c.mEnableCalled = true;
         if (!c.mStarted)
             mPendingStart.push_back(self);
+        UpdatePassLists(c);
         Invoke(c, "OnEnable", [&] { c.OnEnable(); });
     } else if (!want && c.mEnableCalled) {
         c.mEnableCalled = false;
+        UpdatePassLists(c);
         Invoke(c, "OnDisable", [&] { c.OnDisable(); });
     }
 }
@@ -191,15 +202,107 @@ void Scene::RunStarts()
     }
 }
 
-template <class F> void Scene::RunPhase(const char* what, F&& call)
+namespace {
+int PassIndex(uint8_t pass)
+{
+    switch (pass) {
+    case kPassFixedUpdate:
+        return 0;
+    case kPassUpdate:
+        return 1;
+    case kPassLateUpdate:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+bool TakesPart(const Component& c, uint8_t pass, bool enabled, bool dying, uint8_t resting)
+{
+    return enabled && !dying && (c.FramePasses() & pass) && !(resting & pass);
+}
+
+// Where an object stands in the tree's walk order: the index of each step
+// from the root down.
+void TreePlace(const GameObject& go, std::vector<uint32_t>& out)
+{
+    out.clear();
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
+        out.push_back(static_cast<uint32_t>(t->GetSiblingIndex()));
+    std::reverse(out.begin(), out.end());
+}
+} // namespace
+
+std::vector<Ref<Component>>& Scene::PassList(uint8_t pass)
+{
+    return mPassLists[PassIndex(pass)];
+}
+
+void Scene::UpdatePassLists(Component& c)
+{
+    for (uint8_t pass : {kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassRenderObject}) {
+        const int i = PassIndex(pass);
+        const bool wanted = TakesPart(c, pass, c.mEnableCalled, c.mDying, c.mRestingPasses);
+        if (wanted && !(c.mListedPasses & pass)) {
+            mPassLists[i].emplace_back(&c);
+            c.mListedPasses |= pass;
+            mPassListStale[i] = true;
+        } else if (!wanted && (c.mListedPasses & pass)) {
+            mPassListStale[i] = true;
+        }
+    }
+}
+
+void Scene::MarkPassOrderChanged()
+{
+    for (bool& stale : mPassListStale)
+        stale = true;
+}
+
+template <class F> void Scene::RunPhase(uint8_t pass, const char* what, F&& call)
 {
     {
         CallGuard guard(*this);
-        std::vector<Ref<Component>> comps;
-        CollectAll(comps);
+        const int index = PassIndex(pass);
+        std::vector<Ref<Component>>& list = mPassLists[index];
+        if (mPassListStale[index]) {
+            // Drop who no longer takes part, then put the rest in tree order.
+            std::erase_if(list, [&](const Ref<Component>& r) {
+                Component* c = r.Get();
+                if (!c)
+                    return true;
+                if (TakesPart(*c, pass, c->mEnableCalled, c->mDying, c->mRestingPasses))
+                    return false;
+                c->mListedPasses &= static_cast<uint8_t>(~pass);
+                return true;
+            });
+            struct Entry {
+                std::vector<uint32_t> place;
+                Ref<Component> component;
+            };
+            std::vector<Entry> entries;
+            entries.reserve(list.size());
+            for (const Ref<Component>& r : list) {
+                Component* c = r.Get();
+                Entry e{{}, r};
+                TreePlace(*c->mGameObject, e.place);
+                const auto& comps = c->mGameObject->mComponents;
+                for (size_t k = 0; k < comps.size(); ++k)
+                    if (comps[k].get() == c)
+                        e.place.push_back(static_cast<uint32_t>(k));
+                entries.push_back(std::move(e));
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                [](const Entry& a, const Entry& b) { return a.place < b.place; });
+            for (size_t k = 0; k < entries.size(); ++k)
+                list[k] = entries[k].component;
+            mPassListStale[index] = false;
+        }
+        // A copy: callbacks may add members (they join the next walk).
+        const std::vector<Ref<Component>> comps = list;
         for (auto& r : comps) {
             Component* c = r.Get();
-            if (!c || !c->mEnableCalled || !c->mStarted || c->mDying)
+            if (!c || !c->mEnableCalled || !c->mStarted || c->mDying || (c->mRestingPasses & pass))
                 continue;
             Invoke(*c, what, [&] { call(*c); });
         }
@@ -211,26 +314,26 @@ void Scene::RunFixedUpdate()
 {
     Scope current(*this);
     RunStarts();
-    RunPhase("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    RunPhase(kPassFixedUpdate, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdate()
 {
     Scope current(*this);
     RunStarts();
-    RunPhase("Update", [](Component& c) { c.Update(); });
+    RunPhase(kPassUpdate, "Update", [](Component& c) { c.Update(); });
 }
 
 void Scene::RunLateUpdate()
 {
     Scope current(*this);
-    RunPhase("LateUpdate", [](Component& c) { c.LateUpdate(); });
+    RunPhase(kPassLateUpdate, "LateUpdate", [](Component& c) { c.LateUpdate(); });
 }
 
 void Scene::RunRenderObject()
 {
     Scope current(*this);
-    RunPhase("OnRenderObject", [](Component& c) { c.OnRenderObject(); });
+    RunPhase(kPassRenderObject, "OnRenderObject", [](Component& c) { c.OnRenderObject(); });
 }
 
 void Scene::SendApplicationPause(bool paused)
@@ -308,6 +411,7 @@ void Scene::DestroyObjectNow(GameObject& root)
         if (c->mDying || !c->mEnableCalled)
             continue;
         c->mEnableCalled = false;
+        UpdatePassLists(*c);
         Invoke(*c, "OnDisable", [&] { c->OnDisable(); });
     }
     for (Component* c : comps) {
@@ -338,6 +442,7 @@ void Scene::DestroyComponentNow(Component& c)
         return;
     CallGuard guard(*this);
     c.mDying = true;
+    UpdatePassLists(c);
     if (c.mEnableCalled) {
         c.mEnableCalled = false;
         Invoke(c, "OnDisable", [&] { c.OnDisable(); });
@@ -345,6 +450,8 @@ void Scene::DestroyComponentNow(Component& c)
     if (c.mAwoken)
         Invoke(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.Invalidate();
+    ++mHierarchyVersion;
+    c.mGameObject->mTransform.MarkLayoutDirty();
     auto& list = c.mGameObject->mComponents;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {

@@ -71,6 +71,11 @@ public:
     const std::vector<Transform*>& Roots() const { return mRoots; }
     size_t ObjectCount() const { return mObjects.size(); }
 
+    // Moves on whenever an object or component is added, removed or moved
+    // in the tree: what was found by a walk of the tree is still right
+    // while it stands.
+    uint64_t HierarchyVersion() const { return mHierarchyVersion; }
+
     InputState& Input() { return *mInput; }
     // The application that steps this scene, if any.
     Application* GetApplication() const { return mApplication; }
@@ -148,7 +153,14 @@ private:
     void CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const;
     void CollectAll(std::vector<Ref<Component>>& out) const;
     void RunStarts();
-    template <class F> void RunPhase(const char* what, F&& call);
+    template <class F> void RunPhase(uint8_t pass, const char* what, F&& call);
+    // Each frame pass walks only the components that take part in it, in
+    // the order of the tree (objects depth first, components in order).
+    // A list gains a component when it qualifies; one that stops
+    // qualifying is dropped when the list is next tidied.
+    void UpdatePassLists(Component& c);
+    void MarkPassOrderChanged();
+    std::vector<Ref<Component>>& PassList(uint8_t pass);
     void QueueDestroy(Object& o);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
@@ -164,12 +176,16 @@ private:
     std::vector<std::unique_ptr<GameObject>> mObjects;
     std::vector<Transform*> mRoots;
     std::vector<Ref<Component>> mPendingStart;
+    static constexpr int kPassCount = 4;
+    std::vector<Ref<Component>> mPassLists[kPassCount];
+    bool mPassListStale[kPassCount] = {};
     std::vector<RefBase> mPendingDestroy;
     std::vector<std::unique_ptr<GameObject>> mDeadObjects;
     std::vector<std::unique_ptr<Component>> mDeadComponents;
     std::unique_ptr<InputState> mInput;
     std::string mName = "Main";
     Application* mApplication = nullptr;
+    uint64_t mHierarchyVersion = 1;
     int mCallDepth = 0;
     int mSuspend = 0;
     bool mTearingDown = false;

@@ -21,6 +21,17 @@ void Transform::Touch()
 {
     ++mChangeCount;
     ++gEpoch;
+    if (mParent)
+        mParent->MarkLayoutDirty();
+}
+
+void Transform::MarkLayoutDirty()
+{
+    mLayoutDirty = true;
+    // Every mark keeps its ancestors marked, so the walk up ends at the
+    // first one that already is.
+    for (Transform* t = mParent; t && !t->mLayoutDirty; t = t->mParent)
+        t->mLayoutDirty = true;
 }
 
 void Transform::SetLocalPosition(Vector3 p)
@@ -108,6 +119,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
 
     scene.DetachFromParent(*this);
     mParent = parent;
+    ++scene.mHierarchyVersion;
     if (parent)
         parent->mChildren.push_back(this);
     else
@@ -127,6 +139,8 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         }
     }
     Touch();
+    MarkLayoutDirty();
+    scene.MarkPassOrderChanged();
     if (go.ActiveInHierarchy() != wasActive)
         scene.RefreshTree(go);
     return true;
@@ -171,7 +185,11 @@ void Transform::SetSiblingIndex(int index)
     list.erase(it);
     const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + clamped, this);
+    ++mOwner.GetScene().mHierarchyVersion;
     Touch();
+    if (mParent)
+        mParent->MarkLayoutDirty();
+    mOwner.GetScene().MarkPassOrderChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const

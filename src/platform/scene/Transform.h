@@ -75,6 +75,14 @@ public:
     // values that saw the same epoch is still right.
     static uint64_t WorldEpoch();
 
+    // Layout bookkeeping for the UI layer. A mark says this object must be
+    // laid out again; its ancestors carry a mark too, so the layout pass
+    // finds it from the root and skips every clean subtree. A move of this
+    // transform marks its parent (a layout group may place it back).
+    void MarkLayoutDirty();
+    bool LayoutDirty() const { return mLayoutDirty; }
+    void ClearLayoutDirty() { mLayoutDirty = false; }
+
     class GameObject& GetGameObject() const { return mOwner; }
     class GameObject& GameObject() const { return mOwner; }
 
@@ -92,6 +100,7 @@ private:
     // do not multiply the whole parent chain each time.
     mutable Matrix4x4 mWorld;
     mutable uint64_t mWorldEpoch = 0;
+    bool mLayoutDirty = false;
     void Touch();
 };
 

@@ -7,8 +7,10 @@
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/VerticalLayoutGroup.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kwo::platform {
 
@@ -17,52 +19,106 @@ namespace {
 int gDefaultW = 540;
 int gDefaultH = 960;
 
-void LayoutTree(GameObject& go)
+// Lays out what changed since the last pass: an object is visited when it
+// carries a layout mark (it or something below it changed) or when its
+// parent's rectangle changed; every clean subtree is skipped.
+void LayoutTree(GameObject& go, bool parentChanged)
 {
+    Transform& t = go.GetTransform();
+    if (!parentChanged && !t.LayoutDirty())
+        return;
+    // Cleared first: what this visit changes below gets marked again and is
+    // seen in this pass or the next.
+    t.ClearLayoutDirty();
     auto* rt = go.GetComponent<RectTransform>();
     if (rt)
         rt->ApplyToTransform();
-    std::vector<LayoutController*> controllers;
+    LayoutController* controllers[4];
+    size_t count = 0;
     if (go.ActiveInHierarchy())
-        for (Component* c : go.AllComponents())
-            if (auto* lc = dynamic_cast<LayoutController*>(c); lc && c->Enabled())
-                controllers.push_back(lc);
-    for (auto* lc : controllers)
-        lc->LayoutBeforeChildren();
+        go.ForEachComponent<LayoutController>([&](LayoutController& lc) {
+            if (count < std::size(controllers) && dynamic_cast<Component&>(lc).Enabled())
+                controllers[count++] = &lc;
+        });
+    for (size_t i = 0; i < count; ++i)
+        controllers[i]->LayoutBeforeChildren();
     // Inactive subtrees are placed too, so a page read before it is shown
     // reports the rectangles it will have.
-    auto walk = [&] {
+    auto walk = [&](bool all) {
         // A copy: a layout controller may switch children on or off.
-        const std::vector<Transform*> children = go.GetTransform().Children();
+        const std::vector<Transform*> children = t.Children();
         for (Transform* child : children)
             if (!child->GetGameObject().IsBeingDestroyed())
-                LayoutTree(child->GetGameObject());
+                LayoutTree(child->GetGameObject(), all);
     };
-    walk();
+    walk(rt && rt->TakeRectChange());
     bool again = false;
-    for (auto* lc : controllers)
-        again = lc->LayoutAfterChildren() || again;
+    for (size_t i = 0; i < count; ++i)
+        again = controllers[i]->LayoutAfterChildren() || again;
     if (again)
-        walk();
+        walk(true);
+}
+
+// The children of `go` that can be seen through `clip` (world units), when
+// its layout group knows where it put them; none when every child must be
+// looked at.
+const std::vector<VerticalLayoutGroup::PlacedChild>* VisibleChildren(
+    GameObject& go, const Rect& clip, size_t& begin, size_t& end)
+{
+    if (go.GetTransform().ChildCount() < 8)
+        return nullptr;
+    auto* group = go.GetComponent<VerticalLayoutGroup>();
+    const auto* placed = group && group->Enabled() ? group->CurrentPlacement() : nullptr;
+    if (!placed)
+        return nullptr;
+    // The clip's vertical span in the group's own space; under a rotation
+    // the span of the four corners still holds every visible row.
+    const Matrix4x4 toLocal = go.GetTransform().WorldToLocalMatrix();
+    float y0 = 0.f, y1 = 0.f;
+    const Vector3 corners[4] = {{clip.x, clip.y, 0.f}, {clip.XMax(), clip.y, 0.f},
+        {clip.x, clip.YMax(), 0.f}, {clip.XMax(), clip.YMax(), 0.f}};
+    for (int i = 0; i < 4; ++i) {
+        const float y = toLocal.MultiplyPoint(corners[i]).y;
+        y0 = i == 0 ? y : std::min(y0, y);
+        y1 = i == 0 ? y : std::max(y1, y);
+    }
+    // Children run top to bottom: a row is seen when its bottom is below
+    // the clip's top and its top above the clip's bottom.
+    const auto first = std::partition_point(placed->begin(), placed->end(),
+        [&](const VerticalLayoutGroup::PlacedChild& c) { return c.bottom >= y1; });
+    const auto last = std::partition_point(
+        first, placed->end(), [&](const VerticalLayoutGroup::PlacedChild& c) { return c.top > y0; });
+    begin = static_cast<size_t>(first - placed->begin());
+    end = static_cast<size_t>(last - placed->begin());
+    return placed;
 }
 
 void DrawTree(GameObject& go, UiDrawContext& ctx)
 {
     if (!go.ActiveSelf() || go.IsBeingDestroyed())
         return;
-    const auto components = go.AllComponents();
-    std::vector<CanvasDrawable*> drawn;
-    for (Component* c : components)
-        if (auto* d = dynamic_cast<CanvasDrawable*>(c); d && c->Enabled()) {
-            d->Draw(ctx);
-            drawn.push_back(d);
-        }
-    for (CanvasDrawable* d : drawn)
-        d->BeginChildren(ctx);
-    for (Transform* child : go.GetTransform().Children())
-        DrawTree(child->GetGameObject(), ctx);
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        (*it)->DrawAfterChildren(ctx);
+    CanvasDrawable* drawn[8];
+    size_t count = 0;
+    go.ForEachComponent<CanvasDrawable>([&](CanvasDrawable& d) {
+        if (!dynamic_cast<Component&>(d).Enabled())
+            return;
+        d.Draw(ctx);
+        if (count < std::size(drawn))
+            drawn[count++] = &d;
+    });
+    for (size_t i = 0; i < count; ++i)
+        drawn[i]->BeginChildren(ctx);
+    size_t begin = 0, end = 0;
+    const auto* visible = ctx.masked ? VisibleChildren(go, ctx.WorldClip(), begin, end) : nullptr;
+    if (visible) {
+        for (size_t i = begin; i < end; ++i)
+            DrawTree((*visible)[i].transform->GetGameObject(), ctx);
+    } else {
+        for (Transform* child : go.GetTransform().Children())
+            DrawTree(child->GetGameObject(), ctx);
+    }
+    for (size_t i = count; i-- > 0;)
+        drawn[i]->DrawAfterChildren(ctx);
 }
 
 Rect Intersect(const Rect& a, const Rect& b)
@@ -85,18 +141,27 @@ Rect WorldBounds(const RectTransform& rt)
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void CollectTree(GameObject& go, Rect clip, std::vector<Canvas::RaycastEntry>& out)
+void CollectTree(GameObject& go, Rect clip, bool masked, std::vector<Canvas::RaycastEntry>& out)
 {
     if (!go.ActiveSelf() || go.IsBeingDestroyed())
         return;
     if (auto* mask = go.GetComponent<RectMask2D>(); mask && mask->Enabled())
-        if (auto* rt = go.GetComponent<RectTransform>())
+        if (auto* rt = go.GetComponent<RectTransform>()) {
             clip = Intersect(clip, WorldBounds(*rt));
-    for (Component* c : go.AllComponents())
-        if (auto* g = dynamic_cast<Graphic*>(c); g && g->Enabled() && g->RaycastTarget())
-            out.push_back({g, clip});
+            masked = true;
+        }
+    go.ForEachComponent<Graphic>([&](Graphic& g) {
+        if (g.Enabled() && g.RaycastTarget())
+            out.push_back({&g, clip});
+    });
+    size_t begin = 0, end = 0;
+    if (const auto* visible = masked ? VisibleChildren(go, clip, begin, end) : nullptr) {
+        for (size_t i = begin; i < end; ++i)
+            CollectTree((*visible)[i].transform->GetGameObject(), clip, masked, out);
+        return;
+    }
     for (Transform* child : go.GetTransform().Children())
-        CollectTree(child->GetGameObject(), clip, out);
+        CollectTree(child->GetGameObject(), clip, masked, out);
 }
 
 void CollectCanvases(Transform& t, std::vector<Canvas*>& out)
@@ -171,14 +236,15 @@ Vector2 Canvas::Size() const
 void Canvas::UpdateLayout()
 {
     SetScreenSize(mScreenW, mScreenH);
-    LayoutTree(GetGameObject());
+    LayoutTree(GetGameObject(), false);
 }
 
 void Canvas::Render(Renderer2D& renderer)
 {
     if (!GetGameObject().ActiveInHierarchy() || !Enabled())
         return;
-    UiDrawContext ctx{renderer, mScale, mScreenH};
+    UiDrawContext ctx{
+        renderer, mScale, mScreenH, {0.f, 0.f, static_cast<float>(mScreenW), static_cast<float>(mScreenH)}, false};
     DrawTree(GetGameObject(), ctx);
 }
 
@@ -187,7 +253,7 @@ void Canvas::CollectRaycastTargets(std::vector<RaycastEntry>& out)
     if (!GetGameObject().ActiveInHierarchy() || !Enabled())
         return;
     const Vector2 size = Size();
-    CollectTree(GetGameObject(), Rect{0.f, 0.f, size.x, size.y}, out);
+    CollectTree(GetGameObject(), Rect{0.f, 0.f, size.x, size.y}, false, out);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rt)

@@ -16,6 +16,18 @@ struct UiDrawContext {
     // Screen pixels per canvas unit.
     float scale = 1.f;
     int screenHeight = 0;
+    // What can still be seen, in screen pixels (y down): the screen, cut
+    // down by every mask being drawn through. `masked` once a mask cut it;
+    // only then are children skipped that lie outside it.
+    Rect clip;
+    bool masked = false;
+
+    // The clip in the canvas's world units (y up).
+    Rect WorldClip() const
+    {
+        return {clip.x / scale, (static_cast<float>(screenHeight) - clip.YMax()) / scale, clip.width / scale,
+            clip.height / scale};
+    }
 
     // The screen rectangle (y down) around the world corners of `rt`.
     Rect ToScreen(const RectTransform& rt) const;

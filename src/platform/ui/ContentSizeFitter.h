@@ -12,9 +12,17 @@ namespace kwo::platform {
 class ContentSizeFitter : public Behaviour<ContentSizeFitter>, public LayoutController {
 public:
     bool FitHeight() const { return mFitHeight; }
-    void SetFitHeight(bool v) { mFitHeight = v; }
+    void SetFitHeight(bool v)
+    {
+        mFitHeight = v;
+        MarkLayoutDirty();
+    }
     bool FitWidth() const { return mFitWidth; }
-    void SetFitWidth(bool v) { mFitWidth = v; }
+    void SetFitWidth(bool v)
+    {
+        mFitWidth = v;
+        MarkLayoutDirty();
+    }
 
     void LayoutBeforeChildren() override;
 

@@ -22,6 +22,11 @@ void FrameRenderer::Layout(Scene& scene, int screenWidth, int screenHeight)
 void FrameRenderer::Render(Scene& scene, Renderer2D& renderer, const Color& background)
 {
     Layout(scene, renderer.Width(), renderer.Height());
+    Draw(scene, renderer, background);
+}
+
+void FrameRenderer::Draw(Scene& scene, Renderer2D& renderer, const Color& background)
+{
     Scene::Scope scope(scene);
     renderer.BeginFrame(background);
     SceneRenderer::Draw(scene, renderer);

@@ -14,9 +14,12 @@ class FrameRenderer {
 public:
     // Sets the canvases' and cameras' screen size and lays the canvases out.
     static void Layout(Scene& scene, int screenWidth, int screenHeight);
-    // BeginFrame with the background colour, cameras, canvases. Does not
-    // end the frame, so a caller can still read pixels or save a PNG.
+    // Layout at the renderer's size, then Draw. Does not end the frame, so
+    // a caller can still read pixels or save a PNG.
     static void Render(Scene& scene, Renderer2D& renderer, const Color& background);
+    // BeginFrame with the background colour, cameras, canvases, as the last
+    // layout left them (the frame loop lays out once, in its layout phase).
+    static void Draw(Scene& scene, Renderer2D& renderer, const Color& background);
 };
 
 } // namespace kwo::platform

@@ -37,17 +37,22 @@ void Graphic::CrossFadeColor(const Color& target, float duration)
     mFadeDuration = std::max(0.f, duration);
     if (mFadeDuration == 0.f)
         mTint = target;
+    SetPassResting(kPassUpdate, mFadeDuration == 0.f);
 }
 
 void Graphic::Update()
 {
-    if (mFadeDuration <= 0.f)
+    if (mFadeDuration <= 0.f) {
+        SetPassResting(kPassUpdate, true);
         return;
+    }
     mFadeElapsed += Time::UnscaledDeltaTime();
     const float t = std::clamp(mFadeElapsed / mFadeDuration, 0.f, 1.f);
     mTint = Color::Lerp(mFadeFrom, mFadeTo, t);
-    if (t >= 1.f)
+    if (t >= 1.f) {
         mFadeDuration = 0.f;
+        SetPassResting(kPassUpdate, true);
+    }
 }
 
 } // namespace kwo::platform

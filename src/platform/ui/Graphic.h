@@ -29,7 +29,8 @@ public:
     void Update() override;
 
 protected:
-    Graphic() = default;
+    // Per-frame work only while a fade runs.
+    Graphic() { SetPassResting(kPassUpdate, true); }
     Graphic(const Graphic&) = default;
 
 private:

@@ -93,6 +93,7 @@ public:
 
     void Start() override { ForceLabelUpdate(); }
     void Update() override;
+    bool KeepsUpdating() const override { return true; }
     void OnDisable() override;
     void VisitRefs(RefVisitor& v) override;
 

@@ -11,19 +11,54 @@ namespace kwo::platform {
 class LayoutElement : public Behaviour<LayoutElement> {
 public:
     float MinWidth() const { return mMinWidth; }
-    void SetMinWidth(float v) { mMinWidth = v; }
+    void SetMinWidth(float v)
+    {
+        if (mMinWidth != v)
+            MarkLayoutDirty();
+        mMinWidth = v;
+    }
     float MinHeight() const { return mMinHeight; }
-    void SetMinHeight(float v) { mMinHeight = v; }
+    void SetMinHeight(float v)
+    {
+        if (mMinHeight != v)
+            MarkLayoutDirty();
+        mMinHeight = v;
+    }
     float PreferredWidth() const { return mPreferredWidth; }
-    void SetPreferredWidth(float v) { mPreferredWidth = v; }
+    void SetPreferredWidth(float v)
+    {
+        if (mPreferredWidth != v)
+            MarkLayoutDirty();
+        mPreferredWidth = v;
+    }
     float PreferredHeight() const { return mPreferredHeight; }
-    void SetPreferredHeight(float v) { mPreferredHeight = v; }
+    void SetPreferredHeight(float v)
+    {
+        if (mPreferredHeight != v)
+            MarkLayoutDirty();
+        mPreferredHeight = v;
+    }
     float FlexibleWidth() const { return mFlexibleWidth; }
-    void SetFlexibleWidth(float v) { mFlexibleWidth = v; }
+    void SetFlexibleWidth(float v)
+    {
+        if (mFlexibleWidth != v)
+            MarkLayoutDirty();
+        mFlexibleWidth = v;
+    }
     float FlexibleHeight() const { return mFlexibleHeight; }
-    void SetFlexibleHeight(float v) { mFlexibleHeight = v; }
+    void SetFlexibleHeight(float v)
+    {
+        if (mFlexibleHeight != v)
+            MarkLayoutDirty();
+        mFlexibleHeight = v;
+    }
     bool IgnoreLayout() const { return mIgnoreLayout; }
-    void SetIgnoreLayout(bool v) { mIgnoreLayout = v; }
+    void SetIgnoreLayout(bool v)
+    {
+        if (mIgnoreLayout != v)
+            MarkLayoutDirty();
+        mIgnoreLayout = v;
+    }
 
 private:
     float mMinWidth = -1.f;

@@ -16,6 +16,8 @@ public:
 
 private:
     bool mPushed = false;
+    Rect mOuterClip;
+    bool mOuterMasked = false;
 };
 
 } // namespace kwo::platform

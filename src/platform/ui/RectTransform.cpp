@@ -9,6 +9,16 @@ void RectTransform::Awake()
     ApplyToTransform();
 }
 
+bool RectTransform::TakeRectChange()
+{
+    const Rect now = GetRect();
+    const bool changed = !mLaidOutValid || now.x != mLaidOut.x || now.y != mLaidOut.y
+        || now.width != mLaidOut.width || now.height != mLaidOut.height;
+    mLaidOut = now;
+    mLaidOutValid = true;
+    return changed;
+}
+
 RectTransform* RectTransform::ParentRect() const
 {
     GameObject* parent = GetGameObject().Parent();
@@ -64,6 +74,8 @@ Vector2 RectTransform::AnchoredPosition()
 void RectTransform::SetAnchorMin(Vector2 v)
 {
     AbsorbExternalMove();
+    if (mAnchorMin != v)
+        MarkLayoutDirty();
     mAnchorMin = v;
     ApplyToTransform();
 }
@@ -71,6 +83,8 @@ void RectTransform::SetAnchorMin(Vector2 v)
 void RectTransform::SetAnchorMax(Vector2 v)
 {
     AbsorbExternalMove();
+    if (mAnchorMax != v)
+        MarkLayoutDirty();
     mAnchorMax = v;
     ApplyToTransform();
 }
@@ -78,6 +92,8 @@ void RectTransform::SetAnchorMax(Vector2 v)
 void RectTransform::SetAnchors(Vector2 min, Vector2 max)
 {
     AbsorbExternalMove();
+    if (mAnchorMin != min || mAnchorMax != max)
+        MarkLayoutDirty();
     mAnchorMin = min;
     mAnchorMax = max;
     ApplyToTransform();
@@ -86,6 +102,8 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max)
 void RectTransform::SetPivot(Vector2 v)
 {
     AbsorbExternalMove();
+    if (mPivot != v)
+        MarkLayoutDirty();
     mPivot = v;
     ApplyToTransform();
 }
@@ -100,6 +118,8 @@ void RectTransform::SetAnchoredPosition(Vector2 v)
 void RectTransform::SetSizeDelta(Vector2 v)
 {
     AbsorbExternalMove();
+    if (mSizeDelta != v)
+        MarkLayoutDirty();
     mSizeDelta = v;
     ApplyToTransform();
 }
@@ -119,6 +139,8 @@ Vector2 RectTransform::OffsetMax()
 void RectTransform::SetOffsetMin(Vector2 v)
 {
     const Vector2 offset = v - OffsetMin();
+    if (offset != Vector2{})
+        MarkLayoutDirty();
     mSizeDelta -= offset;
     mAnchoredPosition += Vector2::Scale(offset, Vector2{1.f - mPivot.x, 1.f - mPivot.y});
     ApplyToTransform();
@@ -127,6 +149,8 @@ void RectTransform::SetOffsetMin(Vector2 v)
 void RectTransform::SetOffsetMax(Vector2 v)
 {
     const Vector2 offset = v - OffsetMax();
+    if (offset != Vector2{})
+        MarkLayoutDirty();
     mSizeDelta += offset;
     mAnchoredPosition += Vector2::Scale(offset, mPivot);
     ApplyToTransform();
@@ -135,6 +159,7 @@ void RectTransform::SetOffsetMax(Vector2 v)
 void RectTransform::StretchToParent(float left, float bottom, float right, float top)
 {
     AbsorbExternalMove();
+    MarkLayoutDirty();
     mAnchorMin = {0.f, 0.f};
     mAnchorMax = {1.f, 1.f};
     mSizeDelta = {-(left + right), -(bottom + top)};
@@ -157,10 +182,13 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
     Vector2 parentSize;
     if (RectTransform* p = ParentRect())
         parentSize = p->RectSize();
+    const Vector2 before = mSizeDelta;
     if (axis == Axis::Horizontal)
         mSizeDelta.x = size - parentSize.x * (mAnchorMax.x - mAnchorMin.x);
     else
         mSizeDelta.y = size - parentSize.y * (mAnchorMax.y - mAnchorMin.y);
+    if (mSizeDelta != before)
+        MarkLayoutDirty();
     ApplyToTransform();
 }
 

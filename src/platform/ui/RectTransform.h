@@ -58,6 +58,9 @@ public:
     RectTransform* ParentRect() const;
     // Writes the pivot position into the Transform (layout pass and setters).
     void ApplyToTransform();
+    // Whether the rectangle differs from the one the layout pass saw last
+    // time it asked (its children must then be placed again).
+    bool TakeRectChange();
 
     void Awake() override;
 
@@ -72,6 +75,8 @@ private:
     Vector2 mAnchoredPosition;
     Vector2 mSizeDelta{100.f, 100.f};
     Vector2 mWrittenLocal;
+    Rect mLaidOut;
+    bool mLaidOutValid = false;
     bool mWritten = false;
 };
 

@@ -42,6 +42,7 @@ RectTransform* ScrollRect::Content() const
 void ScrollRect::SetContent(RectTransform* rt)
 {
     mContent = Ref<Component>(rt);
+    MarkLayoutDirty();
 }
 RectTransform* ScrollRect::Viewport() const
 {
@@ -52,6 +53,7 @@ RectTransform* ScrollRect::Viewport() const
 void ScrollRect::SetViewport(RectTransform* rt)
 {
     mViewport = Ref<Component>(rt);
+    MarkLayoutDirty();
 }
 Scrollbar* ScrollRect::VerticalScrollbar() const
 {
@@ -61,6 +63,7 @@ Scrollbar* ScrollRect::VerticalScrollbar() const
 void ScrollRect::SetVerticalScrollbar(Scrollbar* s)
 {
     mScrollbar = Ref<Component>(s);
+    MarkLayoutDirty();
     mScrollbarConnection.Disconnect();
     if (!s)
         return;

@@ -36,9 +36,17 @@ public:
     Scrollbar* VerticalScrollbar() const;
     void SetVerticalScrollbar(Scrollbar* s);
     ScrollbarVisibility VerticalScrollbarVisibility() const { return mVisibility; }
-    void SetVerticalScrollbarVisibility(ScrollbarVisibility v) { mVisibility = v; }
+    void SetVerticalScrollbarVisibility(ScrollbarVisibility v)
+    {
+        mVisibility = v;
+        MarkLayoutDirty();
+    }
     float VerticalScrollbarSpacing() const { return mScrollbarSpacing; }
-    void SetVerticalScrollbarSpacing(float s) { mScrollbarSpacing = s; }
+    void SetVerticalScrollbarSpacing(float s)
+    {
+        mScrollbarSpacing = s;
+        MarkLayoutDirty();
+    }
     bool Inertia() const { return mInertia; }
     void SetInertia(bool v) { mInertia = v; }
     // Share of the speed kept after one second of coasting.
@@ -47,7 +55,11 @@ public:
     float ScrollSensitivity() const { return mScrollSensitivity; }
     void SetScrollSensitivity(float s) { mScrollSensitivity = s; }
     bool FitContentHeight() const { return mFitContentHeight; }
-    void SetFitContentHeight(bool v) { mFitContentHeight = v; }
+    void SetFitContentHeight(bool v)
+    {
+        mFitContentHeight = v;
+        MarkLayoutDirty();
+    }
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float v);

@@ -35,6 +35,7 @@ void Selectable::SetTargetGraphic(Graphic* g)
 {
     mTargetGraphic = Ref<Component>(g);
     mShownValid = false;
+    SetPassResting(kPassUpdate, false);
 }
 
 bool Selectable::IsInteractable() const
@@ -137,6 +138,11 @@ void Selectable::OnDisable()
 void Selectable::Update()
 {
     ApplyState(false);
+    // Every change of state shows itself at once; the frame pass only
+    // catches a target graphic that was missing. Types with per-frame work
+    // of their own keep the pass.
+    if (mShownValid && !KeepsUpdating())
+        SetPassResting(kPassUpdate, true);
 }
 
 void Selectable::ApplyState(bool instant)

@@ -58,6 +58,8 @@ protected:
     // Brings the tint in line with the state; `instant` skips the fade.
     void ApplyState(bool instant);
     virtual void OnInteractableChanged() { }
+    // True for a type whose Update does more than show the state.
+    virtual bool KeepsUpdating() const { return false; }
 
 private:
     bool mInteractable = true;

@@ -30,7 +30,10 @@ Text::Text()
 
 void Text::SetText(std::string t)
 {
+    if (t == mText)
+        return;
     mText = std::move(t);
+    MarkLayoutDirty();
 }
 
 std::string Text::PlainText() const

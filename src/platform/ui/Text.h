@@ -25,17 +25,41 @@ public:
     const std::string& GetText() const { return mText; }
     void SetText(std::string t);
     int FontSize() const { return mFontSize; }
-    void SetFontSize(int px) { mFontSize = px < 1 ? 1 : px; }
+    void SetFontSize(int px)
+    {
+        mFontSize = px < 1 ? 1 : px;
+        MarkLayoutDirty();
+    }
     FontStyle Style() const { return mStyle; }
-    void SetStyle(FontStyle s) { mStyle = s; }
+    void SetStyle(FontStyle s)
+    {
+        mStyle = s;
+        MarkLayoutDirty();
+    }
     TextAnchor Alignment() const { return mAlignment; }
-    void SetAlignment(TextAnchor a) { mAlignment = a; }
+    void SetAlignment(TextAnchor a)
+    {
+        mAlignment = a;
+        MarkLayoutDirty();
+    }
     HorizontalWrapMode HorizontalOverflow() const { return mWrap; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { mWrap = m; }
+    void SetHorizontalOverflow(HorizontalWrapMode m)
+    {
+        mWrap = m;
+        MarkLayoutDirty();
+    }
     bool SupportRichText() const { return mRichText; }
-    void SetSupportRichText(bool v) { mRichText = v; }
+    void SetSupportRichText(bool v)
+    {
+        mRichText = v;
+        MarkLayoutDirty();
+    }
     float LineSpacing() const { return mLineSpacing; }
-    void SetLineSpacing(float v) { mLineSpacing = v; }
+    void SetLineSpacing(float v)
+    {
+        mLineSpacing = v;
+        MarkLayoutDirty();
+    }
     // Shifts the drawn text left by this many reference pixels (an input
     // field scrolls a long line to keep the caret in view).
     float ScrollX() const { return mScrollX; }

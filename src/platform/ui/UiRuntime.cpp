@@ -27,6 +27,8 @@ void UiRuntime::Layout()
 {
     const auto [w, h] = mScreenSize();
     FrameRenderer::Layout(mApp.GetScene(), w, h);
+    mLaidOut = {w, h};
+    mLaidOutThisFrame = true;
 }
 
 void UiRuntime::RenderNow()
@@ -42,7 +44,18 @@ void UiRuntime::RenderNow()
 
 void UiRuntime::Render()
 {
-    RenderNow();
+    if (!mRenderer)
+        return;
+    const auto [w, h] = mScreenSize();
+    if (!mRenderer->IsWindowed() && (mRenderer->Width() != w || mRenderer->Height() != h))
+        mRenderer->Resize(w, h);
+    // Laid out once per frame: again only when the target's size is not
+    // the one the layout phase used (a window being resized).
+    if (mLaidOutThisFrame && mLaidOut == std::pair{mRenderer->Width(), mRenderer->Height()})
+        FrameRenderer::Draw(mApp.GetScene(), *mRenderer, mBackground);
+    else
+        FrameRenderer::Render(mApp.GetScene(), *mRenderer, mBackground);
+    mFrameOpen = true;
 }
 
 void UiRuntime::Finish()
@@ -50,6 +63,7 @@ void UiRuntime::Finish()
     if (mRenderer && mFrameOpen)
         mRenderer->EndFrame();
     mFrameOpen = false;
+    mLaidOutThisFrame = false;
 }
 
 } // namespace kwo::platform

@@ -42,6 +42,9 @@ private:
     Color mBackground;
     int mHooks[3] = {0, 0, 0};
     bool mFrameOpen = false;
+    // The layout phase of the running frame laid out at this size.
+    std::pair<int, int> mLaidOut{0, 0};
+    bool mLaidOutThisFrame = false;
 };
 
 } // namespace kwo::platform

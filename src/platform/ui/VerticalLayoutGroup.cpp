@@ -74,6 +74,8 @@ void VerticalLayoutGroup::Arrange()
     const float innerW = r.width - static_cast<float>(mPadding.Horizontal());
     const float innerH = r.height - static_cast<float>(mPadding.Vertical());
     auto children = Collect(innerW);
+    mPlaced.clear();
+    mPlacedComplete = false;
     if (children.empty())
         return;
     const float gaps = mSpacing * static_cast<float>(children.size() - 1);
@@ -116,8 +118,23 @@ void VerticalLayoutGroup::Arrange()
         rt.SetAnchors({0.f, 1.f}, {0.f, 1.f});
         rt.SetSizeDelta({w, h});
         rt.SetAnchoredPosition({x + w * pivot.x, -(y + h * (1.f - pivot.y))});
+        mPlaced.push_back({&rt.GetTransform(), r.YMax() - y, r.YMax() - y - h});
         y += h + mSpacing;
     }
+    // Culling may skip the others only when every child that can be drawn
+    // is one of the placed.
+    size_t drawable = 0;
+    for (Transform* t : GetTransform().Children())
+        if (t->GetGameObject().ActiveSelf() && !t->GetGameObject().IsBeingDestroyed())
+            ++drawable;
+    mPlacedComplete = drawable == mPlaced.size();
+}
+
+const std::vector<VerticalLayoutGroup::PlacedChild>* VerticalLayoutGroup::CurrentPlacement() const
+{
+    if (!mPlacedComplete || GetTransform().LayoutDirty())
+        return nullptr;
+    return &mPlaced;
 }
 
 } // namespace kwo::platform

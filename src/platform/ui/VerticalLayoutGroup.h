@@ -26,15 +26,35 @@ struct RectOffset {
 class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup>, public LayoutController {
 public:
     RectOffset Padding() const { return mPadding; }
-    void SetPadding(RectOffset p) { mPadding = p; }
+    void SetPadding(RectOffset p)
+    {
+        mPadding = p;
+        MarkLayoutDirty();
+    }
     float Spacing() const { return mSpacing; }
-    void SetSpacing(float s) { mSpacing = s; }
+    void SetSpacing(float s)
+    {
+        mSpacing = s;
+        MarkLayoutDirty();
+    }
     TextAnchor ChildAlignment() const { return mChildAlignment; }
-    void SetChildAlignment(TextAnchor a) { mChildAlignment = a; }
+    void SetChildAlignment(TextAnchor a)
+    {
+        mChildAlignment = a;
+        MarkLayoutDirty();
+    }
     bool ChildForceExpandWidth() const { return mForceExpandWidth; }
-    void SetChildForceExpandWidth(bool v) { mForceExpandWidth = v; }
+    void SetChildForceExpandWidth(bool v)
+    {
+        mForceExpandWidth = v;
+        MarkLayoutDirty();
+    }
     bool ChildForceExpandHeight() const { return mForceExpandHeight; }
-    void SetChildForceExpandHeight(bool v) { mForceExpandHeight = v; }
+    void SetChildForceExpandHeight(bool v)
+    {
+        mForceExpandHeight = v;
+        MarkLayoutDirty();
+    }
 
     // The stacked size of the children plus padding, at the group's width
     // (or `width` when given), as the group's parent and content sizing see it.
@@ -45,6 +65,16 @@ public:
 
     // Places the children now (the layout pass calls it).
     void Arrange();
+
+    // Where the last Arrange put the children, top to bottom, as vertical
+    // extents in this object's space; what drawing and hit tests use to
+    // skip the children outside a viewport. Null when it may be out of date
+    // (anything below changed since) or when a child is placed freely.
+    struct PlacedChild {
+        Transform* transform;
+        float top, bottom;
+    };
+    const std::vector<PlacedChild>* CurrentPlacement() const;
     void LayoutBeforeChildren() override { Arrange(); }
 
 private:
@@ -61,6 +91,8 @@ private:
 
     RectOffset mPadding;
     float mSpacing = 0.f;
+    std::vector<PlacedChild> mPlaced;
+    bool mPlacedComplete = false;
     TextAnchor mChildAlignment = TextAnchor::UpperLeft;
     bool mForceExpandWidth = true;
     bool mForceExpandHeight = true;
