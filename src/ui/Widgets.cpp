@@ -250,13 +250,9 @@ Button* CreateListRow(
     Text* dn = CreateText(go, "DeviceName", deviceName, kBodySize, kText, TextAnchor::MiddleLeft);
     dn->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     Stretch(*dn->Rect(), kMargin + kPlaceColumnWidth + 16.f, 0.f, kMargin, 0.f);
-    Image* line = CreateImage(go, "Divider", kBorder);
-    line->SetRaycastTarget(false);
-    auto& lr = *line->Rect();
-    lr.SetAnchors({0.f, 0.f}, {1.f, 0.f});
-    lr.SetPivot({0.5f, 0.f});
-    lr.SetSizeDelta({0.f, kBorderWidth});
-    lr.SetAnchoredPosition({0.f, 0.f});
+    // The divider is the row's own bottom line, not an object of its own:
+    // a list of ten thousand rows keeps ten thousand objects fewer.
+    bg->SetBottomLine(kBorderWidth, kBorder);
     return b;
 }
 

@@ -12,16 +12,12 @@ namespace {
 int gScreenW = 1080;
 int gScreenH = 1920;
 
-void Collect(Transform& t, std::vector<Camera*>& out)
+void Collect(Scene& scene, std::vector<Camera*>& out)
 {
-    GameObject& go = t.GetGameObject();
-    if (!go.ActiveSelf() || go.IsBeingDestroyed())
-        return;
-    for (Camera* c : go.GetComponents<Camera>())
-        if (c->Enabled())
-            out.push_back(c);
-    for (Transform* child : t.Children())
-        Collect(*child, out);
+    for (const Ref<Component>& r : scene.PassMembers(kPassSceneDraw))
+        if (Component* c = r.Get())
+            if (auto* cam = c->As<Camera>())
+                out.push_back(cam);
 }
 } // namespace
 
@@ -45,8 +41,7 @@ Camera* Camera::Main()
     if (!scene)
         return nullptr;
     std::vector<Camera*> all;
-    for (Transform* root : scene->Roots())
-        Collect(*root, all);
+    Collect(*scene, all);
     for (Camera* c : all)
         if (c->IsMain())
             return c;

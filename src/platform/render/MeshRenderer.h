@@ -24,6 +24,11 @@ private:
 
 class MeshRenderer : public Behaviour<MeshRenderer> {
 public:
+    // Listed by the scene for its renderer, which then needs no walk of the tree.
+    uint8_t FramePasses() const override 
+    {
+        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassSceneDraw);
+    }
     MeshRenderer() = default;
     // A copied renderer shares the material until it asks for its own.
     MeshRenderer(const MeshRenderer& other)

@@ -19,19 +19,28 @@ struct Item {
     GameObject* object;
 };
 
-void Collect(Transform& t, std::vector<Camera*>& cameras, std::vector<Item>& items)
+// The scene keeps its cameras and mesh renderers listed in tree order, so
+// a frame does not walk every object (a list page has thousands).
+void Collect(Scene& scene, std::vector<Camera*>& cameras, std::vector<Item>& items)
 {
-    GameObject& go = t.GetGameObject();
-    if (!go.ActiveSelf() || go.IsBeingDestroyed())
-        return;
-    for (Camera* c : go.GetComponents<Camera>())
-        if (c->Enabled())
-            cameras.push_back(c);
-    if (auto* r = go.GetComponent<MeshRenderer>(); r && r->Enabled())
+    for (const Ref<Component>& ref : scene.PassMembers(kPassSceneDraw)) {
+        Component* c = ref.Get();
+        if (!c)
+            continue;
+        if (auto* cam = c->As<Camera>()) {
+            cameras.push_back(cam);
+            continue;
+        }
+        auto* r = c->As<MeshRenderer>();
+        if (!r)
+            continue;
+        GameObject& go = r->GetGameObject();
+        // The first renderer of an object draws it, as the walk did.
+        if (go.GetComponent<MeshRenderer>() != r)
+            continue;
         if (auto* f = go.GetComponent<MeshFilter>(); f && f->GetMesh() && r->SharedMaterial())
             items.push_back({r, f->GetMesh().get(), r->SharedMaterial().get(), &go});
-    for (Transform* child : t.Children())
-        Collect(*child, cameras, items);
+    }
 }
 
 } // namespace
@@ -41,8 +50,7 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
     Camera::SetScreenSize(renderer.Width(), renderer.Height());
     std::vector<Camera*> cameras;
     std::vector<Item> items;
-    for (Transform* root : scene.Roots())
-        Collect(*root, cameras, items);
+    Collect(scene, cameras, items);
     if (cameras.empty())
         return;
     std::stable_sort(

@@ -212,8 +212,10 @@ int PassIndex(uint8_t pass)
         return 1;
     case kPassLateUpdate:
         return 2;
-    default:
+    case kPassRenderObject:
         return 3;
+    default:
+        return 4;
     }
 }
 
@@ -233,14 +235,15 @@ void TreePlace(const GameObject& go, std::vector<uint32_t>& out)
 }
 } // namespace
 
-std::vector<Ref<Component>>& Scene::PassList(uint8_t pass)
+const std::vector<Ref<Component>>& Scene::PassMembers(uint8_t pass)
 {
+    TidyPass(pass);
     return mPassLists[PassIndex(pass)];
 }
 
 void Scene::UpdatePassLists(Component& c)
 {
-    for (uint8_t pass : {kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassRenderObject}) {
+    for (uint8_t pass : {kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassRenderObject, kPassSceneDraw}) {
         const int i = PassIndex(pass);
         const bool wanted = TakesPart(c, pass, c.mEnableCalled, c.mDying, c.mRestingPasses);
         if (wanted && !(c.mListedPasses & pass)) {
@@ -259,45 +262,51 @@ void Scene::MarkPassOrderChanged()
         stale = true;
 }
 
+void Scene::TidyPass(uint8_t pass)
+{
+    const int index = PassIndex(pass);
+    if (!mPassListStale[index])
+        return;
+    std::vector<Ref<Component>>& list = mPassLists[index];
+    // Drop who no longer takes part, then put the rest in tree order.
+    std::erase_if(list, [&](const Ref<Component>& r) {
+        Component* c = r.Get();
+        if (!c)
+            return true;
+        if (TakesPart(*c, pass, c->mEnableCalled, c->mDying, c->mRestingPasses))
+            return false;
+        c->mListedPasses &= static_cast<uint8_t>(~pass);
+        return true;
+    });
+    struct Entry {
+        std::vector<uint32_t> place;
+        Ref<Component> component;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(list.size());
+    for (const Ref<Component>& r : list) {
+        Component* c = r.Get();
+        Entry e{{}, r};
+        TreePlace(*c->mGameObject, e.place);
+        const auto& comps = c->mGameObject->mComponents;
+        for (size_t k = 0; k < comps.size(); ++k)
+            if (comps[k].get() == c)
+                e.place.push_back(static_cast<uint32_t>(k));
+        entries.push_back(std::move(e));
+    }
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.place < b.place; });
+    for (size_t k = 0; k < entries.size(); ++k)
+        list[k] = entries[k].component;
+    mPassListStale[index] = false;
+}
+
 template <class F> void Scene::RunPhase(uint8_t pass, const char* what, F&& call)
 {
     {
         CallGuard guard(*this);
-        const int index = PassIndex(pass);
-        std::vector<Ref<Component>>& list = mPassLists[index];
-        if (mPassListStale[index]) {
-            // Drop who no longer takes part, then put the rest in tree order.
-            std::erase_if(list, [&](const Ref<Component>& r) {
-                Component* c = r.Get();
-                if (!c)
-                    return true;
-                if (TakesPart(*c, pass, c->mEnableCalled, c->mDying, c->mRestingPasses))
-                    return false;
-                c->mListedPasses &= static_cast<uint8_t>(~pass);
-                return true;
-            });
-            struct Entry {
-                std::vector<uint32_t> place;
-                Ref<Component> component;
-            };
-            std::vector<Entry> entries;
-            entries.reserve(list.size());
-            for (const Ref<Component>& r : list) {
-                Component* c = r.Get();
-                Entry e{{}, r};
-                TreePlace(*c->mGameObject, e.place);
-                const auto& comps = c->mGameObject->mComponents;
-                for (size_t k = 0; k < comps.size(); ++k)
-                    if (comps[k].get() == c)
-                        e.place.push_back(static_cast<uint32_t>(k));
-                entries.push_back(std::move(e));
-            }
-            std::stable_sort(entries.begin(), entries.end(),
-                [](const Entry& a, const Entry& b) { return a.place < b.place; });
-            for (size_t k = 0; k < entries.size(); ++k)
-                list[k] = entries[k].component;
-            mPassListStale[index] = false;
-        }
+        TidyPass(pass);
+        const std::vector<Ref<Component>>& list = mPassLists[PassIndex(pass)];
         // A copy: callbacks may add members (they join the next walk).
         const std::vector<Ref<Component>> comps = list;
         for (auto& r : comps) {

@@ -80,6 +80,10 @@ public:
     // The application that steps this scene, if any.
     Application* GetApplication() const { return mApplication; }
 
+    // The enabled components on active objects that take part in `pass`
+    // (one FramePass bit), in tree order.
+    const std::vector<Ref<Component>>& PassMembers(uint8_t pass);
+
     // Frame passes, called by Application in this order per frame. Each ends
     // with the destruction of what Destroy() queued during it.
     void RunFixedUpdate();
@@ -160,7 +164,7 @@ private:
     // qualifying is dropped when the list is next tidied.
     void UpdatePassLists(Component& c);
     void MarkPassOrderChanged();
-    std::vector<Ref<Component>>& PassList(uint8_t pass);
+    void TidyPass(uint8_t pass);
     void QueueDestroy(Object& o);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
@@ -176,7 +180,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> mObjects;
     std::vector<Transform*> mRoots;
     std::vector<Ref<Component>> mPendingStart;
-    static constexpr int kPassCount = 4;
+    static constexpr int kPassCount = 5;
     std::vector<Ref<Component>> mPassLists[kPassCount];
     bool mPassListStale[kPassCount] = {};
     std::vector<RefBase> mPendingDestroy;

@@ -42,6 +42,13 @@ void LayoutTree(GameObject& go, bool parentChanged)
         });
     for (size_t i = 0; i < count; ++i)
         controllers[i]->LayoutBeforeChildren();
+    // The controllers just placed the children, which marked this object
+    // again; that mark is done with (the children themselves are visited
+    // below), and keeping it would make every frame after a change lay the
+    // whole group out once more and leave its placement unusable for
+    // culling.
+    if (count > 0)
+        t.ClearLayoutDirty();
     // Inactive subtrees are placed too, so a page read before it is shown
     // reports the rectangles it will have.
     auto walk = [&](bool all) {
@@ -57,6 +64,31 @@ void LayoutTree(GameObject& go, bool parentChanged)
         again = controllers[i]->LayoutAfterChildren() || again;
     if (again)
         walk(true);
+}
+
+Rect Intersect(const Rect& a, const Rect& b)
+{
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.XMax(), b.XMax()), y1 = std::min(a.YMax(), b.YMax());
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
+Rect WorldBounds(const RectTransform& rt)
+{
+    const auto c = rt.GetWorldCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Overlaps(const Rect& a, const Rect& b)
+{
+    return a.x <= b.XMax() && b.x <= a.XMax() && a.y <= b.YMax() && b.y <= a.YMax();
 }
 
 // The children of `go` that can be seen through `clip` (world units), when
@@ -113,32 +145,23 @@ void DrawTree(GameObject& go, UiDrawContext& ctx)
     if (visible) {
         for (size_t i = begin; i < end; ++i)
             DrawTree((*visible)[i].transform->GetGameObject(), ctx);
+    } else if (ctx.masked && go.GetTransform().ChildCount() >= 8) {
+        // A long list whose placement just changed: each child is checked
+        // against the mask, so none outside it is drawn (and its labels
+        // rasterised) for nothing.
+        const Rect clip = ctx.WorldClip();
+        for (Transform* child : go.GetTransform().Children()) {
+            auto* rt = child->GetGameObject().GetComponent<RectTransform>();
+            if (rt && !Overlaps(WorldBounds(*rt), clip))
+                continue;
+            DrawTree(child->GetGameObject(), ctx);
+        }
     } else {
         for (Transform* child : go.GetTransform().Children())
             DrawTree(child->GetGameObject(), ctx);
     }
     for (size_t i = count; i-- > 0;)
         drawn[i]->DrawAfterChildren(ctx);
-}
-
-Rect Intersect(const Rect& a, const Rect& b)
-{
-    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const float x1 = std::min(a.XMax(), b.XMax()), y1 = std::min(a.YMax(), b.YMax());
-    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-}
-
-Rect WorldBounds(const RectTransform& rt)
-{
-    const auto c = rt.GetWorldCorners();
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const auto& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void CollectTree(GameObject& go, Rect clip, bool masked, std::vector<Canvas::RaycastEntry>& out)

@@ -29,28 +29,36 @@ RectTransform* Graphic::Rect() const
 
 void Graphic::CrossFadeColor(const Color& target, float duration)
 {
-    if (target == mFadeTo && (mFadeDuration > 0.f || mTint == target))
+    // Without a fade record the last target was white and nothing runs.
+    const Fade* now = mFade.Get();
+    const Color lastTarget = now ? now->to : Color::White();
+    const bool running = now && now->duration > 0.f;
+    if (target == lastTarget && (running || mTint == target))
         return;
-    mFadeFrom = mTint;
-    mFadeTo = target;
-    mFadeElapsed = 0.f;
-    mFadeDuration = std::max(0.f, duration);
-    if (mFadeDuration == 0.f)
+    duration = std::max(0.f, duration);
+    if (duration == 0.f) {
         mTint = target;
-    SetPassResting(kPassUpdate, mFadeDuration == 0.f);
+        if (now || target != Color::White())
+            mFade.Make() = Fade{mTint, target, 0.f, 0.f};
+        SetPassResting(kPassUpdate, true);
+        return;
+    }
+    mFade.Make() = Fade{mTint, target, duration, 0.f};
+    SetPassResting(kPassUpdate, false);
 }
 
 void Graphic::Update()
 {
-    if (mFadeDuration <= 0.f) {
+    Fade* fade = mFade.Get();
+    if (!fade || fade->duration <= 0.f) {
         SetPassResting(kPassUpdate, true);
         return;
     }
-    mFadeElapsed += Time::UnscaledDeltaTime();
-    const float t = std::clamp(mFadeElapsed / mFadeDuration, 0.f, 1.f);
-    mTint = Color::Lerp(mFadeFrom, mFadeTo, t);
+    fade->elapsed += Time::UnscaledDeltaTime();
+    const float t = std::clamp(fade->elapsed / fade->duration, 0.f, 1.f);
+    mTint = Color::Lerp(fade->from, fade->to, t);
     if (t >= 1.f) {
-        mFadeDuration = 0.f;
+        fade->duration = 0.f;
         SetPassResting(kPassUpdate, true);
     }
 }

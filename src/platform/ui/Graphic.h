@@ -8,6 +8,7 @@
 #include "platform/scene/Math.h"
 #include "platform/ui/CanvasDrawable.h"
 #include "platform/ui/Forward.h"
+#include "platform/ui/LazyField.h"
 
 namespace kwo::platform {
 
@@ -37,10 +38,14 @@ private:
     Color mColor = Color::White();
     bool mRaycastTarget = true;
     Color mTint = Color::White();
-    Color mFadeFrom = Color::White();
-    Color mFadeTo = Color::White();
-    float mFadeDuration = 0.f;
-    float mFadeElapsed = 0.f;
+    struct Fade {
+        Color from = Color::White();
+        Color to = Color::White();
+        float duration = 0.f;
+        float elapsed = 0.f;
+    };
+    // Made by the first fade and kept (a button fades again and again).
+    LazyField<Fade> mFade;
 };
 
 } // namespace kwo::platform

@@ -1,7 +1,10 @@
 #include "platform/ui/Image.h"
 
 #include "platform/render/Renderer2D.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/RectTransform.h"
+
+#include <algorithm>
 
 namespace kwo::platform {
 
@@ -34,6 +37,22 @@ void Image::Draw(UiDrawContext& ctx)
             r, mCornerRadius * ctx.scale, c, mBorderWidth * ctx.scale, border);
     else
         ctx.renderer.FillRect(r, c);
+    if (mBottomLineWidth > 0.f) {
+        // Measured in the canvas's space like a child rectangle on the
+        // bottom edge would be, so it lands on the same pixels.
+        const auto corners = rt->GetWorldCorners();
+        const Vector3 up = GetTransform().TransformVector({0.f, mBottomLineWidth, 0.f});
+        float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y;
+        for (const auto& p : corners) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+        }
+        const float y1 = y0 + up.y;
+        ctx.renderer.FillRect({x0 * ctx.scale, static_cast<float>(ctx.screenHeight) - y1 * ctx.scale,
+                                  (x1 - x0) * ctx.scale, (y1 - y0) * ctx.scale},
+            mBottomLineColor);
+    }
 }
 
 } // namespace kwo::platform

@@ -27,6 +27,15 @@ public:
         mBorderColor = color;
     }
 
+    // A line along the bottom edge, drawn untinted over the fill (a list
+    // row's divider); a width of 0 draws none.
+    float BottomLineWidth() const { return mBottomLineWidth; }
+    void SetBottomLine(float width, const Color& color)
+    {
+        mBottomLineWidth = width;
+        mBottomLineColor = color;
+    }
+
     void Draw(UiDrawContext& ctx) override;
 
 private:
@@ -35,6 +44,8 @@ private:
     float mCornerRadius = 0.f;
     float mBorderWidth = 0.f;
     Color mBorderColor = Color::Clear();
+    float mBottomLineWidth = 0.f;
+    Color mBottomLineColor = Color::Clear();
 };
 
 } // namespace kwo::platform

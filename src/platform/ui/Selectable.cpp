@@ -121,6 +121,9 @@ void Selectable::OnDeselect()
 void Selectable::OnEnable()
 {
     ApplyState(true);
+    // Shown at once: a list of a thousand buttons needs no frame pass.
+    if (mShownValid && !KeepsUpdating())
+        SetPassResting(kPassUpdate, true);
 }
 
 void Selectable::OnDisable()

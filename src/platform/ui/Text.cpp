@@ -62,7 +62,7 @@ float Cached(Cache& cache, const std::string& text, int size, int wrap, int styl
 
 float Text::PreferredWidth() const
 {
-    return Cached(mWidthCache, mText, mFontSize, 0, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+    return Cached(mMeasures.Make().width, mText, mFontSize, 0, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
         TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize,
             0, ToAlign(mAlignment), mRichText, mLineSpacing};
         return static_cast<float>(TextLayout::Layout(req).width);
@@ -77,7 +77,7 @@ float Text::PreferredHeight(float width) const
     }
     const int wrap = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(width))) : 0;
     return Cached(
-        mHeightCache, mText, mFontSize, wrap, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+        mMeasures.Make().height, mText, mFontSize, wrap, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
             TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular,
                 mFontSize, wrap, ToAlign(mAlignment), mRichText, mLineSpacing};
             const TextBlock b = TextLayout::Layout(req);

@@ -8,6 +8,7 @@
 #include "platform/render/FontCache.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LazyField.h"
 #include "platform/ui/TextAnchor.h"
 
 #include <string>
@@ -93,8 +94,11 @@ private:
         bool rich = false;
         float value = 0.f;
     };
-    mutable Measure mWidthCache;
-    mutable Measure mHeightCache;
+    struct Measures {
+        Measure width;
+        Measure height;
+    };
+    mutable LazyField<Measures> mMeasures;
 };
 
 } // namespace kwo::platform

@@ -78,7 +78,20 @@ void DeviceInfoListPageScript::OnPageActive(PageSwitchScript&)
         main->SetPageHeader(mcPageHeader);
     if (AdminPasswordPanel)
         AdminPasswordPanel->SetActive(false);
-    RebuildRows();
+    // The rows follow in the next frame: the page often becomes active in
+    // the frame of a login's key derivation, which must not also pay for
+    // thousands of rows.
+    mRebuildPendingFlag = true;
+    SetPassResting(platform::kPassUpdate, false);
+}
+
+void DeviceInfoListPageScript::Update()
+{
+    if (mRebuildPendingFlag) {
+        mRebuildPendingFlag = false;
+        RebuildRows();
+    }
+    SetPassResting(platform::kPassUpdate, true);
 }
 
 void DeviceInfoListPageScript::RebuildRows()
@@ -86,14 +99,16 @@ void DeviceInfoListPageScript::RebuildRows()
     const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
 
     // At once, not at the end of the frame: the content size is measured
-    // below and must not count the old rows.
-    for (const auto& row : mDeviceElementList)
-        if (row)
-            platform::DestroyImmediate(Ref<platform::GameObject>(&row->GetGameObject()));
+    // below and must not count the old rows. Last row first, so each one
+    // leaves the end of the content's child list.
+    for (auto it = mDeviceElementList.rbegin(); it != mDeviceElementList.rend(); ++it)
+        if (*it)
+            platform::DestroyImmediate(Ref<platform::GameObject>(&(*it)->GetGameObject()));
     mDeviceElementList.clear();
 
     auto* devices = DeviceListManagerScript::Instance();
     if (devices && ContentContainer && DeviceInfoListElement) {
+        mDeviceElementList.reserve(devices->GetDeviceList().size());
         for (const auto& device : devices->GetDeviceList()) {
             const Ref<platform::GameObject> rowObj
                 = platform::Instantiate(DeviceInfoListElement, ContentContainer);

@@ -1,7 +1,8 @@
 // The device list ("Spielgeräte"): one row per device of the managed list,
 // in its order (sorted by place number). The rows are rebuilt every time
-// the page becomes active, so changes made on other pages show at once, and
-// the scroll position survives the rebuild. The settings button only shows
+// the page becomes active (in the frame after, so a login's key derivation
+// and the rows do not share a frame), so changes made on other pages show
+// at once, and the scroll position survives the rebuild. The settings button only shows
 // the administrator password panel over the list; the logout button ends
 // the user login.
 #pragma once
@@ -49,6 +50,7 @@ public:
     const std::vector<platform::Ref<DeviceInfoListElementScript>>& Rows() const { return mDeviceElementList; }
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     void VisitRefs(platform::RefVisitor& v) override;
 
@@ -56,6 +58,7 @@ private:
     void RebuildRows();
 
     std::vector<platform::Ref<DeviceInfoListElementScript>> mDeviceElementList;
+    bool mRebuildPendingFlag = false;
     platform::Connection mSettingsConnection;
     platform::Connection mLogoutConnection;
 };

@@ -1,0 +1,158 @@
+// The real main scene under the headless harness with a device list of a
+// given length, logged in the way a user does (administrator password,
+// then user password), drawn off-screen every frame. The benchmarks of the
+// list page and of whole frames stand on it.
+//
+//   ListScene s(1000);            // 540 x 960, shows the device list
+//   s.Step();                     // one whole frame: update, layout, drawing
+#pragma once
+
+#include "app/scene/MainSceneBuilder.h"
+#include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsStore.h"
+#include "platform/render/Renderer2D.h"
+#include "platform/ui/InputField.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/UiRuntime.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/TimeWatchdogScript.h"
+#include "store/Crypt.h"
+#include "store/Device.h"
+#include "store/DeviceList.h"
+#include "store/DeviceListManager.h"
+#include "store/PasswordListManager.h"
+#include "ui/PageSwitchScript.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kwo::bench {
+
+inline constexpr const char* kAdminPassword = "Werk5tatt2026";
+inline constexpr const char* kUserPassword = "2580";
+
+class ListScene {
+public:
+    explicit ListScene(int devices, int width = 540, int height = 960)
+        : mHarness(Options(width, height))
+    {
+        IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
+        mStore = platform::PrefsStore::Open(mHarness.DataFolder());
+        if (!mStore)
+            throw std::runtime_error("no settings store in " + mHarness.DataFolder());
+        platform::Prefs::Install(mStore);
+        mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
+        Seed(devices);
+        platform::HarnessUi& ui = platform::AttachUi(mHarness);
+        ui.Runtime().SetRenderer(ui.Renderer());
+        mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
+        Settle();
+        LogIn(kAdminPassword, "UserLoginPage");
+        LogIn(kUserPassword, "DeviceInfoListPage");
+    }
+
+    ~ListScene()
+    {
+        Crypt::Dispose();
+        IntegrityCheck::SetProbe({});
+    }
+    ListScene(const ListScene&) = delete;
+    ListScene& operator=(const ListScene&) = delete;
+
+    platform::Harness& H() { return mHarness; }
+    MainScene& Scene() { return mScene; }
+    platform::Renderer2D& Renderer() { return *platform::AttachUi(mHarness).Renderer(); }
+    void Step(int frames = 1) { mHarness.Step(frames); }
+
+    DeviceInfoListPageScript& List()
+    {
+        auto clone = mScene.Switcher->GetPageClone(mScene.DeviceInfoListPage);
+        auto* list = clone ? clone->GetComponent<DeviceInfoListPageScript>() : nullptr;
+        if (!list)
+            throw std::runtime_error("no device list page");
+        return *list;
+    }
+    platform::ScrollRect& Scroll() { return *List().ScrollViewObj; }
+
+    // The page becomes active again (as after the code screen) and its rows
+    // are rebuilt in the following frame.
+    void Rebuild()
+    {
+        List().OnPageActive(*mScene.Switcher);
+        Step();
+    }
+
+private:
+    static platform::Harness::Options Options(int width, int height)
+    {
+        platform::Harness::Options o;
+        o.screenWidth = width;
+        o.screenHeight = height;
+        return o;
+    }
+
+    // The passwords and the devices as an earlier run would have stored them.
+    void Seed(int devices)
+    {
+        {
+            PasswordListManager passwords;
+            if (!passwords.AddPassword(PasswordType::ADMIN, kAdminPassword)
+                || !passwords.AddPassword(PasswordType::USER, kUserPassword))
+                throw std::runtime_error("cannot store the passwords");
+            DeviceListManager list;
+            std::vector<std::shared_ptr<Device>> all;
+            all.reserve(static_cast<size_t>(devices));
+            for (int i = 0; i < devices; ++i) {
+                char id[16];
+                std::snprintf(id, sizeof id, "ID%06d", i);
+                all.push_back(std::make_shared<Device>("Spielgerät " + std::to_string(i),
+                    std::to_string(i + 1), id, "00112233445566778899AABBCCDDEEFF"));
+            }
+            list.List().AddDevices(all);
+            list.List().Save();
+        }
+        Crypt::Dispose();
+        platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
+            std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
+        if (!platform::Prefs::Save())
+            throw std::runtime_error("cannot save the settings store");
+    }
+
+    void Settle()
+    {
+        for (int i = 0; i < 600 && !mScene.Switcher->IsSwitched(); ++i)
+            mHarness.Step();
+        mHarness.Step(2);
+    }
+
+    void LogIn(const char* password, const std::string& next)
+    {
+        auto page = mScene.Switcher->CurrentPageClone();
+        auto box = page ? page->FindDescendant("Password") : platform::Ref<platform::GameObject>();
+        auto* field = box ? box->GetComponentInChildren<platform::InputField>(true) : nullptr;
+        if (!field || !platform::Type(mHarness, field->GetGameObject().Path(), password))
+            throw std::runtime_error("no password field on the login page");
+        platform::PressEnter(mHarness);
+        mHarness.Step(4);
+        Settle();
+        auto now = mScene.Switcher->CurrentPage();
+        if (!now || now->Name() != next)
+            throw std::runtime_error("the login did not lead to " + next);
+    }
+
+    platform::Harness mHarness;
+    std::shared_ptr<platform::PrefsStore> mStore;
+    MainScene mScene;
+};
+
+} // namespace kwo::bench
