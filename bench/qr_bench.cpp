@@ -9,6 +9,7 @@
 // one "RATIO <name> <value> <limit>" per goal:
 //   qr_decode_vs_zbar           time per frame, ours / zbar's, all frames
 //   zbar_reads_vs_kwopin_reads  degraded frames read, zbar's / ours
+// (frames without a label are timed too, for information)
 // zbar gets the frames already as grey (its Y800 format) and its
 // conversion is not timed; ours reads the RGBA frame as the camera gives
 // it. --smoke runs each benchmark briefly (ctest keeps it from rotting).
@@ -53,11 +54,21 @@ std::vector<uint8_t> Grey(const RgbaImage& image)
 
 // Set 0: the clean frames; set 1: the degraded ones. Every view is taken
 // of the label drawn at three widths, so a result does not hang on how one
-// module size happens to fall on the camera's pixels.
+// module size happens to fall on the camera's pixels. Set 2: frames with
+// no label (the desk alone), what a scanner sees until it is aimed.
 const std::vector<Frame>& Frames(int64_t set)
 {
     static const std::vector<std::vector<Frame>> sets = [] {
-        std::vector<std::vector<Frame>> out(2);
+        std::vector<std::vector<Frame>> out(3);
+        RgbaImage desk(1, 1);
+        desk.mPixels = {120, 118, 112, 255};
+        for (const NamedShot& shot : CameraShot::PhoneViews()) {
+            if (shot.mName == "clean" || shot.mName == "all together") {
+                RgbaImage rgba = CameraShot::Take(desk, shot.mOptions);
+                std::vector<uint8_t> grey = Grey(rgba);
+                out[2].push_back({"no label, " + shot.mName, std::move(rgba), std::move(grey)});
+            }
+        }
         for (const int width : {300, 400, 500}) {
             const RgbaImage code = QrWriter::Write(kLabel, width);
             for (const NamedShot& shot : CameraShot::PhoneViews()) {
@@ -116,7 +127,7 @@ void BM_KwopinDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
 }
-BENCHMARK(BM_KwopinDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KwopinDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ZbarDecode(benchmark::State& state)
 {
@@ -129,7 +140,7 @@ void BM_ZbarDecode(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
 }
-BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
@@ -191,6 +202,11 @@ int main(int argc, char** argv)
         }
     }
     std::printf("degraded frames read: kwopin %d, zbar %d of %zu\n", kwopinReads, zbarReads, Frames(1).size());
+    // Not a goal here: the scanner's cost while nothing is in view (the
+    // reporter's times are in the benchmarks' unit, milliseconds).
+    const double empty = static_cast<double>(Frames(2).size());
+    std::printf("per frame without a label: kwopin %.2f ms, zbar %.2f ms\n",
+                reporter.Time("BM_KwopinDecode/2") / empty, reporter.Time("BM_ZbarDecode/2") / empty);
     // One iteration decodes every frame of its set once, so the sum is
     // the time for all frames.
     const double ours = reporter.Time("BM_KwopinDecode/0") + reporter.Time("BM_KwopinDecode/1");

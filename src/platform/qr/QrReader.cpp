@@ -6,9 +6,46 @@
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace kwo::platform {
+
+namespace {
+
+std::optional<std::string> Decode(const ZXing::ImageView& view, const ZXing::DecodeHints& hints)
+{
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    if (!result.isValid()) {
+        return std::nullopt;
+    }
+    return result.text();
+}
+
+// The picture's luminance at half size, each pixel the mean of a 2 x 2
+// block: the averaging takes out grain, and the small picture decodes in a
+// quarter of the time.
+std::vector<uint8_t> HalfGrey(const ZXing::ImageView& view)
+{
+    const int w = view.width() / 2;
+    const int h = view.height() / 2;
+    std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = &grey[static_cast<size_t>(y) * w];
+        for (int x = 0; x < w; ++x) {
+            int sum = 2;
+            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+                const uint8_t* p = view.data(2 * x + dx, 2 * y + dy);
+                sum += ZXing::RGBToLum(p[0], p[1], p[2]);
+            }
+            out[x] = static_cast<uint8_t>(sum / 4);
+        }
+    }
+    return grey;
+}
+
+} // namespace
 
 std::optional<std::string> QrReader::Read(std::span<const uint8_t> rgba, int width, int height,
                                           RowOrder order) const
@@ -41,12 +78,19 @@ std::optional<std::string> QrReader::Read(std::span<const uint8_t> rgba, int wid
         // more against the whole picture's histogram.
         for (const auto binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::GlobalHistogram}) {
             hints.setBinarizer(binarizer);
-            const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-            if (result.isValid()) {
-                return result.text();
+            if (auto text = Decode(view, hints)) {
+                return text;
             }
         }
-        return std::nullopt;
+        // Last, for a dim and grainy picture: sensor noise breaks the
+        // module edges at low contrast, and the decoder cannot smooth it
+        // itself. Only here is a copy made (grey, half size).
+        if (width < 2 || height < 2) {
+            return std::nullopt;
+        }
+        const std::vector<uint8_t> grey = HalfGrey(view);
+        hints.setBinarizer(ZXing::Binarizer::LocalAverage);
+        return Decode(ZXing::ImageView(grey.data(), width / 2, height / 2, ZXing::ImageFormat::Lum), hints);
     } catch (const std::exception&) {
         // The decoder's own failures are "nothing found" to the caller.
         return std::nullopt;

@@ -1,9 +1,11 @@
 // Finds a QR code in a picture and returns its text.
 //
 // The reader looks straight at the caller's 32-bit RGBA pixels (the
-// decoder reads that layout itself, so a camera frame is never converted
-// or copied first). It tries hard: codes that are small, turned, seen at a
-// slant, washed out or unevenly lit in a full camera frame are found. Pixels are
+// decoder reads that layout itself, so a camera frame is not converted or
+// copied first). It tries hard: codes that are small, turned, seen at a
+// slant, washed out or unevenly lit in a full camera frame are found; only
+// a frame where nothing is found that way is read once more from a grey
+// copy at half size (2 x 2 means), for dim and grainy pictures. Pixels are
 // read only during Read(); the reader keeps nothing of them.
 #pragma once
 

@@ -65,6 +65,35 @@ TEST(Qr, WrittenTextsReadBackExactlyAtTheAskedWidth)
     }
 }
 
+TEST(Qr, WrittenCodesKeepAQuietZoneAtEveryWidth)
+{
+    // A camera finds a code on a dark surface only by its white border.
+    // The border must be four modules wide whatever width is asked: the
+    // writer once left four pixels, which read on white paper but not in
+    // front of a grey machine.
+    const QrReader reader;
+    for (int width = 240; width <= 640; width += 20) {
+        SCOPED_TRACE(width);
+        const RgbaImage code = QrWriter::Write(kLabel, width);
+        ASSERT_EQ(code.mWidth, width);
+        // The label is a version-5 symbol: 37 modules.
+        const int module = width / (37 + 2 * QrWriter::kQuietModules);
+        const int quiet = (width - 37 * module) / 2;
+        const int after = quiet + 37 * module;
+        EXPECT_GE(quiet, 4 * module);
+        EXPECT_GE(width - after, 4 * module);
+        for (int i = 0; i < width; ++i) {
+            for (const auto& [x, y] :
+                {std::pair{i, quiet - 1}, std::pair{quiet - 1, i}, std::pair{i, after}, std::pair{after, i}}) {
+                ASSERT_EQ(code.Row(y)[x * 4], 255) << "black inside the quiet zone at " << x << "," << y;
+            }
+        }
+        ShotOptions onDesk;
+        onDesk.mSide = 360;
+        EXPECT_EQ(reader.Read(CameraShot::Take(code, onDesk)), kLabel);
+    }
+}
+
 TEST(Qr, WriterRefusesWhatCannotBeACode)
 {
     struct Case {
@@ -130,14 +159,18 @@ TEST(Qr, ReaderReturnsNoneForPicturesWithoutACodeAndForBadSizes)
 
 TEST(Qr, LabelsAreReadFromFramesAsAPhoneCameraSeesThem)
 {
-    const RgbaImage code = QrWriter::Write(kLabel, 330);
     const QrReader reader;
-    for (const NamedShot& shot : CameraShot::PhoneViews()) {
-        SCOPED_TRACE(shot.mName);
-        const RgbaImage frame = CameraShot::Take(code, shot.mOptions);
-        ASSERT_EQ(frame.mWidth, 1280);
-        ASSERT_EQ(frame.mHeight, 720);
-        EXPECT_EQ(reader.Read(frame), kLabel);
+    // Three label widths: how the modules fall on the camera's pixels
+    // decides more than one would think.
+    for (const int width : {300, 400, 500}) {
+        const RgbaImage code = QrWriter::Write(kLabel, width);
+        for (const NamedShot& shot : CameraShot::PhoneViews()) {
+            SCOPED_TRACE(shot.mName + " @" + std::to_string(width));
+            const RgbaImage frame = CameraShot::Take(code, shot.mOptions);
+            ASSERT_EQ(frame.mWidth, 1280);
+            ASSERT_EQ(frame.mHeight, 720);
+            EXPECT_EQ(reader.Read(frame), kLabel);
+        }
     }
     // A frame of the desk alone holds no code.
     RgbaImage blank(1, 1);
