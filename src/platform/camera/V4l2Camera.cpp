@@ -195,30 +195,34 @@ void V4l2Camera::CloseSource()
     mFd = -1;
 }
 
-void V4l2Camera::ToRgba(const Buffer& buffer, size_t used)
+bool V4l2Camera::Rgb24ToRgba(std::span<const uint8_t> bytes, int width, int height, int bytesPerLine,
+                             RgbaImage& out)
 {
-    const size_t needed = static_cast<size_t>(mBytesPerLine) * static_cast<size_t>(mHeight - 1) +
-                          static_cast<size_t>(mWidth) * 3;
-    if (used < needed || buffer.mLength < needed) {
-        return; // a short buffer (a frame cut by the driver) is skipped
+    if (width < 1 || height < 1 || bytesPerLine < width * 3) {
+        return false;
     }
-    if (mFrame.mWidth != mWidth || mFrame.mHeight != mHeight) {
-        mFrame = RgbaImage(mWidth, mHeight);
+    // The last row needs no padding after its pixels.
+    const size_t needed = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height - 1) +
+                          static_cast<size_t>(width) * 3;
+    if (bytes.size() < needed) {
+        return false;
     }
-    const auto* src = static_cast<const uint8_t*>(buffer.mStart);
-    for (int y = 0; y < mHeight; ++y) {
-        const uint8_t* in = src + static_cast<size_t>(y) * static_cast<size_t>(mBytesPerLine);
-        uint8_t* out = mFrame.Row(y);
-        for (int x = 0; x < mWidth; ++x) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
+    if (out.mWidth != width || out.mHeight != height) {
+        out = RgbaImage(width, height);
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(bytesPerLine);
+        uint8_t* px = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            px[0] = in[0];
+            px[1] = in[1];
+            px[2] = in[2];
+            px[3] = 255;
             in += 3;
-            out += 4;
+            px += 4;
         }
     }
-    Deliver(mFrame);
+    return true;
 }
 
 void V4l2Camera::Capture(std::stop_token stop)
@@ -251,7 +255,12 @@ void V4l2Camera::Capture(std::stop_token stop)
             return;
         }
         if (buf.index < mBuffers.size() && !(buf.flags & V4L2_BUF_FLAG_ERROR)) {
-            ToRgba(mBuffers[buf.index], buf.bytesused);
+            const Buffer& b = mBuffers[buf.index];
+            const size_t used = std::min<size_t>(buf.bytesused, b.mLength);
+            // A frame the driver cut short is skipped, not shown torn.
+            if (Rgb24ToRgba({static_cast<const uint8_t*>(b.mStart), used}, mWidth, mHeight, mBytesPerLine, mFrame)) {
+                Deliver(mFrame);
+            }
         }
         if (Xioctl(mFd, VIDIOC_QBUF, &buf) == -1) {
             lost(std::strerror(errno));

@@ -10,6 +10,7 @@
 #include "platform/camera/ThreadedCamera.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     [[nodiscard]] static bool CanCapture(const std::string& devicePath);
     // The first /dev/videoN (lowest N) of `devDir` that can capture.
     [[nodiscard]] static std::optional<std::string> FindFirst(const std::string& devDir = "/dev");
+    // A driver's RGB24 rows (each bytesPerLine long, padding skipped) as
+    // RGBA; false, `out` untouched, for a buffer too short for the size.
+    [[nodiscard]] static bool Rgb24ToRgba(std::span<const uint8_t> bytes, int width, int height, int bytesPerLine,
+                                          RgbaImage& out);
 
 protected:
     bool OpenSource() override;
@@ -40,8 +45,6 @@ private:
         size_t mLength = 0;
     };
     bool Fail(const std::string& what);
-    // Turns the buffer's RGB24 rows into the RGBA picture in mFrame.
-    void ToRgba(const Buffer& buffer, size_t used);
 
     int mFd = -1;
     int mWidth = 0;

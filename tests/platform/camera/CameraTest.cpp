@@ -387,6 +387,48 @@ TEST(V4l2Camera, OnlyDevicesThatCanCaptureAreFound)
     EXPECT_NE(log.Lines()[0].find("/dev/null"), std::string::npos);
 }
 
+TEST(V4l2Camera, DriverRowsBecomeRgbaWithoutTheirPadding)
+{
+    // 3 x 2 pixels; each byte tells its row, column and channel.
+    auto rows = [](int bytesPerLine) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(bytesPerLine) * 2, 0xEE);
+        for (int y = 0; y < 2; ++y) {
+            for (int i = 0; i < 9; ++i) {
+                bytes[static_cast<size_t>(y * bytesPerLine + i)] = static_cast<uint8_t>(y * 16 + i);
+            }
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> expected{0, 1, 2, 255, 3, 4, 5, 255, 6, 7, 8, 255,
+        16, 17, 18, 255, 19, 20, 21, 255, 22, 23, 24, 255};
+    struct Case {
+        const char* what;
+        int bytesPerLine;
+        int dropAtEnd; // bytes the driver left out
+        bool okFlag;
+    };
+    const std::vector<Case> cases{
+        {"tight rows", 9, 0, true},
+        {"padded rows", 16, 0, true},
+        {"last row without its padding", 16, 7, true},
+        {"one byte short", 16, 8, false},
+        {"stride narrower than a row", 8, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = rows(std::max(c.bytesPerLine, 9));
+        RgbaImage out = Numbered(1, 1, 7);
+        const bool ok = V4l2Camera::Rgb24ToRgba(std::span(bytes.data(), bytes.size() - c.dropAtEnd), 3, 2,
+                                                c.bytesPerLine, out);
+        EXPECT_EQ(ok, c.okFlag);
+        if (c.okFlag) {
+            EXPECT_EQ(out.mPixels, expected);
+        } else {
+            EXPECT_EQ(out.mWidth, 1) << "a refused buffer leaves the frame alone";
+        }
+    }
+}
+
 TEST(CameraSource, TheChoiceSelectsTheSourceAndTheAngle)
 {
     EXPECT_EQ(CameraSource::Make("none"), nullptr);
