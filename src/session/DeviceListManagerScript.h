@@ -20,10 +20,6 @@ namespace kwo {
 class DeviceListManagerScript : public BaseSingletonScript<DeviceListManagerScript> {
 public:
     DeviceListManagerScript() = default;
-    DeviceListManagerScript(const DeviceListManagerScript& other)
-        : BaseSingletonScript(other)
-    {
-    }
 
     void AddDevice(const std::shared_ptr<Device>& device);
     void RemoveDevice(const std::shared_ptr<Device>& device);

@@ -57,21 +57,6 @@ MainScript::MainScript()
 {
 }
 
-MainScript::MainScript(const MainScript& other)
-    : BaseSingletonScript(other)
-    , ChangeAdminPasswordPage(other.ChangeAdminPasswordPage)
-    , ChangeUserPasswordPage(other.ChangeUserPasswordPage)
-    , AdminLoginPage(other.AdminLoginPage)
-    , UserLoginPage(other.UserLoginPage)
-    , SettingsPage(other.SettingsPage)
-    , DeviceInfoListPage(other.DeviceInfoListPage)
-    , PageHeader(other.PageHeader)
-    , ErrorDialog(other.ErrorDialog)
-    , ErrorDialogText(other.ErrorDialogText)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 MainScript::~MainScript()
 {
     if (mCors)
@@ -87,19 +72,6 @@ void MainScript::OnDestroy()
 {
     BaseSingletonScript::OnDestroy();
     mCors->Dispose();
-}
-
-void MainScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(ChangeAdminPasswordPage);
-    v(ChangeUserPasswordPage);
-    v(AdminLoginPage);
-    v(UserLoginPage);
-    v(SettingsPage);
-    v(DeviceInfoListPage);
-    v(PageHeader);
-    v(ErrorDialog);
-    v(ErrorDialogText);
 }
 
 void MainScript::WireScene(const ObjRef& pageTemplates, platform::Ref<platform::Text> pageHeader,

@@ -86,8 +86,6 @@ public:
     void Init();
 
     MainScript();
-    // A copy gets a scheduler of its own.
-    MainScript(const MainScript& other);
     ~MainScript() override;
 
     void Awake() override;
@@ -95,7 +93,8 @@ public:
     void Update() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(MainScript, BaseSingletonScript<MainScript>, ChangeAdminPasswordPage, ChangeUserPasswordPage, AdminLoginPage,
+        UserLoginPage, SettingsPage, DeviceInfoListPage, PageHeader, ErrorDialog, ErrorDialogText)
 
 private:
     friend struct MainScriptTestAccess;

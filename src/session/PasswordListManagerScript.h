@@ -18,10 +18,6 @@ namespace kwo {
 class PasswordListManagerScript : public BaseSingletonScript<PasswordListManagerScript> {
 public:
     PasswordListManagerScript() = default;
-    PasswordListManagerScript(const PasswordListManagerScript& other)
-        : BaseSingletonScript(other)
-    {
-    }
 
     std::shared_ptr<Password> GetPassword(PasswordType passwordType) const;
     bool PasswordExists(PasswordType passwordType) const;

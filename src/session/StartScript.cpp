@@ -13,13 +13,6 @@ StartScript::StartScript()
 {
 }
 
-StartScript::StartScript(const StartScript& other)
-    : Behaviour(other)
-    , MainScriptObj(other.MainScriptObj)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 StartScript::~StartScript()
 {
     if (mCors)

@@ -37,8 +37,6 @@ public:
     static constexpr float mcRequestInterval = 1.5f;
 
     StartScript();
-    // A copy gets a scheduler of its own.
-    StartScript(const StartScript& other);
     ~StartScript() override;
 
     // The answer of the iOS camera-permission plug-in ("true" or not).
@@ -53,7 +51,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override { v(MainScriptObj); }
+    KWO_SCENE_FIELDS(StartScript, platform::Component, MainScriptObj)
 
 private:
     CorRunner MainCoR();

@@ -16,12 +16,6 @@ TimeWatchdogScript::TimeWatchdogScript()
 {
 }
 
-TimeWatchdogScript::TimeWatchdogScript(const TimeWatchdogScript& other)
-    : BaseSingletonScript(other)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 TimeWatchdogScript::~TimeWatchdogScript()
 {
     if (mCors)

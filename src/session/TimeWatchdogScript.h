@@ -25,7 +25,6 @@ public:
     static constexpr int64_t mcMaxTicks = 3'155'378'975'999'999'999LL;
 
     TimeWatchdogScript();
-    TimeWatchdogScript(const TimeWatchdogScript& other);
     ~TimeWatchdogScript() override;
 
     // The stored text as ticks; none when it is not a decimal signed 64-bit

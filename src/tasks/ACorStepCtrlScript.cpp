@@ -7,14 +7,6 @@ ACorStepCtrlScript::ACorStepCtrlScript()
 {
 }
 
-ACorStepCtrlScript::ACorStepCtrlScript(const ACorStepCtrlScript& other)
-    : Behaviour(other)
-    , StepNr(other.StepNr)
-    , StepNrOffset(other.StepNrOffset)
-    , mCtrl([this] { return ControlledCoR(); })
-{
-}
-
 void ACorStepCtrlScript::SetStepNr(int stepNr)
 {
     StepNr = stepNr;

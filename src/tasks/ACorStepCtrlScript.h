@@ -33,7 +33,7 @@ public:
 
 protected:
     ACorStepCtrlScript();
-    ACorStepCtrlScript(const ACorStepCtrlScript& other);
+    KWO_SCENE_FIELDS(ACorStepCtrlScript, platform::Component, StepNr, StepNrOffset)
 
     virtual CoroutineBody ControlledCoR() = 0;
     virtual void SetStep(int newStepNr, int stepNrOffset);

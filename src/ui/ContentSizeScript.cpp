@@ -29,19 +29,6 @@ ContentSizeScript::ContentSizeScript()
 {
 }
 
-ContentSizeScript::ContentSizeScript(const ContentSizeScript& other)
-    : Behaviour(other)
-    , VerticalFlag(other.VerticalFlag)
-    , HorizontalFlag(other.HorizontalFlag)
-    , MinSize(other.MinSize)
-    , MaxSize(other.MaxSize)
-    , SizeOffset(other.SizeOffset)
-    , RefreshIfScreenSizeChangedFlag(other.RefreshIfScreenSizeChangedFlag)
-    , RefreshOnEnableFlag(other.RefreshOnEnableFlag)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 ContentSizeScript::~ContentSizeScript()
 {
     if (mCors)

@@ -32,8 +32,8 @@ public:
     bool RefreshOnEnableFlag = true;
 
     ContentSizeScript();
-    // A copy takes the scene fields and gets a scheduler of its own.
-    ContentSizeScript(const ContentSizeScript& other);
+    KWO_SCENE_FIELDS(ContentSizeScript, platform::Component, VerticalFlag, HorizontalFlag, MinSize, MaxSize, SizeOffset,
+        RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag)
     ~ContentSizeScript() override;
 
     // Resizes every live instance whose object is active in the hierarchy.

@@ -42,6 +42,7 @@ class DemoPasswordCheck : public Behaviour<DemoPasswordCheck> {
 public:
     Ref<InputField> Field;
     Ref<Text> Error;
+    KWO_SCENE_FIELDS(DemoPasswordCheck, Component, Field, Error)
 
     void Start() override
     {
@@ -60,11 +61,6 @@ public:
             self->Error->GetGameObject().SetActive(bad);
         });
     }
-    void VisitRefs(RefVisitor& v) override
-    {
-        v(Field);
-        v(Error);
-    }
 
 private:
     Connection mChanged;
@@ -77,6 +73,7 @@ public:
     Ref<Button> Open;
     Ref<Button> Ok;
     Ref<GameObject> Dialog;
+    KWO_SCENE_FIELDS(DemoDialogOpener, Component, Open, Ok, Dialog)
 
     void Start() override
     {
@@ -91,12 +88,6 @@ public:
                 if (self && self->Dialog)
                     self->Dialog->SetActive(false);
             });
-    }
-    void VisitRefs(RefVisitor& v) override
-    {
-        v(Open);
-        v(Ok);
-        v(Dialog);
     }
 
 private:

@@ -12,7 +12,6 @@ namespace kwo {
 class FaPageSwitchScript : public platform::Behaviour<FaPageSwitchScript, PageSwitchScript> {
 public:
     FaPageSwitchScript() = default;
-    FaPageSwitchScript(const FaPageSwitchScript& other) = default;
 
     void Update() override;
 

@@ -64,17 +64,6 @@ PageSwitchScript::PageSwitchScript()
 {
 }
 
-PageSwitchScript::PageSwitchScript(const PageSwitchScript& other)
-    : Behaviour(other)
-    , MainSwitcherFlag(other.MainSwitcherFlag)
-    , VisiblePagePosition(other.VisiblePagePosition)
-    , HiddenPagePosition(other.HiddenPagePosition)
-    , PageCloneParentObj(other.PageCloneParentObj)
-    , TouchBlocker(other.TouchBlocker)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 PageSwitchScript::~PageSwitchScript()
 {
     if (mCors)
@@ -96,12 +85,6 @@ void PageSwitchScript::OnDestroy()
     if (msMainSwitcherInstance == Ref<PageSwitchScript>(this))
         msMainSwitcherInstance = {};
     mCors->Dispose();
-}
-
-void PageSwitchScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(PageCloneParentObj);
-    v(TouchBlocker);
 }
 
 // ---- requests ----

@@ -48,9 +48,6 @@ public:
     ObjRef TouchBlocker;
 
     PageSwitchScript();
-    // A copied switcher takes the scene fields only; pages, history and
-    // callbacks belong to the original, and the copy gets its own scheduler.
-    PageSwitchScript(const PageSwitchScript& other);
     ~PageSwitchScript() override;
 
     // The switcher whose MainSwitcherFlag was set at creation (the latest
@@ -117,7 +114,11 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    // A copied switcher takes the scene fields only; pages, history and
+    // callbacks belong to the original, and the copy gets its own scheduler.
+    KWO_SCENE_FIELDS(PageSwitchScript, platform::Component, MainSwitcherFlag, VisiblePagePosition, HiddenPagePosition, PageCloneParentObj,
+        TouchBlocker)
+    KWO_STATE_REFS(PageSwitchScript, mPrevPage)
 
 protected:
     virtual CorRunner SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag);

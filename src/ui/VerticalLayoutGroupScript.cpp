@@ -54,10 +54,4 @@ void VerticalLayoutGroupScript::Update()
     }
 }
 
-void VerticalLayoutGroupScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(mVlg);
-    v(mLec);
-}
-
 } // namespace kwo

@@ -95,13 +95,7 @@ public:
 
 protected:
     BaseSingletonScript() = default;
-    // A copy is a new candidate: it starts with no dependants.
-    BaseSingletonScript(const BaseSingletonScript& other)
-        : platform::Behaviour<T, Base>(other)
-        , KeepAcrossScenesFlag(other.KeepAcrossScenesFlag)
-        , DestroyWholeObjectFlag(other.DestroyWholeObjectFlag)
-    {
-    }
+    KWO_SCENE_FIELDS(BaseSingletonScript, Base, KeepAcrossScenesFlag, DestroyWholeObjectFlag)
 
 private:
     static void Unregister()

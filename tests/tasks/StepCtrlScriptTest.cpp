@@ -17,11 +17,8 @@ CorRunner SceneStepsCoR(TracePtr trace)
 
 class StepsScript : public platform::Behaviour<StepsScript, ACorStepCtrlScript> {
 public:
-    explicit StepsScript(TracePtr trace)
-        : mTrace(std::move(trace))
-    {
-    }
     TracePtr mTrace;
+    KWO_SCENE_FIELDS(StepsScript, ACorStepCtrlScript, mTrace)
 
 protected:
     CoroutineBody ControlledCoR() override
@@ -42,7 +39,8 @@ TEST_F(TaskTest, StepScriptFollowsStepNrEachLateFrameAndDisposesAtDestruction)
     platform::Scene scene;
     platform::Scene::Scope scope(scene);
     auto go = platform::GameObject::Create("Steps");
-    auto* steps = go->AddComponent<StepsScript>(mTrace);
+    auto* steps = go->AddComponent<StepsScript>();
+    steps->mTrace = mTrace;
     steps->StepNr = 2;
     Frame(scene); // start positions it, the late frame finds it there already
     EXPECT_EQ(mTrace->Joined(), "s1 s2");

@@ -21,12 +21,6 @@ public:
     platform::Ref<platform::Text> Title;
 
     HeaderBarScript() = default;
-    HeaderBarScript(const HeaderBarScript& other)
-        : Behaviour(other)
-        , BackArrow(other.BackArrow)
-        , Title(other.Title)
-    {
-    }
 
     // The current page's own back or cancel button, or null.
     static platform::Button* PageBackButton();
@@ -35,11 +29,7 @@ public:
 
     void Awake() override;
     void LateUpdate() override;
-    void VisitRefs(platform::RefVisitor& v) override
-    {
-        v(BackArrow);
-        v(Title);
-    }
+    KWO_SCENE_FIELDS(HeaderBarScript, platform::Component, BackArrow, Title)
 
 private:
     void ShowArrow(bool shown);

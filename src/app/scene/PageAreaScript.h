@@ -16,7 +16,7 @@ public:
     platform::Ref<PageSwitchScript> Switcher;
 
     void LateUpdate() override;
-    void VisitRefs(platform::RefVisitor& v) override { v(Switcher); }
+    KWO_SCENE_FIELDS(PageAreaScript, platform::Component, Switcher)
 };
 
 } // namespace kwo

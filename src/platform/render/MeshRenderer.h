@@ -31,12 +31,7 @@ public:
     }
     MeshRenderer() = default;
     // A copied renderer shares the material until it asks for its own.
-    MeshRenderer(const MeshRenderer& other)
-        : Behaviour<MeshRenderer>(other)
-        , mMaterial(other.mMaterial)
-        , mSortingOrder(other.mSortingOrder)
-    {
-    }
+    KWO_SCENE_FIELDS(MeshRenderer, Component, mMaterial, mSortingOrder)
 
     const std::shared_ptr<Material>& SharedMaterial() const { return mMaterial; }
     void SetSharedMaterial(std::shared_ptr<Material> m)

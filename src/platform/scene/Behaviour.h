@@ -1,7 +1,9 @@
 // The base to derive components from, CRTP style:
 //   class Blinker : public Behaviour<Blinker> { ... };
 //   class FancyButton : public Behaviour<FancyButton, ButtonBase> { ... };
-// It gives the type Clone() through its copy constructor and a static
+// It gives the type Clone() and VisitRefs() from the scene fields it
+// declares with KWO_SCENE_FIELDS (SceneFields.h) — a type that declares none
+// is copied by its copy constructor and must hold no Ref — and a static
 // message table filled once by an optional
 //   static void RegisterMessages(MessageTable<Blinker>& t);
 // A message the type has no handler for is passed on to the base type's
@@ -11,6 +13,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/MessageTable.h"
+#include "platform/scene/SceneFields.h"
 
 #include <type_traits>
 
@@ -22,10 +25,34 @@ public:
 
     std::unique_ptr<Component> Clone() const override
     {
-        if constexpr (std::is_copy_constructible_v<T>)
-            return std::make_unique<T>(static_cast<const T&>(*this));
-        else
+        const T& self = static_cast<const T&>(*this);
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (!RefsDeclared())
+                return nullptr;
+        }
+        if constexpr (kHasSceneFields<T> && std::is_default_constructible_v<T>) {
+            // A fresh object takes the declared fields; everything else (a
+            // scheduler, connections, runtime state) is as a new one has it.
+            auto copy = std::make_unique<T>();
+            copy->CopyComponentState(self);
+            std::apply([&](const auto&... field) { ((*copy.*(field.member) = self.*(field.member)), ...); },
+                AllSceneFields<T>());
+            return copy;
+        } else if constexpr (std::is_copy_constructible_v<T>) {
+            return std::make_unique<T>(self);
+        } else {
             return nullptr;
+        }
+    }
+
+    void VisitRefs(RefVisitor& v) override
+    {
+        if constexpr (kHasSceneFields<T>)
+            ForEachSceneField(static_cast<T&>(*this), [&](std::string_view, auto& field) {
+                detail::VisitFieldRefs(v, field);
+            });
+        else
+            Base::VisitRefs(v);
     }
 
     bool DispatchMessage(std::string_view name, const std::any& arg) override
@@ -71,6 +98,19 @@ protected:
 
     Behaviour() = default;
     Behaviour(const Behaviour&) = default;
+
+private:
+    // Once per type, on its first copy: every Ref member a new T has is
+    // declared, as a scene field or as runtime state.
+    static bool RefsDeclared()
+    {
+        static const bool ok = [] {
+            std::vector<const void*> seen;
+            const std::unique_ptr<T> probe = ConstructProbed<T>(seen);
+            return detail::AllRefsDeclared(*probe, seen);
+        }();
+        return ok;
+    }
 };
 
 } // namespace kwo::platform

@@ -75,11 +75,11 @@ public:
     virtual void OnDestroy() { }
     virtual void OnApplicationPause(bool /*paused*/) { }
 
-    // A copy of this component (state and Ref fields as they are); null when
+    // A copy of this component (its scene fields as they are); null when
     // the type cannot be copied. Instantiate redirects the Refs afterwards.
     virtual std::unique_ptr<Component> Clone() const = 0;
-    // Lists every Ref field: `v(mLabel); v(mRows);`. Derived types call
-    // their base's VisitRefs too.
+    // Hands every Ref field to v; Behaviour<T> derives it from the fields
+    // the type declares (KWO_SCENE_FIELDS), so no type writes its own.
     virtual void VisitRefs(RefVisitor& /*v*/) { }
     // Runs the handler of that name; false when the type has none.
     virtual bool DispatchMessage(std::string_view /*name*/, const std::any& /*arg*/) { return false; }
@@ -118,6 +118,15 @@ protected:
     virtual detail::CastTable* Casts() const { return nullptr; }
 
     Component() = default;
+    // What a copy made by Behaviour<T>::Clone takes over besides the
+    // declared fields: the name, the enabled flag and the passes the
+    // original rested from (as the copy constructor below does).
+    void CopyComponentState(const Component& other)
+    {
+        SetName(other.Name());
+        mEnabled = other.mEnabled;
+        mRestingPasses = other.mRestingPasses;
+    }
     // A copy starts detached and unstarted; the enabled flag and the passes
     // the original rested from carry over.
     Component(const Component& other)

@@ -176,7 +176,8 @@ void DestroyImmediate(Component* component);
 
 // Copies the whole tree of `original` under `parent` (a root when none),
 // keeping local transform values; the copy's root is named "<name>(Clone)".
-// Every component is copied through its copy constructor and Ref fields that
+// Every component is copied through Clone() (its declared scene fields, see
+// SceneFields.h), and Ref fields that
 // pointed inside the original tree are redirected to the copies before the
 // copies get Awake/OnEnable. A copy of an inactive object stays inactive.
 Ref<GameObject> Instantiate(Ref<GameObject> original, Ref<GameObject> parent = {});

@@ -17,6 +17,44 @@
 
 namespace kwo::platform {
 
+namespace detail {
+// While a RefProbe is active on this thread, every Ref constructed inside
+// its byte range is noted (see SceneFields.h: the check that a component
+// declares all of its Ref members). Off, it costs one thread-local load.
+struct RefProbeState {
+    const void* begin;
+    size_t size;
+    std::vector<const void*>* seen;
+};
+constinit inline thread_local RefProbeState* tRefProbe = nullptr;
+inline void NoteRef(const void* at)
+{
+    if (RefProbeState* p = tRefProbe) [[unlikely]] {
+        const auto* b = static_cast<const std::byte*>(p->begin);
+        const auto* a = static_cast<const std::byte*>(at);
+        if (a >= b && a < b + p->size)
+            p->seen->push_back(at);
+    }
+}
+} // namespace detail
+
+class RefProbe {
+public:
+    RefProbe(const void* begin, size_t size, std::vector<const void*>& seen)
+        : mState{begin, size, &seen}
+        , mPrevious(detail::tRefProbe)
+    {
+        detail::tRefProbe = &mState;
+    }
+    ~RefProbe() { detail::tRefProbe = mPrevious; }
+    RefProbe(const RefProbe&) = delete;
+    RefProbe& operator=(const RefProbe&) = delete;
+
+private:
+    detail::RefProbeState mState;
+    detail::RefProbeState* mPrevious;
+};
+
 class RefBase {
 public:
     bool IsNone() const { return Resolve() == nullptr; }
@@ -32,9 +70,12 @@ public:
     uint32_t Slot() const { return mSlot; }
     uint32_t Generation() const { return mGeneration; }
 
-    RefBase() = default;
+    RefBase() { detail::NoteRef(this); }
+    RefBase(const RefBase&) = default;
+    RefBase& operator=(const RefBase&) = default;
     explicit RefBase(const Object* o)
     {
+        detail::NoteRef(this);
         if (o) {
             mSlot = o->Slot();
             mGeneration = o->Generation();

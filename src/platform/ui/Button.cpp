@@ -4,14 +4,6 @@
 
 namespace kwo::platform {
 
-Button::Button(const Button& other)
-    : Behaviour<Button, Selectable>(other)
-    , IPointerClickHandler(other)
-    , ISubmitHandler(other)
-    , mTargets(other.mTargets)
-{
-}
-
 void Button::AddMessageTarget(Ref<GameObject> target, std::string_view message)
 {
     mTargets.push_back({std::move(target), std::string(message)});
@@ -34,13 +26,6 @@ void Button::Press()
 void Button::OnPointerClick(PointerEventData&)
 {
     Press();
-}
-
-void Button::VisitRefs(RefVisitor& v)
-{
-    Selectable::VisitRefs(v);
-    for (auto& t : mTargets)
-        v(t.object);
 }
 
 } // namespace kwo::platform

@@ -17,7 +17,6 @@ namespace kwo::platform {
 class Button : public Behaviour<Button, Selectable>, public IPointerClickHandler, public ISubmitHandler {
 public:
     Button() = default;
-    Button(const Button& other);
 
     Signal<>& OnClick() { return mOnClick; }
     // Each click sends `message` (argument: Ref<GameObject> of the button)
@@ -30,12 +29,14 @@ public:
 
     void OnPointerClick(PointerEventData& e) override;
     void OnSubmit() override { Press(); }
-    void VisitRefs(RefVisitor& v) override;
+
+    KWO_SCENE_FIELDS(Button, Selectable, mTargets)
 
 private:
     struct Target {
         Ref<GameObject> object;
         std::string message;
+        void VisitRefs(RefVisitor& v) { v(object); }
     };
     Signal<> mOnClick;
     std::vector<Target> mTargets;

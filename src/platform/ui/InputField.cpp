@@ -41,33 +41,10 @@ constexpr float kBlinkPeriod = 1.06f;
 
 } // namespace
 
-InputField::InputField(const InputField& other)
-    : Behaviour<InputField, Selectable>(other)
-    , IPointerClickHandler(other)
-    , ISubmitHandler(other)
-    , IKeyboardHandler(other)
-    , CanvasDrawable(other)
-    , mText(other.mText)
-    , mContentType(other.mContentType)
-    , mCharacterLimit(other.mCharacterLimit)
-    , mTextComponent(other.mTextComponent)
-    , mPlaceholder(other.mPlaceholder)
-    , mCaretColor(other.mCaretColor)
-    , mSelectionColor(other.mSelectionColor)
-{
-}
-
 InputField::~InputField()
 {
     if (IsMasked())
         Wipe(mText);
-}
-
-void InputField::VisitRefs(RefVisitor& v)
-{
-    Selectable::VisitRefs(v);
-    v(mTextComponent);
-    v(mPlaceholder);
 }
 
 Text* InputField::TextComponent() const

@@ -35,7 +35,6 @@ public:
     static constexpr const char* kMaskCharacter = "\u2022";
 
     InputField() = default;
-    InputField(const InputField& other);
     ~InputField() override;
 
     const std::string& GetText() const { return mText; }
@@ -95,7 +94,8 @@ public:
     void Update() override;
     bool KeepsUpdating() const override { return true; }
     void OnDisable() override;
-    void VisitRefs(RefVisitor& v) override;
+    KWO_SCENE_FIELDS(InputField, Selectable, mText, mContentType, mCharacterLimit, mTextComponent, mPlaceholder,
+        mCaretColor, mSelectionColor)
 
 protected:
     void OnInteractableChanged() override;

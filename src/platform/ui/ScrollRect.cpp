@@ -11,30 +11,6 @@
 
 namespace kwo::platform {
 
-ScrollRect::ScrollRect(const ScrollRect& other)
-    : Behaviour<ScrollRect>(other)
-    , IDragHandler(other)
-    , IScrollHandler(other)
-    , LayoutController(other)
-    , mContent(other.mContent)
-    , mViewport(other.mViewport)
-    , mScrollbar(other.mScrollbar)
-    , mVisibility(other.mVisibility)
-    , mScrollbarSpacing(other.mScrollbarSpacing)
-    , mInertia(other.mInertia)
-    , mDecelerationRate(other.mDecelerationRate)
-    , mScrollSensitivity(other.mScrollSensitivity)
-    , mFitContentHeight(other.mFitContentHeight)
-{
-}
-
-void ScrollRect::VisitRefs(RefVisitor& v)
-{
-    v(mContent);
-    v(mViewport);
-    v(mScrollbar);
-}
-
 RectTransform* ScrollRect::Content() const
 {
     return dynamic_cast<RectTransform*>(mContent.Get());

@@ -27,7 +27,6 @@ class ScrollRect : public Behaviour<ScrollRect>,
                    public LayoutController {
 public:
     ScrollRect() = default;
-    ScrollRect(const ScrollRect& other);
 
     RectTransform* Content() const;
     void SetContent(RectTransform* rt);
@@ -80,7 +79,8 @@ public:
     bool LayoutAfterChildren() override;
     void Awake() override;
     void LateUpdate() override;
-    void VisitRefs(RefVisitor& v) override;
+    KWO_SCENE_FIELDS(ScrollRect, Component, mContent, mViewport, mScrollbar, mVisibility, mScrollbarSpacing,
+        mInertia, mDecelerationRate, mScrollSensitivity, mFitContentHeight)
 
 private:
     // Content bottom and top in the viewport's space.

@@ -7,22 +7,6 @@
 
 namespace kwo::platform {
 
-Scrollbar::Scrollbar(const Scrollbar& other)
-    : Behaviour<Scrollbar, Selectable>(other)
-    , IDragHandler(other)
-    , LayoutController(other)
-    , mValue(other.mValue)
-    , mSize(other.mSize)
-    , mHandle(other.mHandle)
-{
-}
-
-void Scrollbar::VisitRefs(RefVisitor& v)
-{
-    Selectable::VisitRefs(v);
-    v(mHandle);
-}
-
 RectTransform* Scrollbar::HandleRect() const
 {
     return dynamic_cast<RectTransform*>(mHandle.Get());

@@ -15,7 +15,6 @@ namespace kwo::platform {
 class Scrollbar : public Behaviour<Scrollbar, Selectable>, public IDragHandler, public LayoutController {
 public:
     Scrollbar() = default;
-    Scrollbar(const Scrollbar& other);
 
     float Value() const { return mValue; }
     void SetValue(float v);
@@ -31,7 +30,7 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void LayoutBeforeChildren() override { PlaceHandle(); }
-    void VisitRefs(RefVisitor& v) override;
+    KWO_SCENE_FIELDS(Scrollbar, Selectable, mValue, mSize, mHandle)
 
 private:
     void PlaceHandle();

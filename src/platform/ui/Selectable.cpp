@@ -6,19 +6,6 @@
 
 namespace kwo::platform {
 
-Selectable::Selectable(const Selectable& other)
-    : Component(other)
-    , IPointerEnterHandler(other)
-    , IPointerExitHandler(other)
-    , IPointerDownHandler(other)
-    , IPointerUpHandler(other)
-    , ISelectHandler(other)
-    , mInteractable(other.mInteractable)
-    , mColors(other.mColors)
-    , mTargetGraphic(other.mTargetGraphic)
-{
-}
-
 void Selectable::Awake()
 {
     if (!mTargetGraphic)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneFields.h"
 #include "platform/ui/ColorBlock.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/PointerEvents.h"
@@ -50,11 +51,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    void VisitRefs(RefVisitor& v) override { v(mTargetGraphic); }
+
+    KWO_SCENE_FIELDS(Selectable, Component, mInteractable, mColors, mTargetGraphic)
 
 protected:
     Selectable() = default;
-    Selectable(const Selectable& other);
     // Brings the tint in line with the state; `instant` skips the fade.
     void ApplyState(bool instant);
     virtual void OnInteractableChanged() { }

@@ -6,27 +6,6 @@
 
 namespace kwo::platform {
 
-Toggle::Toggle(const Toggle& other)
-    : Behaviour<Toggle, Selectable>(other)
-    , IPointerClickHandler(other)
-    , ISubmitHandler(other)
-    , mIsOn(other.mIsOn)
-    , mGraphic(other.mGraphic)
-    , mTrack(other.mTrack)
-    , mKnob(other.mKnob)
-    , mOnColor(other.mOnColor)
-    , mOffColor(other.mOffColor)
-{
-}
-
-void Toggle::VisitRefs(RefVisitor& v)
-{
-    Selectable::VisitRefs(v);
-    v(mGraphic);
-    v(mTrack);
-    v(mKnob);
-}
-
 void Toggle::SetGraphic(Graphic* g)
 {
     mGraphic = Ref<Component>(g);

@@ -15,7 +15,6 @@ namespace kwo::platform {
 class Toggle : public Behaviour<Toggle, Selectable>, public IPointerClickHandler, public ISubmitHandler {
 public:
     Toggle() = default;
-    Toggle(const Toggle& other);
 
     bool IsOn() const { return mIsOn; }
     void SetIsOn(bool on);
@@ -28,7 +27,7 @@ public:
     void OnPointerClick(PointerEventData& e) override;
     void OnSubmit() override;
     void Start() override { ShowState(); }
-    void VisitRefs(RefVisitor& v) override;
+    KWO_SCENE_FIELDS(Toggle, Selectable, mIsOn, mGraphic, mTrack, mKnob, mOnColor, mOffColor)
 
 private:
     void ShowState();

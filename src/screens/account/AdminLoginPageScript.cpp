@@ -22,14 +22,6 @@ AdminLoginPageScript::AdminLoginPageScript()
 {
 }
 
-AdminLoginPageScript::AdminLoginPageScript(const AdminLoginPageScript& other)
-    : Behaviour(other)
-    , PasswordField(other.PasswordField)
-    , Error(other.Error)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 AdminLoginPageScript::~AdminLoginPageScript()
 {
     if (mCors)
@@ -39,12 +31,6 @@ AdminLoginPageScript::~AdminLoginPageScript()
 void AdminLoginPageScript::RegisterMessages(platform::MessageTable<AdminLoginPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &AdminLoginPageScript::OnPageSwitchAwake);
-}
-
-void AdminLoginPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(PasswordField);
-    v(Error);
 }
 
 void AdminLoginPageScript::Awake()

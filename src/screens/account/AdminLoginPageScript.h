@@ -34,8 +34,6 @@ public:
     inline static const std::string mcPageHeader = "Anmeldung";
 
     AdminLoginPageScript();
-    // A copy (the page clone) takes the scene fields and gets a scheduler of its own.
-    AdminLoginPageScript(const AdminLoginPageScript& other);
     ~AdminLoginPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<AdminLoginPageScript>& t);
@@ -50,7 +48,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(AdminLoginPageScript, platform::Component, PasswordField, Error)
 
 private:
     // The password travels in a shared holder so that it is wiped as soon

@@ -14,24 +14,9 @@ namespace kwo {
 
 using platform::Ref;
 
-AdminPasswordPanelScript::AdminPasswordPanelScript(const AdminPasswordPanelScript& other)
-    : Behaviour(other)
-    , Password(other.Password)
-    , Error(other.Error)
-    , CancelButton(other.CancelButton)
-{
-}
-
 AdminPasswordPanelScript::~AdminPasswordPanelScript()
 {
     DisposeCors();
-}
-
-void AdminPasswordPanelScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(Password);
-    v(Error);
-    v(CancelButton);
 }
 
 void AdminPasswordPanelScript::Awake()

@@ -30,8 +30,6 @@ public:
     static constexpr float mcCheckDelay = 0.3f;
 
     AdminPasswordPanelScript() = default;
-    // A copy takes the scene fields; its scheduler is made when it is shown.
-    AdminPasswordPanelScript(const AdminPasswordPanelScript& other);
     ~AdminPasswordPanelScript() override;
 
     void OnEndEdit(std::string_view text);
@@ -43,7 +41,7 @@ public:
     void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(AdminPasswordPanelScript, platform::Component, Password, Error, CancelButton)
 
 private:
     CorRunner OnEndEditCoR(std::shared_ptr<platform::SecretString> text);

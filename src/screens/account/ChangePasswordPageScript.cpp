@@ -25,18 +25,6 @@ ChangePasswordPageScript::ChangePasswordPageScript()
 {
 }
 
-ChangePasswordPageScript::ChangePasswordPageScript(const ChangePasswordPageScript& other)
-    : Behaviour(other)
-    , TypeOfPassword(other.TypeOfPassword)
-    , NewPassword(other.NewPassword)
-    , RepeatPassword(other.RepeatPassword)
-    , Error(other.Error)
-    , ApplyButton(other.ApplyButton)
-    , CancelButton(other.CancelButton)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 ChangePasswordPageScript::~ChangePasswordPageScript()
 {
     if (mCors)
@@ -46,15 +34,6 @@ ChangePasswordPageScript::~ChangePasswordPageScript()
 void ChangePasswordPageScript::RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &ChangePasswordPageScript::OnPageSwitchAwake);
-}
-
-void ChangePasswordPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(NewPassword);
-    v(RepeatPassword);
-    v(Error);
-    v(ApplyButton);
-    v(CancelButton);
 }
 
 void ChangePasswordPageScript::Awake()

@@ -47,7 +47,6 @@ public:
     inline static const std::string& mcPleaseWait = login_texts::mcPleaseWait;
 
     ChangePasswordPageScript();
-    ChangePasswordPageScript(const ChangePasswordPageScript& other);
     ~ChangePasswordPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t);
@@ -64,7 +63,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(ChangePasswordPageScript, platform::Component, TypeOfPassword, NewPassword, RepeatPassword, Error, ApplyButton, CancelButton)
 
 private:
     CorRunner PasswordCheckCoR();

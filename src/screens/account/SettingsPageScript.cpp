@@ -25,48 +25,9 @@ void SwitchTo(const SettingsPageScript::ObjRef& page)
 
 } // namespace
 
-SettingsPageScript::SettingsPageScript(const SettingsPageScript& other)
-    : Behaviour(other)
-    , EditDeviceListPage(other.EditDeviceListPage)
-    , SendDeviceListPage(other.SendDeviceListPage)
-    , ReceiveDeviceListPage(other.ReceiveDeviceListPage)
-    , BTSendDevicePage(other.BTSendDevicePage)
-    , UserPasswordPage(other.UserPasswordPage)
-    , AdminPasswordPage(other.AdminPasswordPage)
-    , SimplifiedLoginPage(other.SimplifiedLoginPage)
-    , EditDevicesButton(other.EditDevicesButton)
-    , SendDevicesButton(other.SendDevicesButton)
-    , ReceiveDevicesButton(other.ReceiveDevicesButton)
-    , InitPINDisplayButton(other.InitPINDisplayButton)
-    , UserPasswordButton(other.UserPasswordButton)
-    , AdminPasswordButton(other.AdminPasswordButton)
-    , SimplifiedLoginButton(other.SimplifiedLoginButton)
-    , BackButton(other.BackButton)
-{
-}
-
 void SettingsPageScript::RegisterMessages(platform::MessageTable<SettingsPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &SettingsPageScript::OnPageSwitchAwake);
-}
-
-void SettingsPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(EditDeviceListPage);
-    v(SendDeviceListPage);
-    v(ReceiveDeviceListPage);
-    v(BTSendDevicePage);
-    v(UserPasswordPage);
-    v(AdminPasswordPage);
-    v(SimplifiedLoginPage);
-    v(EditDevicesButton);
-    v(SendDevicesButton);
-    v(ReceiveDevicesButton);
-    v(InitPINDisplayButton);
-    v(UserPasswordButton);
-    v(AdminPasswordButton);
-    v(SimplifiedLoginButton);
-    v(BackButton);
 }
 
 void SettingsPageScript::Bind(const ButtonRef& button, void (SettingsPageScript::*handler)())

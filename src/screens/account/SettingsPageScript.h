@@ -42,7 +42,6 @@ public:
     inline static const std::string mcPageHeader = "Einstellungen";
 
     SettingsPageScript() = default;
-    SettingsPageScript(const SettingsPageScript& other);
 
     static void RegisterMessages(platform::MessageTable<SettingsPageScript>& t);
 
@@ -59,7 +58,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(SettingsPageScript, platform::Component, EditDeviceListPage, SendDeviceListPage, ReceiveDeviceListPage, BTSendDevicePage,
+        UserPasswordPage, AdminPasswordPage, SimplifiedLoginPage, EditDevicesButton, SendDevicesButton,
+        ReceiveDevicesButton, InitPINDisplayButton, UserPasswordButton, AdminPasswordButton, SimplifiedLoginButton,
+        BackButton)
 
 private:
     void Bind(const ButtonRef& button, void (SettingsPageScript::*handler)());

@@ -35,17 +35,6 @@ SimplifiedLoginPageScript::SimplifiedLoginPageScript()
 {
 }
 
-SimplifiedLoginPageScript::SimplifiedLoginPageScript(const SimplifiedLoginPageScript& other)
-    : Behaviour(other)
-    , SimplifiedLoginButton(other.SimplifiedLoginButton)
-    , Password(other.Password)
-    , Error(other.Error)
-    , ApplyButton(other.ApplyButton)
-    , CancelButton(other.CancelButton)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 SimplifiedLoginPageScript::~SimplifiedLoginPageScript()
 {
     if (mCors)
@@ -55,15 +44,6 @@ SimplifiedLoginPageScript::~SimplifiedLoginPageScript()
 void SimplifiedLoginPageScript::RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &SimplifiedLoginPageScript::OnPageSwitchAwake);
-}
-
-void SimplifiedLoginPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(SimplifiedLoginButton);
-    v(Password);
-    v(Error);
-    v(ApplyButton);
-    v(CancelButton);
 }
 
 void SimplifiedLoginPageScript::Awake()

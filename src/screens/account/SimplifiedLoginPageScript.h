@@ -36,7 +36,6 @@ public:
     inline static const std::string mcFailed = "Fehlgeschlagen!";
 
     SimplifiedLoginPageScript();
-    SimplifiedLoginPageScript(const SimplifiedLoginPageScript& other);
     ~SimplifiedLoginPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t);
@@ -50,7 +49,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(SimplifiedLoginPageScript, platform::Component, SimplifiedLoginButton, Password, Error, ApplyButton, CancelButton)
 
 private:
     CorRunner OnApplyButtonCoR();

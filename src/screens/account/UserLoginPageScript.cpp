@@ -20,14 +20,6 @@ UserLoginPageScript::UserLoginPageScript()
 {
 }
 
-UserLoginPageScript::UserLoginPageScript(const UserLoginPageScript& other)
-    : Behaviour(other)
-    , Password(other.Password)
-    , Error(other.Error)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 UserLoginPageScript::~UserLoginPageScript()
 {
     if (mCors)
@@ -37,12 +29,6 @@ UserLoginPageScript::~UserLoginPageScript()
 void UserLoginPageScript::RegisterMessages(platform::MessageTable<UserLoginPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &UserLoginPageScript::OnPageSwitchAwake);
-}
-
-void UserLoginPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(Password);
-    v(Error);
 }
 
 void UserLoginPageScript::Awake()

@@ -30,7 +30,6 @@ public:
     inline static const std::string mcPageHeader = "Anmeldung";
 
     UserLoginPageScript();
-    UserLoginPageScript(const UserLoginPageScript& other);
     ~UserLoginPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<UserLoginPageScript>& t);
@@ -44,7 +43,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(UserLoginPageScript, platform::Component, Password, Error)
 
 private:
     CorRunner LoginCoR(std::shared_ptr<platform::SecretString> passwordString);

@@ -28,24 +28,10 @@ VersionDisplayScript::VersionDisplayScript()
 {
 }
 
-VersionDisplayScript::VersionDisplayScript(const VersionDisplayScript& other)
-    : Behaviour(other)
-    , Version(other.Version)
-    , VisibleButton(other.VisibleButton)
-    , mCors(CoroutineScheduler::Create())
-{
-}
-
 VersionDisplayScript::~VersionDisplayScript()
 {
     if (mCors)
         mCors->Dispose();
-}
-
-void VersionDisplayScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(Version);
-    v(VisibleButton);
 }
 
 void VersionDisplayScript::Awake()

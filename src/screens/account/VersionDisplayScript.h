@@ -23,7 +23,6 @@ public:
     static constexpr float mcVisibleDuration = 20.0f;
 
     VersionDisplayScript();
-    VersionDisplayScript(const VersionDisplayScript& other);
     ~VersionDisplayScript() override;
 
     void OnVisible();
@@ -32,7 +31,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(VersionDisplayScript, platform::Component, Version, VisibleButton)
 
 private:
     CorRunner VisibleCoR();

@@ -10,22 +10,6 @@ namespace kwo {
 
 using platform::Ref;
 
-AListElementScript::AListElementScript(const AListElementScript& other)
-    : Component(other)
-    , DeviceName(other.DeviceName)
-    , PlaceNr(other.PlaceNr)
-    , DeviceButton(other.DeviceButton)
-    , mDevice(other.mDevice)
-{
-}
-
-void AListElementScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(DeviceName);
-    v(PlaceNr);
-    v(DeviceButton);
-}
-
 void AListElementScript::Awake()
 {
     if (!DeviceButton)

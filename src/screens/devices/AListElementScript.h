@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/SceneFields.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
@@ -34,11 +35,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(AListElementScript, platform::Component, DeviceName, PlaceNr, DeviceButton, mDevice)
 
 protected:
     AListElementScript() = default;
-    AListElementScript(const AListElementScript& other);
 
     std::weak_ptr<Device> mDevice;
 

@@ -24,26 +24,9 @@ void SetHeader(const std::string& text)
 
 } // namespace
 
-CodeInfoPageScript::CodeInfoPageScript(const CodeInfoPageScript& other)
-    : Behaviour(other)
-    , DeviceName(other.DeviceName)
-    , PlaceNr(other.PlaceNr)
-    , Code(other.Code)
-    , BackButton(other.BackButton)
-{
-}
-
 void CodeInfoPageScript::RegisterMessages(platform::MessageTable<CodeInfoPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &CodeInfoPageScript::OnPageSwitchAwake);
-}
-
-void CodeInfoPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(DeviceName);
-    v(PlaceNr);
-    v(Code);
-    v(BackButton);
 }
 
 void CodeInfoPageScript::Awake()

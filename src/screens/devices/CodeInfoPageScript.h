@@ -29,7 +29,6 @@ public:
     inline static const std::string mcCodeError = "Fehler!";
 
     CodeInfoPageScript() = default;
-    CodeInfoPageScript(const CodeInfoPageScript& other);
 
     static void RegisterMessages(platform::MessageTable<CodeInfoPageScript>& t);
 
@@ -40,7 +39,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(CodeInfoPageScript, platform::Component, DeviceName, PlaceNr, Code, BackButton)
 
 private:
     std::weak_ptr<Device> mDevice;

@@ -6,12 +6,6 @@
 
 namespace kwo {
 
-void DeviceInfoListElementScript::VisitRefs(platform::RefVisitor& v)
-{
-    AListElementScript::VisitRefs(v);
-    v(CodeInfoPage);
-}
-
 void DeviceInfoListElementScript::OnDeviceButton()
 {
     PageSwitchScript* pss = PageSwitchScript::MainSwitcher();

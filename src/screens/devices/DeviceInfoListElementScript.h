@@ -14,10 +14,9 @@ public:
     platform::Ref<platform::GameObject> CodeInfoPage;
 
     DeviceInfoListElementScript() = default;
-    DeviceInfoListElementScript(const DeviceInfoListElementScript& other) = default;
 
     void OnDeviceButton() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(DeviceInfoListElementScript, AListElementScript, CodeInfoPage)
 };
 
 } // namespace kwo

@@ -16,30 +16,9 @@ namespace kwo {
 
 using platform::Ref;
 
-DeviceInfoListPageScript::DeviceInfoListPageScript(const DeviceInfoListPageScript& other)
-    : Behaviour(other)
-    , AdminPasswordPanel(other.AdminPasswordPanel)
-    , ScrollViewObj(other.ScrollViewObj)
-    , ContentContainer(other.ContentContainer)
-    , DeviceInfoListElement(other.DeviceInfoListElement)
-    , SettingsButton(other.SettingsButton)
-    , LogoutButton(other.LogoutButton)
-{
-}
-
 void DeviceInfoListPageScript::RegisterMessages(platform::MessageTable<DeviceInfoListPageScript>& t)
 {
     t.Add(msg::OnPageSwitchAwake, &DeviceInfoListPageScript::OnPageSwitchAwake);
-}
-
-void DeviceInfoListPageScript::VisitRefs(platform::RefVisitor& v)
-{
-    v(AdminPasswordPanel);
-    v(ScrollViewObj);
-    v(ContentContainer);
-    v(DeviceInfoListElement);
-    v(SettingsButton);
-    v(LogoutButton);
 }
 
 void DeviceInfoListPageScript::Awake()

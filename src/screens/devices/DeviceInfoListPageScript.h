@@ -36,8 +36,6 @@ public:
     inline static const std::string mcPageHeader = "Spielgeräte";
 
     DeviceInfoListPageScript() = default;
-    // A copy takes the scene fields; its rows belong to the original.
-    DeviceInfoListPageScript(const DeviceInfoListPageScript& other);
 
     static void RegisterMessages(platform::MessageTable<DeviceInfoListPageScript>& t);
 
@@ -52,7 +50,8 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    void VisitRefs(platform::RefVisitor& v) override;
+    KWO_SCENE_FIELDS(DeviceInfoListPageScript, platform::Component, AdminPasswordPanel, ScrollViewObj, ContentContainer, DeviceInfoListElement,
+        SettingsButton, LogoutButton)
 
 private:
     void RebuildRows();

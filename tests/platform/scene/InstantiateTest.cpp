@@ -19,12 +19,8 @@ public:
     std::vector<Ref<GameObject>> mRows;
     Ref<Label> seenInAwake;
     void Awake() override { seenInAwake = mError; }
-    void VisitRefs(RefVisitor& v) override
-    {
-        v(mError);
-        v(mOutside);
-        v(mRows);
-    }
+    KWO_SCENE_FIELDS(Page, Component, mError, mOutside, mRows)
+    KWO_STATE_REFS(Page, seenInAwake)
 };
 
 class NotCopyable : public Behaviour<NotCopyable> {
@@ -42,7 +38,7 @@ public:
 class Holder : public Behaviour<Holder> {
 public:
     Ref<Special> mSpecial;
-    void VisitRefs(RefVisitor& v) override { v(mSpecial); }
+    KWO_SCENE_FIELDS(Holder, Component, mSpecial)
 };
 
 struct PageFixture {

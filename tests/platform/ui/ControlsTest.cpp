@@ -29,6 +29,7 @@ public:
     }
     int count = 0;
     Ref<GameObject> last;
+    KWO_STATE_REFS(ButtonListener, last)
 };
 
 class ControlsTest : public UiFixture {
