@@ -330,6 +330,7 @@ TEST(FileCamera, AVideoPlaysItsFramesInOrderAndLoops)
     ASSERT_TRUE(test::WriteVideo(dir.Path() / "clip.avi", frames, 25));
     FileCamera camera(dir.Path() / "clip.avi");
     ASSERT_TRUE(camera.Play());
+    const auto started = std::chrono::steady_clock::now();
     auto which = [](const RgbaImage& f) {
         const uint8_t* p = f.Row(f.mHeight / 2) + f.mWidth / 2 * 4;
         if (p[0] > 128 && p[1] > 128) {
@@ -349,6 +350,10 @@ TEST(FileCamera, AVideoPlaysItsFramesInOrderAndLoops)
     }
     EXPECT_GE(loops, 1) << "the video must start again after its last picture";
     EXPECT_LE(loops, 3);
+    // Played at 25 pictures a second, five changes of picture take at
+    // least 200 ms (a slow machine only makes it longer); a decoder that
+    // ran free would be through in a few milliseconds.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 150ms);
 }
 
 TEST(FileCamera, SourcesThatCannotBeFilmedRefuseToPlayWithOneLogLine)
