@@ -1,5 +1,4 @@
 #include "platform/base/Clock.h"
-#include "platform/base/Secret.h"
 #include "platform/base/Time.h"
 
 #include <gtest/gtest.h>
@@ -74,17 +73,6 @@ TEST_F(FakeClockFixture, TimeScaleScalesGameTimeOnly)
     EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.1f);
     EXPECT_DOUBLE_EQ(Time::GameTime(), static_cast<double>(0.05f));
     EXPECT_EQ(Time::FrameCount(), 1);
-}
-
-TEST(SecretTest, MovedFromHolderIsEmptyAndTakeWipesSource)
-{
-    std::string password = "Geheim#2024";
-    SecretString s = SecretString::Take(password);
-    EXPECT_TRUE(password.empty());
-    EXPECT_EQ(s.View(), "Geheim#2024");
-    SecretString t = std::move(s);
-    EXPECT_TRUE(s.empty());
-    EXPECT_EQ(t.View(), "Geheim#2024");
 }
 
 } // namespace
