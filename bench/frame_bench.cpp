@@ -1,10 +1,14 @@
-// Cost of one full 1080 x 1920 headless frame of the demo page (update,
-// layout, drawing every control in software) against the least a frame can
-// cost: clearing the frame buffer and copying it out once, measured in the
-// same run on the same renderer. Labels are rasterised once while warming
-// up; a frame that rasterises them again would show here.
+// Cost of one whole 1080 x 1920 headless frame (update, layout, drawing in
+// software) against the least a frame can cost: filling a frame buffer of
+// that size with memset and copying it out once with memcpy, measured in
+// the same run. Two pages: the demo page of the controls, and the real
+// main scene's device list with 1,000 devices (logged in). Labels are
+// rasterised while warming up; a frame that rasterises them again would
+// show here. Goal for both: at most 4x.
 //
 //   frame_bench [--smoke]
+#include "ListScene.h"
+
 #include "platform/base/Clock.h"
 #include "ui/DemoPage.h"
 #include "platform/render/Renderer2D.h"
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace kwo::platform;
@@ -42,24 +47,43 @@ template <class F> std::vector<double> Time(int runs, F&& f)
     return ms;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The reference: a frame buffer filled and copied out, nothing else.
+double MemsetMemcpyMs(int runs, int width, int height)
 {
-    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
-    const int runs = smoke ? 5 : 60;
-    static constexpr int kW = 1080, kH = 1920;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    std::vector<uint8_t> frame(bytes, 1), out(bytes, 2);
+    const auto ms = Time(runs, [&] {
+        std::memset(frame.data(), 0xF4, bytes);
+        std::memcpy(out.data(), frame.data(), bytes);
+        // Keeps the compiler from dropping the work.
+        asm volatile("" : : "r"(out.data()) : "memory");
+    });
+    return MedianMs(ms);
+}
 
-    auto renderer = Renderer2D::CreateOffscreen(kW, kH);
-    if (!renderer) {
-        std::fprintf(stderr, "no off-screen renderer\n");
-        return 1;
-    }
+struct PageCost {
+    double frame, layout, draw;
+    uint64_t rasterised;
+};
+
+void Print(const char* page, const PageCost& c)
+{
+    std::printf("%-40s %10.3f\n", page, c.frame);
+    std::printf("%-40s %10.3f\n", "  of which layout pass", c.layout);
+    std::printf("%-40s %10.3f\n", "  of which layout + drawing", c.draw);
+    std::printf("%-40s %10llu\n", "  labels rasterised while measuring", static_cast<unsigned long long>(c.rasterised));
+}
+
+PageCost DemoPage(int runs, int width, int height)
+{
+    auto renderer = Renderer2D::CreateOffscreen(width, height);
+    if (!renderer)
+        throw std::runtime_error("no off-screen renderer");
     Application app;
     UiRuntime ui(
         app,
-        [] {
-            return std::pair{kW, kH};
+        [width, height] {
+            return std::pair{width, height};
         },
         renderer.get());
     {
@@ -69,31 +93,54 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < 10; ++i)
         app.Step(1.f / 60.f);
-
+    PageCost c{};
     const uint64_t rasterBefore = renderer->Stats().textRasterized;
-    const auto frame = Time(runs, [&] { app.Step(1.f / 60.f); });
-    const uint64_t rasterDuring = renderer->Stats().textRasterized - rasterBefore;
-
-    const auto layoutOnly = Time(runs, [&] { FrameRenderer::Layout(app.GetScene(), kW, kH); });
-    const auto drawOnly = Time(runs, [&] {
+    c.frame = MedianMs(Time(runs, [&] { app.Step(1.f / 60.f); }));
+    c.rasterised = renderer->Stats().textRasterized - rasterBefore;
+    c.layout = MedianMs(Time(runs, [&] { FrameRenderer::Layout(app.GetScene(), width, height); }));
+    c.draw = MedianMs(Time(runs, [&] {
         FrameRenderer::Render(app.GetScene(), *renderer, Color::White());
         renderer->EndFrame();
-    });
-    std::vector<uint32_t> copy;
-    const auto reference = Time(runs, [&] {
-        renderer->BeginFrame(Color(0.96f, 0.96f, 0.97f));
-        renderer->CopyFrameTo(copy);
-        renderer->EndFrame();
-    });
+    }));
+    return c;
+}
 
-    const double f = MedianMs(frame), r = MedianMs(reference);
-    std::printf("%-34s %10s\n", "measure (median of runs)", "ms");
-    std::printf("%-34s %10.3f\n", "demo page frame 1080x1920", f);
-    std::printf("%-34s %10.3f\n", "  of which layout pass", MedianMs(layoutOnly));
-    std::printf("%-34s %10.3f\n", "  of which layout + drawing", MedianMs(drawOnly));
-    std::printf("%-34s %10.3f\n", "clear + copy of the frame buffer", r);
-    std::printf(
-        "%-34s %10llu\n", "labels rasterised while measuring", static_cast<unsigned long long>(rasterDuring));
-    std::printf("RATIO frame_vs_clear_copy %.3f 4\n", r > 0.0 ? f / r : 0.0);
+PageCost DeviceListPage(int runs, int devices, int width, int height)
+{
+    kwo::bench::ListScene s(devices, width, height);
+    s.Step(10);
+    Renderer2D& renderer = s.Renderer();
+    Scene& scene = s.H().GetScene();
+    PageCost c{};
+    const uint64_t rasterBefore = renderer.Stats().textRasterized;
+    c.frame = MedianMs(Time(runs, [&] { s.Step(); }));
+    c.rasterised = renderer.Stats().textRasterized - rasterBefore;
+    c.layout = MedianMs(Time(runs, [&] { FrameRenderer::Layout(scene, width, height); }));
+    c.draw = MedianMs(Time(runs, [&] {
+        FrameRenderer::Render(scene, renderer, Color::White());
+        renderer.EndFrame();
+    }));
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool smoke = argc > 1 && std::strcmp(argv[1], "--smoke") == 0;
+    const int runs = smoke ? 5 : 60;
+    static constexpr int kW = 1080, kH = 1920;
+    static constexpr int kDevices = 1000;
+
+    const PageCost demo = DemoPage(runs, kW, kH);
+    const PageCost list = DeviceListPage(runs, kDevices, kW, kH);
+    const double r = MemsetMemcpyMs(runs, kW, kH);
+
+    std::printf("%-40s %10s\n", "measure (median of runs)", "ms");
+    Print("demo page frame 1080x1920", demo);
+    Print("device list (1,000 devices) frame", list);
+    std::printf("%-40s %10.3f\n", "memset + memcpy of the frame buffer", r);
+    std::printf("RATIO frame_vs_memset_memcpy_demo_page %.3f 4\n", r > 0.0 ? demo.frame / r : 0.0);
+    std::printf("RATIO frame_vs_memset_memcpy_device_list_1000 %.3f 4\n", r > 0.0 ? list.frame / r : 0.0);
     return 0;
 }

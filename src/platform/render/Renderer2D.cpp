@@ -18,6 +18,13 @@ namespace {
 // long enough that a page switched away and back within seconds keeps them.
 constexpr uint64_t kTextKeepFrames = 600;
 
+// (v + 127) / 255 for v up to 255 * 255, without a division.
+inline uint32_t Div255(uint32_t v)
+{
+    const uint32_t t = v + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
 SDL_Color ToSdl(const Color& c)
 {
     const Color32 q = Color32::From(c);
@@ -485,18 +492,17 @@ void Renderer2D::BlendCoverage(const CachedText& t, int x0, int y0, const Color&
         const uint8_t* cov = &t.coverage[static_cast<size_t>(y - y0) * t.width - x0];
         auto* dst
             = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
+        // Branch-free, so the compiler can blend many pixels at once;
+        // Div255 rounds exactly as (v + 127) / 255 over the whole range.
         for (int x = xBegin; x < xEnd; ++x) {
-            uint32_t a = cov[x];
-            if (!a)
-                continue;
-            a = alpha == 255 ? a : (a * alpha + 127) / 255;
+            const uint32_t a = alpha == 255 ? cov[x] : Div255(cov[x] * alpha);
             const uint32_t d = dst[x];
-            const uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
             const uint32_t inv = 255 - a;
-            const uint32_t r = (k.r * a + dr * inv + 127) / 255;
-            const uint32_t g = (k.g * a + dg * inv + 127) / 255;
-            const uint32_t b = (k.b * a + db * inv + 127) / 255;
-            dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            const uint32_t r = Div255(k.r * a + ((d >> 16) & 0xFF) * inv);
+            const uint32_t g = Div255(k.g * a + ((d >> 8) & 0xFF) * inv);
+            const uint32_t b = Div255(k.b * a + (d & 0xFF) * inv);
+            // Uncovered pixels keep what they had, alpha included.
+            dst[x] = a ? 0xFF000000u | (r << 16) | (g << 8) | b : d;
         }
     }
 }

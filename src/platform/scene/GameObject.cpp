@@ -6,14 +6,30 @@
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kwo::platform {
 
+namespace {
+// Object names are few and repeat (every copy of a template has its name);
+// each distinct one is stored once and never freed. Main thread only.
+const std::string* Intern(std::string name)
+{
+    static std::unordered_set<std::string> names;
+    return &*names.insert(std::move(name)).first;
+}
+} // namespace
+
 GameObject::GameObject(Scene& scene, std::string name)
-    : Object(std::move(name))
+    : mName(Intern(std::move(name)))
     , mScene(&scene)
     , mTransform(*this)
 {
+}
+
+void GameObject::SetName(std::string name)
+{
+    mName = Intern(std::move(name));
 }
 
 GameObject::~GameObject()
@@ -226,6 +242,7 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
     dst.mTransform.mLocalRotation = src.mTransform.mLocalRotation;
     dst.mTransform.mLocalScale = src.mTransform.mLocalScale;
     dst.mTransform.Touch();
+    dst.mComponents.reserve(src.mComponents.size());
     if (parentCopy)
         dst.mTransform.SetParent(&parentCopy->mTransform, false);
     for (const auto& c : src.mComponents) {

@@ -37,6 +37,9 @@ public:
     static Ref<GameObject> Create(std::string name, Ref<GameObject> parent = {});
     ~GameObject() override;
 
+    const std::string& Name() const override { return *mName; }
+    void SetName(std::string name) override;
+
     Transform& GetTransform() { return mTransform; }
     const Transform& GetTransform() const { return mTransform; }
     Scene& GetScene() const { return *mScene; }
@@ -150,6 +153,8 @@ private:
         return true;
     }
 
+    // Interned: the thousands of rows of a list share one copy of their name.
+    const std::string* mName;
     Scene* mScene;
     Transform mTransform;
     std::vector<std::unique_ptr<Component>> mComponents;

@@ -22,17 +22,24 @@ Table& T()
 }
 } // namespace
 
-Object::Object(std::string name)
-    : mName(std::move(name))
+Object::Object()
 {
     mInstanceId = T().nextInstanceId++;
     ObjectDB::Register(*this, mSlot, mGeneration);
 }
 
-Object::Object(const Object& other)
-    : Object(other.mName)
+Object::Object(const Object&)
+    : Object()
 {
 }
+
+const std::string& Object::Name() const
+{
+    static const std::string none;
+    return none;
+}
+
+void Object::SetName(std::string) { }
 
 Object::~Object()
 {

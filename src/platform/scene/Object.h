@@ -17,8 +17,11 @@ public:
     virtual ~Object();
     Object& operator=(const Object&) = delete;
 
-    const std::string& Name() const { return mName; }
-    void SetName(std::string name) { mName = std::move(name); }
+    // Scene objects carry a name; a component has none of its own (the
+    // empty name, and setting one is ignored), which keeps the thousands
+    // of components of a long list a string smaller each.
+    virtual const std::string& Name() const;
+    virtual void SetName(std::string name);
     int InstanceId() const { return mInstanceId; }
 
     // The handle parts; a Ref to this object is {Slot(), Generation()}.
@@ -29,7 +32,7 @@ public:
     bool IsAlive() const { return mSlot != 0; }
 
 protected:
-    explicit Object(std::string name = {});
+    Object();
     Object(const Object& other);
 
 private:
@@ -37,7 +40,6 @@ private:
     // Takes the object out of the ObjectDB: every handle now reads as none.
     void Invalidate();
 
-    std::string mName;
     int mInstanceId = 0;
     uint32_t mSlot = 0;
     uint32_t mGeneration = 0;

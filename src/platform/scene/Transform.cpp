@@ -54,12 +54,17 @@ void Transform::SetLocalScale(Vector3 s)
 
 Matrix4x4 Transform::LocalToWorldMatrix() const
 {
-    if (mWorldEpoch == gEpoch)
-        return mWorld;
+    if (mWorldCache && mWorldCache->epoch == gEpoch)
+        return mWorldCache->world;
     const Matrix4x4 local = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-    mWorld = mParent ? mParent->LocalToWorldMatrix() * local : local;
-    mWorldEpoch = gEpoch;
-    return mWorld;
+    const Matrix4x4 world = mParent ? mParent->LocalToWorldMatrix() * local : local;
+    if (mChildren.empty())
+        return world;
+    if (!mWorldCache)
+        mWorldCache = std::make_unique<WorldCache>();
+    mWorldCache->world = world;
+    mWorldCache->epoch = gEpoch;
+    return world;
 }
 
 Vector3 Transform::Position() const

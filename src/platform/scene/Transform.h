@@ -9,6 +9,7 @@
 #include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -97,9 +98,14 @@ private:
     uint64_t mChangeCount = 0;
     // World matrix as of a transform epoch (any change anywhere moves the
     // epoch on), so repeated reads between changes — drawing, hit tests —
-    // do not multiply the whole parent chain each time.
-    mutable Matrix4x4 mWorld;
-    mutable uint64_t mWorldEpoch = 0;
+    // do not multiply the whole parent chain each time. Kept only by
+    // transforms with children (the chain above a leaf is what repeats),
+    // so the labels of a long list do not each carry one.
+    struct WorldCache {
+        Matrix4x4 world;
+        uint64_t epoch = 0;
+    };
+    mutable std::unique_ptr<WorldCache> mWorldCache;
     bool mLayoutDirty = false;
     void Touch();
 };

@@ -6,6 +6,24 @@
 
 namespace kwo::platform {
 
+namespace {
+const std::shared_ptr<const ColorBlock>& DefaultColors()
+{
+    static const auto colors = std::make_shared<const ColorBlock>();
+    return colors;
+}
+} // namespace
+
+Selectable::Selectable()
+    : mColors(DefaultColors())
+{
+}
+
+void Selectable::SetColors(const ColorBlock& c)
+{
+    mColors = std::make_shared<const ColorBlock>(c);
+}
+
 void Selectable::Awake()
 {
     if (!mTargetGraphic)
@@ -143,24 +161,24 @@ void Selectable::ApplyState(bool instant)
     Graphic* g = TargetGraphic();
     if (!g)
         return;
-    Color c = mColors.normalColor;
+    Color c = mColors->normalColor;
     switch (s) {
     case SelectionState::Normal:
         break;
     case SelectionState::Highlighted:
-        c = mColors.highlightedColor;
+        c = mColors->highlightedColor;
         break;
     case SelectionState::Pressed:
-        c = mColors.pressedColor;
+        c = mColors->pressedColor;
         break;
     case SelectionState::Selected:
-        c = mColors.selectedColor;
+        c = mColors->selectedColor;
         break;
     case SelectionState::Disabled:
-        c = mColors.disabledColor;
+        c = mColors->disabledColor;
         break;
     }
-    g->CrossFadeColor(c * mColors.colorMultiplier, instant ? 0.f : mColors.fadeDuration);
+    g->CrossFadeColor(c * mColors->colorMultiplier, instant ? 0.f : mColors->fadeDuration);
     mShown = s;
     mShownValid = true;
 }

@@ -11,6 +11,8 @@
 #include "platform/ui/Forward.h"
 #include "platform/ui/PointerEvents.h"
 
+#include <memory>
+
 namespace kwo::platform {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
@@ -26,8 +28,8 @@ public:
     void SetInteractable(bool v);
     // Interactable, enabled and on an active object.
     bool IsInteractable() const;
-    const ColorBlock& Colors() const { return mColors; }
-    void SetColors(const ColorBlock& c) { mColors = c; }
+    const ColorBlock& Colors() const { return *mColors; }
+    void SetColors(const ColorBlock& c);
     Graphic* TargetGraphic() const;
     void SetTargetGraphic(Graphic* g);
 
@@ -55,7 +57,7 @@ public:
     KWO_SCENE_FIELDS(Selectable, Component, mInteractable, mColors, mTargetGraphic)
 
 protected:
-    Selectable() = default;
+    Selectable();
     // Brings the tint in line with the state; `instant` skips the fade.
     void ApplyState(bool instant);
     virtual void OnInteractableChanged() { }
@@ -64,7 +66,8 @@ protected:
 
 private:
     bool mInteractable = true;
-    ColorBlock mColors;
+    // Shared by copies: the rows of a list have one colour set between them.
+    std::shared_ptr<const ColorBlock> mColors;
     Ref<Component> mTargetGraphic;
     bool mHovered = false;
     bool mPressed = false;

@@ -23,9 +23,17 @@ namespace kwo::platform {
 
 class Connection {
 public:
+    // What a signal hands out: its shared state, weakly, the listener's id
+    // and how to take that id out of the state. No function object is
+    // allocated, so the thousand rows of a list carry their connections
+    // for little.
+    using Remove = void (*)(void* state, uint64_t id);
+
     Connection() = default;
-    explicit Connection(std::function<void()> disconnect)
-        : mDisconnect(std::move(disconnect))
+    Connection(std::weak_ptr<void> state, uint64_t id, Remove remove)
+        : mState(std::move(state))
+        , mId(id)
+        , mRemove(remove)
     {
     }
     ~Connection() { Disconnect(); }
@@ -37,29 +45,43 @@ public:
         return *this;
     }
     Connection(Connection&& other) noexcept
-        : mDisconnect(std::exchange(other.mDisconnect, nullptr))
+        : mState(std::move(other.mState))
+        , mId(other.mId)
+        , mRemove(std::exchange(other.mRemove, nullptr))
     {
     }
     Connection& operator=(Connection&& other) noexcept
     {
         if (this != &other) {
             Disconnect();
-            mDisconnect = std::exchange(other.mDisconnect, nullptr);
+            mState = std::move(other.mState);
+            mId = other.mId;
+            mRemove = std::exchange(other.mRemove, nullptr);
         }
         return *this;
     }
 
     void Disconnect()
     {
-        if (auto d = std::exchange(mDisconnect, nullptr))
-            d();
+        const Remove remove = std::exchange(mRemove, nullptr);
+        if (!remove)
+            return;
+        if (auto state = mState.lock())
+            remove(state.get(), mId);
+        mState.reset();
     }
-    bool Connected() const { return static_cast<bool>(mDisconnect); }
+    bool Connected() const { return mRemove != nullptr; }
     // Keeps the listener for the life of the signal.
-    void Release() { mDisconnect = nullptr; }
+    void Release()
+    {
+        mRemove = nullptr;
+        mState.reset();
+    }
 
 private:
-    std::function<void()> mDisconnect;
+    std::weak_ptr<void> mState;
+    uint64_t mId = 0;
+    Remove mRemove = nullptr;
 };
 
 template <class... Args> class Signal {
@@ -81,11 +103,8 @@ public:
         auto& s = State();
         const uint64_t id = ++s.nextId;
         s.slots.push_back({id, std::move(fn)});
-        std::weak_ptr<Shared> weak = mState;
-        return Connection([weak, id] {
-            if (auto st = weak.lock())
-                st->Remove(id);
-        });
+        return Connection(std::weak_ptr<void>(mState), id,
+            [](void* state, uint64_t slot) { static_cast<Shared*>(state)->Remove(slot); });
     }
 
     void Emit(Args... args)
