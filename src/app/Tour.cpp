@@ -37,6 +37,7 @@ using ObjRef = platform::Ref<platform::GameObject>;
 // Sample data of the walk only.
 constexpr const char* kAdminPassword = "Rundgang2026";
 constexpr const char* kUserPassword = "3141";
+constexpr const char* kChangedAdminPassword = "Rundgang2027";
 
 struct SampleDevice {
     const char* name;
@@ -81,7 +82,7 @@ public:
             mHarness.Step();
         mHarness.Step(3);
     }
-    void Seconds(double s) { mHarness.StepSeconds(s); }
+    void Seconds(double s, float dt = 1.f / 60.f) { mHarness.StepSeconds(s, dt); }
 
     std::string Page()
     {
@@ -215,18 +216,19 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
     // First run: both password pages, then the (empty) device list.
     if (walk.Expect("ChangeAdminPasswordPage")) {
         walk.Shot("ChangeAdminPasswordPage");
+        // Enter in the first field moves on; Enter in the second applies
+        // once both agree.
         walk.Type("NewPassword", kAdminPassword);
         walk.Type("RepeatPassword", "Rundgang");
         walk.Shot("ChangeAdminPasswordPage-Unterschiedlich");
         walk.Type("RepeatPassword", kAdminPassword);
-        walk.Tap("ApplyButton");
         walk.Settle();
     }
     if (walk.Expect("ChangeUserPasswordPage")) {
-        walk.Type("NewPassword", "12");
+        walk.Type("NewPassword", "12", false);
         walk.Shot("ChangeUserPasswordPage");
-        walk.Type("NewPassword", kUserPassword);
-        walk.Type("RepeatPassword", kUserPassword);
+        walk.Type("NewPassword", kUserPassword, false);
+        walk.Type("RepeatPassword", kUserPassword, false);
         walk.Tap("ApplyButton");
         walk.Settle();
     }
@@ -250,6 +252,9 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
         walk.TapRow(kDevices[2].name);
         if (walk.Page() == "CodeInfoPage") {
             walk.Shot("CodeInfoPage");
+            // Left open past the end of its minute.
+            walk.Seconds(61.0, 0.25f);
+            walk.Shot("CodeInfoPage-Abgelaufen");
             walk.Tap("BackButton");
             walk.Settle();
         }
@@ -276,18 +281,28 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
         walk.Shot("SettingsPage");
         walk.Tap("SimplifiedLoginButton");
         walk.Settle();
+        // The simplified login on, so that the password change below
+        // switches it off and says so.
         if (walk.Expect("SimplifiedLoginPage")) {
             walk.Shot("SimplifiedLoginPage");
-            walk.Tap("CancelButton");
+            walk.Tap("SimplifiedLoginButton");
+            walk.Type("Password", kAdminPassword, false);
+            walk.Tap("ApplyButton");
             walk.Settle();
         }
+    }
+    if (walk.Expect("SettingsPage")) {
         walk.Tap("AdminPasswordButton");
         walk.Settle();
         if (walk.Expect("ChangeAdminPasswordPage")) {
             walk.Shot("ChangeAdminPasswordPage-Einstellungen");
-            walk.Tap("CancelButton");
+            walk.Type("NewPassword", kChangedAdminPassword);
+            walk.Type("RepeatPassword", kChangedAdminPassword);
             walk.Settle();
         }
+    }
+    if (walk.Expect("SettingsPage")) {
+        walk.Shot("SettingsPage-PasswortGeaendert");
         walk.Tap("BackButton");
         walk.Settle();
     }

@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+#include <utility>
+
 namespace kwo {
 
 namespace {
@@ -205,9 +207,16 @@ LoginResultType MainScript::UserLogin(std::string_view passwordString)
     ++mUserPasswordFailedCount;
     if (mUserPasswordFailedCount >= mcMaxLoginFailedCount) {
         mUserPasswordFailedCount = 0;
+        // Set first: the logout brings the administrator login up, which shows it.
+        mLoginNotice = mcUserLoginsUsedUp;
         AdminLogout();
     }
     return LoginResultType::FAILED;
+}
+
+std::string MainScript::TakeLoginNotice()
+{
+    return std::exchange(mLoginNotice, std::string());
 }
 
 void MainScript::UserLogout()

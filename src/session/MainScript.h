@@ -53,6 +53,8 @@ public:
         platform::Ref<platform::Text> errorDialogText);
 
     static constexpr int32_t mcMaxLoginFailedCount = 3;
+    // What the administrator login says after the user passwords ran out.
+    inline static const std::string mcUserLoginsUsedUp = "3 × falsches Benutzer-Passwort – neu anmelden";
     static constexpr float mcAdminLoginWaitDuration = 10.0f;
 
     static bool IsAppLocked() { return msAppLockedFlag; }
@@ -77,6 +79,9 @@ public:
     [[nodiscard]] LoginResultType SettingsLogin(std::string_view passwordString);
     void SettingsLogout();
     void DeleteAllData();
+    // Why the app last fell back to the administrator login on its own
+    // (none when the user logged out); reading it clears it.
+    [[nodiscard]] std::string TakeLoginNotice();
     // Locks the app for the rest of the process behind the error dialog.
     void LockApp(std::string_view text);
     // The start-up decision: administrator login, or the first-run set-up
@@ -111,6 +116,7 @@ private:
     int32_t mAdminPasswordFailedCount = 0;
     int32_t mUserPasswordFailedCount = 0;
     float mAdminLoginWaitTime = 0.0f;
+    std::string mLoginNotice;
     CorsPtr mCors;
     // The start-up decision waiting for a slide to end, if any.
     CorpPtr mInitCor;

@@ -124,7 +124,7 @@ Ref<GameObject> BuildDemoPage()
     Ref<GameObject> pwBox(pw->GetGameObject().Parent());
     auto* check = pwBox->AddComponent<DemoPasswordCheck>();
     check->Field = Ref<InputField>(pw);
-    check->Error = Ref<Text>(pwBox->Find("Error")->GetComponent<Text>());
+    check->Error = Ref<Text>(pwBox->FindDescendant("Error")->GetComponent<Text>());
     InputField* pin = CreateLabelledField(content, "PinField", "PIN", "4 Ziffern", ContentType::Pin);
     pin->SetCharacterLimit(4);
 

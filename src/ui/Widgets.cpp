@@ -1,5 +1,6 @@
 #include "ui/Widgets.h"
 
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/ContentSizeFitter.h"
@@ -213,7 +214,7 @@ InputField* CreateInputField(
 }
 
 InputField* CreateLabelledField(Ref<GameObject> parent, std::string name, std::string_view label,
-    std::string_view placeholder, ContentType type)
+    std::string_view placeholder, ContentType type, int errorLines)
 {
     Ref<GameObject> box = CreateUiObject(std::move(name), parent);
     auto* g = box->AddComponent<VerticalLayoutGroup>();
@@ -221,13 +222,24 @@ InputField* CreateLabelledField(Ref<GameObject> parent, std::string name, std::s
     g->SetChildForceExpandHeight(false);
     CreateLabel(box, "Label", label);
     InputField* f = CreateInputField(box, "Field", placeholder, type);
-    CreateErrorLabel(box, "Error");
+    if (errorLines <= 0) {
+        CreateErrorLabel(box, "Error");
+        return f;
+    }
+    // The room stays when the message goes, so what lies below does not
+    // jump away from under the pointer each time a message shows or hides.
+    Ref<GameObject> room = CreateUiObject("ErrorRoom", box);
+    const int lineHeight = TextLayout::LineHeight(FontWeight::Regular, kLabelSize);
+    room->AddComponent<LayoutElement>()->SetPreferredHeight(static_cast<float>(errorLines * lineHeight));
+    Text* error = CreateErrorLabel(room, "Error");
+    Stretch(*error->Rect());
     return f;
 }
 
-InputField* CreatePasswordField(Ref<GameObject> parent, std::string name, std::string_view label)
+InputField* CreatePasswordField(
+    Ref<GameObject> parent, std::string name, std::string_view label, int errorLines)
 {
-    return CreateLabelledField(parent, std::move(name), label, "Passwort", ContentType::Password);
+    return CreateLabelledField(parent, std::move(name), label, "Passwort", ContentType::Password, errorLines);
 }
 
 Button* CreateListRow(

@@ -70,10 +70,13 @@ Button* CreateSecondaryButton(Ref<GameObject> parent, std::string name, std::str
 InputField* CreateInputField(Ref<GameObject> parent, std::string name, std::string_view placeholder,
     ContentType type = ContentType::Standard);
 // Caption + field + hidden error label stacked in one object `name`, which
-// holds "Label", "Field" and "Error".
+// holds "Label", "Field" and "Error". With errorLines the label sits in an
+// "ErrorRoom" that keeps that many lines free while no message shows.
 InputField* CreateLabelledField(Ref<GameObject> parent, std::string name, std::string_view label,
-    std::string_view placeholder, ContentType type = ContentType::Standard);
-InputField* CreatePasswordField(Ref<GameObject> parent, std::string name, std::string_view label);
+    std::string_view placeholder, ContentType type = ContentType::Standard, int errorLines = 0);
+// A masked field whose messages (a check's outcome, a wait) take up to two lines.
+InputField* CreatePasswordField(
+    Ref<GameObject> parent, std::string name, std::string_view label, int errorLines = 2);
 
 // A 150 px list row button with "PlaceNr" in a fixed column and "DeviceName" beside it.
 Button* CreateListRow(

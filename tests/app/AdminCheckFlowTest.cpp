@@ -199,8 +199,8 @@ TEST(AdminCheckFlowTest, AdministratorPasswordChangeWithoutTheSessionCipherIsRef
         app.Press("AdminPasswordButton");
         app.Settle();
         ASSERT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
-        app.Type("NewPassword", kNewAdmin);
-        app.Type("RepeatPassword", kNewAdmin);
+        app.Type("NewPassword", kNewAdmin, false);
+        app.Type("RepeatPassword", kNewAdmin, false);
         app.Step(2);
         app.Press("ApplyButton");
         // The page's message sits under the repetition.

@@ -104,7 +104,12 @@ TEST(AppFlowTest, ThreeWrongUserPasswordsReturnToTheAdministratorLoginWithoutMas
     EXPECT_EQ(app.CurrentPage(), "AdminLoginPage");
     EXPECT_FALSE(Crypt::IsInitialized());
     EXPECT_FALSE(app.Main().IsAdminLoggedIn());
-    EXPECT_FALSE(app.IsShown("Error")) << "the administrator page starts clean";
+    // It says why in one line, until the user starts typing.
+    EXPECT_TRUE(app.IsShown("Error"));
+    EXPECT_EQ(app.TextOf("Error"), MainScript::mcUserLoginsUsedUp);
+    EXPECT_EQ(app.TextOf("Error").find('\n'), std::string::npos);
+    app.Type("Password", "W", false);
+    EXPECT_FALSE(app.IsShown("Error"));
 }
 
 TEST(AppFlowTest, GoingToTheBackgroundLogsOutUnlessSettingsAreOpenOrASimplifiedPasswordIsStored)

@@ -173,8 +173,9 @@ public:
     void SetPasswordOnPage(std::string_view password)
     {
         const std::string page = CurrentPage();
-        Type("NewPassword", password);
-        Type("RepeatPassword", password);
+        // Enter in the repetition would apply already; this is the way by the button.
+        Type("NewPassword", password, false);
+        Type("RepeatPassword", password, false);
         Step(2);
         Press("ApplyButton");
         ASSERT_TRUE(StepUntil([&] { return CurrentPage() != page; }, 120)) << "apply on " << page;

@@ -27,7 +27,8 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
         for (const char* page :
             {"AdminLoginPage", "UserLoginPage", "ChangeAdminPasswordPage", "ChangeUserPasswordPage",
                 "DeviceInfoListPage", "CodeInfoPage", "SettingsPage", "SimplifiedLoginPage",
-                "AdminPasswordPanel", "AdminLoginPage-Warten", "StartPermissionDialog"}) {
+                "AdminPasswordPanel", "AdminLoginPage-Warten", "StartPermissionDialog", "DeviceInfoListPage-Leer",
+                "CodeInfoPage-Abgelaufen", "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }

@@ -1,6 +1,7 @@
 #include "app/scene/AdminLoginPageBuilder.h"
 
 #include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/AdminLoginPageScript.h"
 #include "session/PageNames.h"
@@ -17,6 +18,7 @@ Ref<GameObject> BuildAdminLoginPage(Ref<GameObject> parent)
     auto* script = login.mPage->AddComponent<AdminLoginPageScript>();
     script->PasswordField = login.mField;
     script->Error = login.mError;
+    script->LoginButton = login.mButton;
     return login.mPage;
 }
 

@@ -21,7 +21,8 @@ Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType typ
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
         admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");
-    platform::InputField* fresh = widgets::CreatePasswordField(body, "NewPassword", "Neues Passwort");
+    // The page's one message sits under the second field; the first keeps no room for one.
+    platform::InputField* fresh = widgets::CreatePasswordField(body, "NewPassword", "Neues Passwort", 0);
     platform::InputField* repeat
         = widgets::CreatePasswordField(body, "RepeatPassword", "Passwort wiederholen");
     // One message for both fields, directly under the second one.

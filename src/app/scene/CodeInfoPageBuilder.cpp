@@ -21,6 +21,8 @@ namespace {
 // The code is read off the screen and typed into the machine: big and bold.
 constexpr int kCodeTextSize = 120;
 constexpr float kCodeHeight = 220.f;
+// Two lines of body text: the longest hint wraps once in portrait.
+constexpr float kCodeHintHeight = 2.f * 56.f;
 
 platform::InputField* ShownField(Ref<GameObject> body, const char* name, const char* label)
 {
@@ -44,6 +46,11 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
     code->SetStyle(platform::FontStyle::Bold);
     code->SetHorizontalOverflow(platform::HorizontalWrapMode::Overflow);
     code->GetGameObject().AddComponent<platform::LayoutElement>()->SetPreferredHeight(kCodeHeight);
+    // How long the code is still good for, or why there is none.
+    platform::Text* hint = widgets::CreateText(
+        body, "CodeHint", "", theme::kBodySize, theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
+    hint->SetHorizontalOverflow(platform::HorizontalWrapMode::Wrap);
+    hint->GetGameObject().AddComponent<platform::LayoutElement>()->SetPreferredHeight(kCodeHintHeight);
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
@@ -53,6 +60,7 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
     script->DeviceName = name;
     script->PlaceNr = place;
     script->Code = code;
+    script->CodeHint = hint;
     script->BackButton = back;
     return page;
 }

@@ -28,6 +28,9 @@ namespace {
 // Tall enough for the title, the field with a two-line message and the button.
 constexpr float kPanelHeight = 820.f;
 
+constexpr const char* kEmptyListHint
+    = "Noch keine Spielgeräte.\nSpielgeräte fügt der Administrator unter „Einstellungen“ hinzu.";
+
 Ref<GameObject> BuildRowTemplate(Ref<GameObject> page, Ref<GameObject> codeInfoPage)
 {
     platform::Button* button = widgets::CreateListRow(page, "DeviceInfoListElement", "", "");
@@ -70,13 +73,14 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
     platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "Administrator-Passwort");
     // Like the login pages: taking the focus off the field ends its edit,
     // which starts the check; the button has no handler of its own.
-    widgets::CreatePrimaryButton(dialog, "LoginButton", "Anmelden");
+    platform::Button* login = widgets::CreatePrimaryButton(dialog, "LoginButton", "Anmelden");
     platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "Abbrechen");
 
     auto* script = panel->AddComponent<AdminPasswordPanelScript>();
     script->Password = field;
     script->Error = page_frame::ErrorLabelOf(Ref<GameObject>(&field->GetGameObject()));
     script->CancelButton = cancel;
+    script->LoginButton = login;
     panel->SetActive(false);
     return panel;
 }
@@ -104,6 +108,12 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
     sizing->RefreshOnEnableFlag = false;
     sizing->RefreshIfScreenSizeChangedFlag = false;
 
+    // Over the (then empty) list: where the devices come from.
+    platform::Text* emptyHint = widgets::CreateBodyText(list, "EmptyHint", kEmptyListHint);
+    emptyHint->SetColor(theme::kTextSecondary);
+    widgets::TopStrip(*emptyHint->Rect(), 3.f * theme::kRowHeight, theme::kMargin, theme::kMargin, theme::kMargin);
+    emptyHint->GetGameObject().SetActive(false);
+
     Ref<GameObject> row = BuildRowTemplate(page, codeInfoPage);
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
@@ -121,6 +131,7 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
     script->DeviceInfoListElement = row;
     script->SettingsButton = settings;
     script->LogoutButton = logout;
+    script->EmptyHint = Ref<GameObject>(&emptyHint->GetGameObject());
     return page;
 }
 

@@ -78,7 +78,7 @@ platform::Text* ErrorLabelOf(Ref<GameObject> fieldObject)
     GameObject* box = fieldObject ? fieldObject->Parent() : nullptr;
     if (!box)
         return nullptr;
-    const Ref<GameObject> error = box->Find("Error");
+    const Ref<GameObject> error = box->FindDescendant("Error");
     return error ? error->GetComponent<platform::Text>() : nullptr;
 }
 
@@ -90,7 +90,7 @@ LoginPage CreateLoginPage(Ref<GameObject> parent, std::string name, const std::s
     Ref<GameObject> body = CreateBody(login.mPage, false);
     widgets::CreateBodyText(body, "Hint", hint);
     login.mField = widgets::CreatePasswordField(body, "Password", placeholder);
-    widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
+    login.mButton = widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
     login.mError = ErrorLabelOf(Ref<GameObject>(&login.mField->GetGameObject()));
     return login;
 }

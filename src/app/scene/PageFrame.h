@@ -43,6 +43,7 @@ struct LoginPage {
     platform::Ref<platform::GameObject> mPage;
     platform::InputField* mField = nullptr;
     platform::Text* mError = nullptr;
+    platform::Button* mButton = nullptr;
 };
 LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name,
                           const std::string& hint, const std::string& placeholder);

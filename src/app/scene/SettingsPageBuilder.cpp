@@ -2,6 +2,8 @@
 
 #include "app/scene/PageFrame.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
@@ -26,6 +28,9 @@ std::string AppVersionText()
 }
 
 namespace {
+
+// Two lines of body text and the card's padding.
+constexpr float kNoticeHeight = 2.f * 56.f + 32.f;
 
 platform::Button* LinkButton(
     Ref<GameObject> body, const Ref<GameObject>& page, const char* name, const char* caption)
@@ -71,6 +76,23 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     platform::Text* versionText = widgets::CreateText(version, "Text", AppVersionText(), theme::kLabelSize,
         theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
     widgets::Stretch(*versionText->Rect());
+
+    // The confirmation of a change made on a page opened from here: a card
+    // just above the buttons, over the free end of the body, so that
+    // nothing moves when it comes or goes.
+    platform::Image* noticeBox = widgets::CreateImage(page, "NoticeBox", theme::kSelectedRow);
+    noticeBox->SetCornerRadius(theme::kCornerRadius);
+    noticeBox->SetRaycastTarget(false);
+    widgets::TopStrip(*noticeBox->Rect(), kNoticeHeight, 0.f, theme::kMargin, theme::kMargin);
+    noticeBox->Rect()->SetAnchors({0.f, 0.f}, {1.f, 0.f});
+    noticeBox->Rect()->SetPivot({0.5f, 0.f});
+    noticeBox->Rect()->SetAnchoredPosition({0.f, page_frame::ButtonBarHeight()});
+    platform::Text* notice = widgets::CreateBodyText(Ref<GameObject>(&noticeBox->GetGameObject()), "Notice", "");
+    notice->SetColor(theme::kText);
+    widgets::Stretch(*notice->Rect(), theme::kFieldPadding, 16.f, theme::kFieldPadding, 16.f);
+    noticeBox->GetGameObject().SetActive(false);
+    script->NoticeBox = Ref<GameObject>(&noticeBox->GetGameObject());
+    script->Notice = notice;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");

@@ -1,6 +1,7 @@
 #include "app/scene/UserLoginPageBuilder.h"
 
 #include "app/scene/PageFrame.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/UserLoginPageScript.h"
 #include "session/PageNames.h"
@@ -17,6 +18,7 @@ Ref<GameObject> BuildUserLoginPage(Ref<GameObject> parent)
     auto* script = login.mPage->AddComponent<UserLoginPageScript>();
     script->Password = login.mField;
     script->Error = login.mError;
+    script->LoginButton = login.mButton;
     return login.mPage;
 }
 

@@ -271,10 +271,15 @@ void InputField::OnSubmit()
 {
     if (!IsInteractable())
         return;
-    if (mFocused)
-        DeactivateInputField(true);
-    else
+    if (!mFocused) {
         ActivateInputField();
+        return;
+    }
+    // The end-edit listener may destroy the field.
+    Ref<Component> self(this);
+    DeactivateInputField(true);
+    if (self)
+        mOnSubmitted.Emit(mText);
 }
 
 void InputField::OnInteractableChanged()

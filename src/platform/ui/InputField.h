@@ -64,6 +64,9 @@ public:
 
     Signal<const std::string&>& OnValueChanged() { return mOnValueChanged; }
     Signal<const std::string&>& OnEndEdit() { return mOnEndEdit; }
+    // After OnEndEdit, when the edit was ended by Enter (not by the focus
+    // moving away): the user asked for the page's action.
+    Signal<const std::string&>& OnSubmitted() { return mOnSubmitted; }
 
     bool IsFocused() const { return mFocused; }
     // Selects the field and starts an edit (nothing when not interactable).
@@ -120,6 +123,7 @@ private:
     Color mSelectionColor = Color::FromHex(0x1F5FAF, 0.3f);
     Signal<const std::string&> mOnValueChanged;
     Signal<const std::string&> mOnEndEdit;
+    Signal<const std::string&> mOnSubmitted;
     bool mFocused = false;
     size_t mCaret = 0;
     size_t mAnchor = 0;

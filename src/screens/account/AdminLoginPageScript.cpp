@@ -62,8 +62,14 @@ void AdminLoginPageScript::OnPageActive(PageSwitchScript&)
         main->SetPageHeader(mcPageHeader);
     Crypt::Dispose();
     message_label::Hide(Error);
+    PasswordCheckTask::SetLocked(PasswordField, LoginButton, false);
+    // Typing goes straight into the field.
     if (PasswordField)
-        PasswordField->SetInteractable(true);
+        PasswordField->ActivateInputField();
+    // Why the app came back here, when it was not the user's own choice.
+    if (auto* main = MainScript::Instance())
+        if (const std::string notice = main->TakeLoginNotice(); !notice.empty())
+            message_label::Show(Error, notice);
 }
 
 void AdminLoginPageScript::OnPageSwitchedActive(PageSwitchScript&)
@@ -109,6 +115,7 @@ CorRunner AdminLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString>
     return PasswordCheckTask::Run(
         { .mBusyName = "LoginCoR",
           .mField = PasswordField,
+          .mButton = LoginButton,
           .mError = Error,
           .mCheck = &MainScript::AdminLogin,
           .mLockoutFlag = true },

@@ -30,6 +30,8 @@ public:
     // ---- set in the scene ----
     platform::Ref<platform::InputField> PasswordField;
     platform::Ref<platform::Text> Error;
+    // Locked together with the field, so it never looks ready while the field is not.
+    platform::Ref<platform::Button> LoginButton;
 
     inline static const std::string mcPageHeader = "Anmeldung";
 
@@ -48,7 +50,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(AdminLoginPageScript, platform::Component, PasswordField, Error)
+    KWO_SCENE_FIELDS(AdminLoginPageScript, platform::Component, PasswordField, Error, LoginButton)
 
 private:
     // The password travels in a shared holder so that it is wiped as soon

@@ -38,8 +38,10 @@ void AdminPasswordPanelScript::OnEnable()
     if (!mCors)
         mCors = CoroutineScheduler::Create();
     message_label::Hide(Error);
+    PasswordCheckTask::SetLocked(Password, LoginButton, false);
+    // Typing goes straight into the field (and no longer to the list behind).
     if (Password)
-        Password->SetInteractable(true);
+        Password->ActivateInputField();
 }
 
 void AdminPasswordPanelScript::OnDisable()
@@ -101,6 +103,7 @@ CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::Secre
     return PasswordCheckTask::Run(
         { .mBusyName = "OnEndEditCoR",
           .mField = Password,
+          .mButton = LoginButton,
           .mError = Error,
           .mCheck = &MainScript::SettingsLogin,
           .mPauseBeforeCheck = mcCheckDelay,

@@ -23,6 +23,8 @@ public:
     // ---- set in the scene ----
     platform::Ref<platform::InputField> Password;
     platform::Ref<platform::Text> Error;
+    // Locked together with the field, so it never looks ready while the field is not.
+    platform::Ref<platform::Button> LoginButton;
     platform::Ref<platform::Button> CancelButton;
 
     // The pause before the check: the keyboard closes and the field shows
@@ -41,7 +43,7 @@ public:
     void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(AdminPasswordPanelScript, platform::Component, Password, Error, CancelButton)
+    KWO_SCENE_FIELDS(AdminPasswordPanelScript, platform::Component, Password, Error, LoginButton, CancelButton)
 
 private:
     CorRunner OnEndEditCoR(std::shared_ptr<platform::SecretString> text);

@@ -8,6 +8,7 @@
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
+#include "screens/account/SettingsPageScript.h"
 #include "store/Password.h"
 #include "store/PasswordListManager.h"
 #include "store/SimplifiedLogin.h"
@@ -45,6 +46,12 @@ void ChangePasswordPageScript::Awake()
     if (RepeatPassword)
         mRepeatChangedConnection = platform::ConnectTo(
             RepeatPassword->OnValueChanged(), self, &ChangePasswordPageScript::OnRepeatPasswordChanged);
+    if (NewPassword)
+        mNewSubmittedConnection = platform::ConnectTo(
+            NewPassword->OnSubmitted(), self, &ChangePasswordPageScript::OnNewPasswordSubmitted);
+    if (RepeatPassword)
+        mRepeatSubmittedConnection = platform::ConnectTo(
+            RepeatPassword->OnSubmitted(), self, &ChangePasswordPageScript::OnRepeatPasswordSubmitted);
     if (ApplyButton)
         mApplyConnection
             = platform::ConnectTo(ApplyButton->OnClick(), self, &ChangePasswordPageScript::OnApplyButton);
@@ -73,6 +80,23 @@ void ChangePasswordPageScript::OnPageActive(PageSwitchScript&)
     const bool exists = passwords && passwords->PasswordExists(TypeOfPassword);
     if (CancelButton)
         CancelButton->GetGameObject().SetActive(exists);
+    // Typing goes straight into the first field.
+    if (NewPassword)
+        NewPassword->ActivateInputField();
+}
+
+void ChangePasswordPageScript::OnNewPasswordSubmitted(std::string_view)
+{
+    if (IsApplicable())
+        OnApplyButton();
+    else if (RepeatPassword)
+        RepeatPassword->ActivateInputField();
+}
+
+void ChangePasswordPageScript::OnRepeatPasswordSubmitted(std::string_view)
+{
+    if (IsApplicable())
+        OnApplyButton();
 }
 
 void ChangePasswordPageScript::OnNewPasswordChanged(std::string_view text)
@@ -127,6 +151,11 @@ std::string ChangePasswordPageScript::RuleDescription() const
     if (TypeOfPassword == PasswordType::USER)
         text += mcUserRefusedExamples;
     return text;
+}
+
+bool ChangePasswordPageScript::IsApplicable() const
+{
+    return PassesRule() && mNewPassword.View() == mRepeatPassword.View() && !mChangePasswordFailedFlag;
 }
 
 bool ChangePasswordPageScript::IsEditing() const
@@ -193,10 +222,30 @@ CorRunner ChangePasswordPageScript::ApplyCoR()
         co_return;
     }
     // The simplified login holds the old administrator password.
+    const bool simplifiedLoginWasOn = TypeOfPassword == PasswordType::ADMIN && SimplifiedLogin::IsPassword();
     if (TypeOfPassword == PasswordType::ADMIN)
         SimplifiedLogin::ResetPassword();
+    AnnounceChange(simplifiedLoginWasOn);
     if (auto* pss = PageSwitchScript::MainSwitcher())
         pss->BackAndRemove();
+}
+
+void ChangePasswordPageScript::AnnounceChange(bool simplifiedLoginWasOn)
+{
+    // In the first-run set-up the way back leads to the next password page,
+    // and nobody is logged in to the settings.
+    auto* main = MainScript::Instance();
+    auto* pss = PageSwitchScript::MainSwitcher();
+    if (!main || !pss || !main->IsLoggedInSettings())
+        return;
+    const platform::Ref<platform::GameObject> clone = pss->GetPageClone(main->SettingsPage);
+    auto* settings = clone ? clone->GetComponent<SettingsPageScript>() : nullptr;
+    if (!settings)
+        return;
+    std::string text = TypeOfPassword == PasswordType::ADMIN ? mcAdminChanged : mcUserChanged;
+    if (simplifiedLoginWasOn)
+        text += "\n" + mcSimplifiedLoginOff;
+    settings->AnnounceOnReturn(std::move(text));
 }
 
 } // namespace kwo

@@ -45,6 +45,10 @@ public:
     inline static const std::string mcMismatch = "Passwörter unterschiedlich!";
     inline static const std::string mcChangeFailed = "Passwortänderung fehlgeschlagen!";
     inline static const std::string& mcPleaseWait = login_texts::mcPleaseWait;
+    // What the settings page says on the way back after a change.
+    inline static const std::string mcAdminChanged = "Administrator-Passwort geändert.";
+    inline static const std::string mcUserChanged = "Benutzer-Passwort geändert.";
+    inline static const std::string mcSimplifiedLoginOff = "Vereinfachte Anmeldung ausgeschaltet.";
 
     ChangePasswordPageScript();
     ~ChangePasswordPageScript() override;
@@ -57,6 +61,10 @@ public:
     void OnRepeatPasswordChanged(std::string_view text);
     void OnApplyButton();
     void OnCancelButton();
+    // Enter in a field: applies when the apply button would; in the first
+    // field otherwise moves on to the repetition.
+    void OnNewPasswordSubmitted(std::string_view text);
+    void OnRepeatPasswordSubmitted(std::string_view text);
 
     bool ChangePasswordFailed() const { return mChangePasswordFailedFlag; }
 
@@ -71,6 +79,10 @@ private:
     bool IsEditing() const;
     void CheckMismatch();
     bool PassesRule() const;
+    // What the validation loop enables the apply button for.
+    bool IsApplicable() const;
+    // Tells the settings page (when the change came from there) what changed.
+    void AnnounceChange(bool simplifiedLoginWasOn);
     std::string RuleDescription() const;
 
     platform::SecretString mNewPassword;
@@ -79,6 +91,8 @@ private:
     CorsPtr mCors;
     platform::Connection mNewChangedConnection;
     platform::Connection mRepeatChangedConnection;
+    platform::Connection mNewSubmittedConnection;
+    platform::Connection mRepeatSubmittedConnection;
     platform::Connection mApplyConnection;
     platform::Connection mCancelConnection;
 };

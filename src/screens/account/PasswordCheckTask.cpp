@@ -2,6 +2,8 @@
 
 #include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/LoginTexts.h"
 #include "screens/account/MessageLabel.h"
@@ -10,21 +12,32 @@
 
 namespace kwo {
 
-namespace {
-
-void SetFieldInteractable(const platform::Ref<platform::InputField>& field, bool interactable)
+void PasswordCheckTask::SetLocked(const platform::Ref<platform::InputField>& field,
+                                  const platform::Ref<platform::Button>& button, bool locked)
 {
     if (field)
-        field->SetInteractable(interactable);
+        field->SetInteractable(!locked);
+    if (button)
+        button->SetInteractable(!locked);
 }
 
-} // namespace
+void PasswordCheckTask::SelectForRetry(const platform::Ref<platform::InputField>& field)
+{
+    if (!field || !field->IsInteractable())
+        return;
+    platform::EventSystem* es = platform::EventSystem::Current();
+    const platform::Ref<platform::GameObject> selected = es ? es->SelectedGameObject() : nullptr;
+    if (selected && selected.Get() != &field->GetGameObject())
+        return;
+    field->ActivateInputField();
+    field->SelectAll();
+}
 
 CorRunner PasswordCheckTask::Run(PasswordCheckTask task, std::shared_ptr<platform::SecretString> password)
 {
     co_yield YIBreakIfBusy(task.mBusyName);
 
-    SetFieldInteractable(task.mField, false);
+    SetLocked(task.mField, task.mButton, true);
     if (task.mPauseBeforeCheck > 0.f)
         co_yield std::make_shared<YIWaitForSecondsRealTime>(task.mPauseBeforeCheck);
 
@@ -38,7 +51,7 @@ CorRunner PasswordCheckTask::Run(PasswordCheckTask task, std::shared_ptr<platfor
 
     if (result == LoginResultType::SUCCEEDED) {
         message_label::Hide(task.mError);
-        SetFieldInteractable(task.mField, true);
+        SetLocked(task.mField, task.mButton, false);
         if (task.mHideOnSuccess)
             task.mHideOnSuccess->SetActive(false);
         co_return;
@@ -52,7 +65,8 @@ CorRunner PasswordCheckTask::Run(PasswordCheckTask task, std::shared_ptr<platfor
             co_yield nullptr;
     }
     message_label::SetText(task.mError, login_texts::mcInvalidPassword);
-    SetFieldInteractable(task.mField, true);
+    SetLocked(task.mField, task.mButton, false);
+    SelectForRetry(task.mField);
 }
 
 } // namespace kwo

@@ -4,7 +4,9 @@
 // key derivation blocks the main thread, so the message must be on screen
 // first), hands the password to the session controller and shows the
 // outcome. Where wrong administrator passwords lock the login for a while,
-// the field stays locked until the wait is over.
+// the field stays locked until the wait is over. After a failure the field
+// takes the keyboard again with the typed text selected, so the next try
+// replaces it instead of adding to it.
 #pragma once
 
 #include "platform/base/Secret.h"
@@ -22,11 +24,22 @@
 namespace kwo {
 
 struct PasswordCheckTask {
+    // Locks or unlocks the field and its button together.
+    static void SetLocked(const platform::Ref<platform::InputField>& field,
+                          const platform::Ref<platform::Button>& button, bool locked);
+    // Gives the field the keyboard with its whole text selected, unless
+    // something else has taken the keyboard meanwhile (another page, after
+    // the check led there).
+    static void SelectForRetry(const platform::Ref<platform::InputField>& field);
+
     using Check = LoginResultType (MainScript::*)(std::string_view);
 
     // The busy mark: a second check started while one runs ends at once.
     std::string mBusyName{};
     platform::Ref<platform::InputField> mField{};
+    // The page's "Anmelden" button, locked whenever the field is, so it
+    // does not look ready while nothing can be typed.
+    platform::Ref<platform::Button> mButton{};
     platform::Ref<platform::Text> mError{};
     Check mCheck = nullptr;
     // A pause (real seconds) between locking the field and the wait message;

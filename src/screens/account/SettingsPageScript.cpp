@@ -1,12 +1,16 @@
 #include "screens/account/SettingsPageScript.h"
 
+#include "screens/account/MessageLabel.h"
 #include "session/MainScript.h"
+#include "platform/base/Time.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "ui/PageSwitchScript.h"
+
+#include <utility>
 
 namespace kwo {
 
@@ -67,6 +71,29 @@ void SettingsPageScript::OnPageActive(PageSwitchScript&)
     platform::Screen::SetSleepTimeout(platform::SleepTimeout::NeverSleep);
     if (auto* main = MainScript::Instance())
         main->SetPageHeader(mcPageHeader);
+    const bool show = !mAnnouncement.empty();
+    if (show) {
+        message_label::SetText(Notice, std::exchange(mAnnouncement, std::string()));
+        mNoticeHideTime = platform::Time::RealtimeSinceStartup() + mcNoticeDuration;
+    }
+    if (NoticeBox)
+        NoticeBox->SetActive(show);
+    SetPassResting(platform::kPassUpdate, !show);
+}
+
+void SettingsPageScript::Update()
+{
+    // Only a shown confirmation has something to wait for.
+    if (NoticeBox && NoticeBox->ActiveSelf() && platform::Time::RealtimeSinceStartup() < mNoticeHideTime)
+        return;
+    if (NoticeBox)
+        NoticeBox->SetActive(false);
+    SetPassResting(platform::kPassUpdate, true);
+}
+
+void SettingsPageScript::AnnounceOnReturn(std::string text)
+{
+    mAnnouncement = std::move(text);
 }
 
 void SettingsPageScript::OnEditDevicesButton()

@@ -38,6 +38,13 @@ public:
     ButtonRef AdminPasswordButton;
     ButtonRef SimplifiedLoginButton;
     ButtonRef BackButton;
+    // A short confirmation of what a page opened from here did: the text,
+    // and the card it shows on.
+    platform::Ref<platform::Text> Notice;
+    ObjRef NoticeBox;
+
+    // How long the confirmation stays, in seconds of real time.
+    static constexpr float mcNoticeDuration = 8.f;
 
     inline static const std::string mcPageHeader = "Einstellungen";
 
@@ -47,6 +54,10 @@ public:
 
     void OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss);
     void OnPageActive(PageSwitchScript& pss);
+    // Shown the next time this page becomes active (the way back from the
+    // page that asks), until mcNoticeDuration has passed or the page
+    // becomes active again.
+    void AnnounceOnReturn(std::string text);
     void OnEditDevicesButton();
     void OnSendDevicesButton();
     void OnReceiveDevicesButton();
@@ -57,16 +68,19 @@ public:
     void OnBackButton();
 
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     KWO_SCENE_FIELDS(SettingsPageScript, platform::Component, EditDeviceListPage, SendDeviceListPage, ReceiveDeviceListPage, BTSendDevicePage,
         UserPasswordPage, AdminPasswordPage, SimplifiedLoginPage, EditDevicesButton, SendDevicesButton,
         ReceiveDevicesButton, InitPINDisplayButton, UserPasswordButton, AdminPasswordButton, SimplifiedLoginButton,
-        BackButton)
+        BackButton, Notice, NoticeBox)
 
 private:
     void Bind(const ButtonRef& button, void (SettingsPageScript::*handler)());
 
     std::vector<platform::Connection> mConnections;
+    std::string mAnnouncement;
+    double mNoticeHideTime = 0.0;
 };
 
 } // namespace kwo

@@ -54,8 +54,10 @@ void UserLoginPageScript::OnPageActive(PageSwitchScript&)
     if (auto* main = MainScript::Instance())
         main->SetPageHeader(mcPageHeader);
     message_label::Hide(Error);
+    PasswordCheckTask::SetLocked(Password, LoginButton, false);
+    // Typing goes straight into the field.
     if (Password)
-        Password->SetInteractable(true);
+        Password->ActivateInputField();
 }
 
 void UserLoginPageScript::OnEndEdit(std::string_view text)
@@ -91,7 +93,8 @@ void UserLoginPageScript::OnDestroy()
 CorRunner UserLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
 {
     return PasswordCheckTask::Run(
-        { .mBusyName = "LoginCoR", .mField = Password, .mError = Error, .mCheck = &MainScript::UserLogin },
+        { .mBusyName = "LoginCoR", .mField = Password, .mButton = LoginButton,
+          .mError = Error, .mCheck = &MainScript::UserLogin },
         std::move(passwordString));
 }
 

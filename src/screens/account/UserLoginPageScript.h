@@ -26,6 +26,8 @@ public:
     // ---- set in the scene ----
     platform::Ref<platform::InputField> Password;
     platform::Ref<platform::Text> Error;
+    // Locked together with the field, so it never looks ready while the field is not.
+    platform::Ref<platform::Button> LoginButton;
 
     inline static const std::string mcPageHeader = "Anmeldung";
 
@@ -43,7 +45,7 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(UserLoginPageScript, platform::Component, Password, Error)
+    KWO_SCENE_FIELDS(UserLoginPageScript, platform::Component, Password, Error, LoginButton)
 
 private:
     CorRunner LoginCoR(std::shared_ptr<platform::SecretString> passwordString);

@@ -62,6 +62,11 @@ void DeviceInfoListPageScript::OnPageActive(PageSwitchScript&)
     // thousands of rows.
     mRebuildPendingFlag = true;
     SetPassResting(platform::kPassUpdate, false);
+    // Known before the rows are: the list itself says whether it is empty.
+    if (EmptyHint) {
+        auto* devices = DeviceListManagerScript::Instance();
+        EmptyHint->SetActive(!devices || devices->GetDeviceList().empty());
+    }
 }
 
 void DeviceInfoListPageScript::Update()

@@ -32,6 +32,8 @@ public:
     ObjRef DeviceInfoListElement;
     platform::Ref<platform::Button> SettingsButton;
     platform::Ref<platform::Button> LogoutButton;
+    // Shown while the list has no devices: where they come from.
+    ObjRef EmptyHint;
 
     inline static const std::string mcPageHeader = "Spielgeräte";
 
@@ -51,7 +53,7 @@ public:
     void Update() override;
     void OnDestroy() override;
     KWO_SCENE_FIELDS(DeviceInfoListPageScript, platform::Component, AdminPasswordPanel, ScrollViewObj, ContentContainer, DeviceInfoListElement,
-        SettingsButton, LogoutButton)
+        SettingsButton, LogoutButton, EmptyHint)
 
 private:
     void RebuildRows();

@@ -83,6 +83,10 @@ TEST_F(ChangePasswordPageTest, ValidationExplainsTheRuleAndTheRepetition)
         ChangePasswordPageScript* page = Page(pageTemplate);
         ASSERT_NE(page, nullptr);
         Fill(*page, c.fresh, c.repeat);
+        // The first field has the keyboard as the page opens; NONE is the
+        // user having left both.
+        if (c.focus == Focus::NONE)
+            page->NewPassword->DeactivateInputField(false);
         if (c.focus == Focus::NEW)
             page->NewPassword->ActivateInputField();
         if (c.focus == Focus::REPEAT)
