@@ -1,5 +1,7 @@
 #include "app/DesktopWindow.h"
 
+#include "platform/device/Screen.h"
+#include "platform/scene/Application.h"
 #include "platform/ui/Canvas.h"
 #include "ui/Theme.h"
 
@@ -25,6 +27,24 @@ void DesktopWindow::ApplyMinimumSize(SDL_Window* window, bool portrait)
         return;
     const Size min = MinimumSize(portrait);
     SDL_SetWindowMinimumSize(window, min.width, min.height);
+}
+
+platform::SdlEventPump::Callbacks DesktopWindow::Callbacks(platform::Application& app, SDL_Window* window)
+{
+    platform::SdlEventPump::Callbacks cb;
+    cb.quit = [&app, window] {
+        // Gone from the screen at once; the store is closed after.
+        if (window)
+            SDL_HideWindow(window);
+        app.Quit();
+    };
+    cb.resized = [](int w, int h) { platform::Screen::SetResolution(w, h); };
+    // Hiding the window on quit is no trip to the background.
+    cb.background = [&app](bool away) {
+        if (!app.QuitRequested())
+            app.Pause(away);
+    };
+    return cb;
 }
 
 } // namespace kwo

@@ -1,5 +1,7 @@
-// The rules of the phone-shaped desktop window: how small it may get, and
-// keeping that limit in step when the phone turns.
+// The rules of the phone-shaped desktop window: what its events do to the
+// app (closing ends it at once; only a window out of sight is an app in the
+// background), how small it may get, and keeping that limit in step when the
+// phone turns.
 //
 // The smallest size is derived from the look, not picked: the window may
 // shrink until the smallest text of any page is drawn kMinTextPixels tall.
@@ -8,7 +10,13 @@
 // shows all of its controls.
 #pragma once
 
+#include "platform/ui/SdlEventPump.h"
+
 struct SDL_Window;
+
+namespace kwo::platform {
+class Application;
+}
 
 namespace kwo {
 
@@ -25,6 +33,10 @@ public:
     static Size MinimumSize(bool portrait);
     // Sets the window's smallest size for the orientation it shows now.
     static void ApplyMinimumSize(SDL_Window* window, bool portrait);
+
+    // The window's quit, resize and background events wired to the app
+    // (the program adds its own keys). The window may be null (tests).
+    static platform::SdlEventPump::Callbacks Callbacks(platform::Application& app, SDL_Window* window);
 };
 
 } // namespace kwo

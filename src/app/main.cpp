@@ -184,19 +184,8 @@ int main(int argc, char** argv)
         std::unique_ptr<SdlEventPump> pump;
         if (renderer->IsWindowed()) {
             SDL_Window* window = renderer->Window();
-            SdlEventPump::Callbacks cb;
             kwo::DesktopWindow::ApplyMinimumSize(window, Screen::IsPortrait());
-            cb.quit = [&app, window] {
-                // Gone from the screen at once; the store is closed after.
-                SDL_HideWindow(window);
-                app.Quit();
-            };
-            cb.resized = [](int w, int h) { Screen::SetResolution(w, h); };
-            // Hiding the window on quit is no trip to the background.
-            cb.background = [&app](bool away) {
-                if (!app.QuitRequested())
-                    app.Pause(away);
-            };
+            SdlEventPump::Callbacks cb = kwo::DesktopWindow::Callbacks(app, window);
             cb.programKey = [window](int key, bool ctrl) {
                 if (key == SDLK_F11 || (ctrl && key == SDLK_r)) {
                     // The phone is turned; the window follows when the app
