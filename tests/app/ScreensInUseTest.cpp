@@ -46,6 +46,15 @@ std::vector<AppHarness::SeedDevice> ManyDevices(int n)
     return out;
 }
 
+// Logged in on a list longer than the screen.
+DeviceInfoListPageScript* LogInToALongList(AppHarness& app)
+{
+    app.Seed(ManyDevices(25));
+    app.Boot();
+    app.LogInFully();
+    return app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
+}
+
 // Keys typed without touching anything first: they go wherever the
 // keyboard is.
 void TypeKeys(AppHarness& app, std::string_view text)
@@ -372,10 +381,7 @@ TEST(ScreensInUseTest, EmptyListSaysWhereDevicesComeFrom)
 TEST(ScreensInUseTest, ListScrollsThreeRowsPerWheelNotchAndTabShowsTheFocusedRow)
 {
     AppHarness app;
-    app.Seed(ManyDevices(25));
-    app.Boot();
-    app.LogInFully();
-    auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
+    DeviceInfoListPageScript* list = LogInToALongList(app);
     platform::ScrollRect* scroll = list->ScrollViewObj.Get();
     auto* canvas = app.Scene().Canvas->GetComponent<platform::Canvas>();
     const auto view = scroll->Viewport()->GetWorldCorners();
@@ -409,10 +415,7 @@ TEST(ScreensInUseTest, ListScrollsThreeRowsPerWheelNotchAndTabShowsTheFocusedRow
 TEST(ScreensInUseTest, SettingsPanelKeepsTabAndEnterFromTheRowsBehindIt)
 {
     AppHarness app;
-    app.Seed(ManyDevices(25));
-    app.Boot();
-    app.LogInFully();
-    auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
+    DeviceInfoListPageScript* list = LogInToALongList(app);
     platform::EventSystem* es = platform::EventSystem::Current();
     const platform::Ref<platform::GameObject> row(&list->Rows()[3]->GetGameObject());
     // The panel is opened while a row has the keyboard.
