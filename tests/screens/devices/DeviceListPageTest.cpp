@@ -199,6 +199,21 @@ TEST_F(DeviceListPageTest, SettingsButtonOnlyShowsThePanelWhichHidesOnReturn)
     EXPECT_FALSE(list->AdminPasswordPanel->ActiveSelf());
 }
 
+TEST_F(DeviceListPageTest, RowsComeInTheFrameAfterTheUserLoginsKeyDerivation)
+{
+    for (int i = 1; i <= 3; ++i)
+        AddDevice("Gerät " + std::to_string(i), std::to_string(i), "ID000" + std::to_string(i));
+    ASSERT_EQ(mScene->Main().AdminLogin(kAdminPassword), LoginResultType::SUCCEEDED);
+    mScene->Settle();
+    ASSERT_EQ(mScene->Main().UserLogin(kUserPassword), LoginResultType::SUCCEEDED);
+    // The login (its key derivation) has opened the page, but the rows are
+    // not built in the same frame.
+    ASSERT_NE(List(), nullptr);
+    EXPECT_TRUE(List()->Rows().empty());
+    mScene->Step(1);
+    EXPECT_EQ(List()->Rows().size(), 3u);
+}
+
 TEST_F(DeviceListPageTest, LogoutButtonReturnsToTheUserLogin)
 {
     ASSERT_EQ(mScene->Main().AdminLogin(kAdminPassword), LoginResultType::SUCCEEDED);

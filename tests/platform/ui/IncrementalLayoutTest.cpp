@@ -1,0 +1,214 @@
+// The layout pass lays out only what was marked as changed. The fault it
+// invites is a change that does not mark what it affects: the screen then
+// shows the old layout. Each case below changes one thing and compares
+// every rectangle with what a pass over the whole (every object marked)
+// gives; a clean tree must not be visited at all, and drawing and hit tests
+// of a long list must skip the rows outside the viewport but not the ones
+// inside it.
+#include "UiFixture.h"
+
+#include "platform/render/Renderer2D.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LayoutController.h"
+#include "platform/ui/LayoutElement.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace kwo::platform::testing {
+namespace {
+
+using namespace widgets;
+
+// Counts the layout passes that reach its object.
+class VisitCounter : public Behaviour<VisitCounter>, public LayoutController {
+public:
+    void LayoutBeforeChildren() override { ++visits; }
+    int visits = 0;
+};
+
+class IncrementalLayoutTest : public UiFixture {
+protected:
+    // A stack with a wrapping label, a sized child, and a nested stack
+    // whose child stretches over it; a second stack to move things into.
+    struct Tree {
+        Ref<GameObject> panel, label, sized, nested, stretched, other;
+    };
+    Tree Build()
+    {
+        Tree t;
+        t.panel = CreateUiObject("Panel", canvas);
+        RectOf(t.panel).SetSizeDelta({800.f, 1200.f});
+        auto* group = t.panel->AddComponent<VerticalLayoutGroup>();
+        group->SetPadding({20, 20, 30, 10});
+        group->SetSpacing(12.f);
+        group->SetChildForceExpandHeight(false);
+        t.label = &CreateText(t.panel, "Label", "Kurz", 44, Color::Black())->GetGameObject();
+        t.sized = CreateUiObject("Sized", t.panel);
+        t.sized->AddComponent<LayoutElement>()->SetPreferredHeight(150.f);
+        t.nested = CreateUiObject("Nested", t.panel);
+        t.nested->AddComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(false);
+        t.nested->AddComponent<LayoutElement>()->SetPreferredHeight(300.f);
+        t.stretched = CreateUiObject("Stretched", t.nested);
+        Stretch(RectOf(t.stretched), 10.f, 10.f, 10.f, 10.f);
+        t.stretched->AddComponent<LayoutElement>()->SetIgnoreLayout(true);
+        t.other = CreateUiObject("Other", canvas);
+        RectOf(t.other).SetSizeDelta({400.f, 900.f});
+        t.other->AddComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(false);
+        Canvas::ForceUpdateCanvases();
+        return t;
+    }
+
+    // Every rectangle under the canvas by path.
+    std::map<std::string, Rect> Rects()
+    {
+        std::map<std::string, Rect> out;
+        std::function<void(GameObject&)> walk = [&](GameObject& go) {
+            if (auto* rt = go.GetComponent<RectTransform>())
+                out[go.Path()] = WorldRect(*rt);
+            for (Transform* child : go.GetTransform().Children())
+                walk(child->GetGameObject());
+        };
+        walk(*canvas);
+        return out;
+    }
+    void MarkEverything()
+    {
+        std::function<void(Transform&)> walk = [&](Transform& t) {
+            t.MarkLayoutDirty();
+            for (Transform* child : t.Children())
+                walk(*child);
+        };
+        walk(canvas->GetTransform());
+    }
+};
+
+TEST_F(IncrementalLayoutTest, EachKindOfChangeLandsWhereAWholePassPutsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> change;
+    };
+    const Case cases[] = {
+        {"longer text wraps", [](Tree& t) {
+             t.label->GetComponent<Text>()->SetText(
+                 "Ein viel längerer Text, der über mehrere Zeilen umbrechen muss, weil er breit ist");
+         }},
+        {"font size", [](Tree& t) { t.label->GetComponent<Text>()->SetFontSize(90); }},
+        {"preferred height", [](Tree& t) { t.sized->GetComponent<LayoutElement>()->SetPreferredHeight(420.f); }},
+        {"child switched off", [](Tree& t) { t.sized->SetActive(false); }},
+        {"layout element disabled", [](Tree& t) { t.nested->GetComponent<LayoutElement>()->SetEnabled(false); }},
+        {"moved to another stack", [](Tree& t) { t.sized->GetTransform().SetParent(&t.other->GetTransform(), false); }},
+        {"sibling order", [](Tree& t) { t.nested->GetTransform().SetAsFirstSibling(); }},
+        {"stack resized", [](Tree& t) { RectOf(t.panel).SetSizeDelta({600.f, 1000.f}); }},
+        {"spacing", [](Tree& t) { t.panel->GetComponent<VerticalLayoutGroup>()->SetSpacing(60.f); }},
+        {"new child", [](Tree& t) {
+             Ref<GameObject> extra = CreateUiObject("Extra", t.nested);
+             extra->AddComponent<LayoutElement>()->SetPreferredHeight(80.f);
+         }},
+        {"child destroyed", [](Tree& t) { DestroyImmediate(t.label); }},
+        {"layout moved by hand", [](Tree& t) { t.sized->GetTransform().SetLocalPosition({5.f, 5.f, 0.f}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t = Build();
+        c.change(t);
+        Canvas::ForceUpdateCanvases();
+        const auto incremental = Rects();
+        MarkEverything();
+        Canvas::ForceUpdateCanvases();
+        EXPECT_EQ(incremental, Rects());
+        DestroyImmediate(t.panel);
+        DestroyImmediate(t.other);
+    }
+}
+
+TEST_F(IncrementalLayoutTest, ScreenSizeChangeReachesStretchedDescendants)
+{
+    Tree t = Build();
+    Stretch(RectOf(t.panel));
+    h.Step(1);
+    const Rect before = WorldRect(RectOf(t.stretched));
+    ASSERT_TRUE(h.Rotate());
+    h.Step(1);
+    const auto incremental = Rects();
+    MarkEverything();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(incremental, Rects());
+    EXPECT_NE(WorldRect(RectOf(t.stretched)).width, before.width);
+}
+
+TEST_F(IncrementalLayoutTest, CleanSubtreeIsNotVisitedAgain)
+{
+    Ref<GameObject> quiet = CreateUiObject("Quiet", canvas);
+    auto* counter = quiet->AddComponent<VisitCounter>();
+    Ref<GameObject> busy = CreateUiObject("Busy", canvas);
+    Text* text = CreateText(busy, "Clock", "0", 44, Color::Black());
+    h.Step(3);
+    const int settled = counter->visits;
+    for (int i = 1; i <= 10; ++i) {
+        text->SetText(std::to_string(i));
+        h.Step(1);
+    }
+    EXPECT_EQ(counter->visits, settled);
+    RectOf(quiet).SetSizeDelta({300.f, 300.f});
+    h.Step(1);
+    EXPECT_EQ(counter->visits, settled + 1);
+}
+
+class ListCullingTest : public UiFixture {
+protected:
+    // 300 rows of 150 px in a 1000 px viewport.
+    ScrollRect* MakeList()
+    {
+        Ref<GameObject> area = CreateUiObject("Area", canvas);
+        RectOf(area).SetSizeDelta({1000.f, 1000.f});
+        ScrollRect* s = CreateScrollView(area, "Scroll");
+        Ref<GameObject> content(&s->Content()->GetGameObject());
+        for (int i = 0; i < 300; ++i)
+            CreateListRow(content, "Row" + std::to_string(i), std::to_string(i), "Gerät " + std::to_string(i));
+        h.Step(2);
+        return s;
+    }
+};
+
+TEST_F(ListCullingTest, OnlyTheRowsInTheViewportAreDrawnAndHit)
+{
+    auto renderer = Renderer2D::CreateOffscreen(Screen::Width(), Screen::Height());
+    ASSERT_TRUE(renderer);
+    ui.SetRenderer(renderer.get());
+    ScrollRect* s = MakeList();
+    h.Step(1);
+    // Seven rows fit the viewport (a part of an eighth); each has two labels.
+    const uint64_t first = renderer->Stats().textRasterized;
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(first, 2u * 8u + 4u) << "labels outside the viewport were rasterised";
+
+    // Far down the list, the rows in view are drawn and take taps; the
+    // ones scrolled away do not.
+    s->SetVerticalNormalizedPosition(0.5f);
+    h.Step(2);
+    int clicked = -1;
+    std::vector<Connection> connections;
+    for (int i = 0; i < 300; ++i)
+        connections.push_back(Get<Button>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(i))
+                                  ->OnClick()
+                                  .Connect([&clicked, i] { clicked = i; }));
+    h.Tap({540.f, 960.f});
+    ASSERT_GE(clicked, 0) << "no row took the tap";
+    const Rect row = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(clicked)));
+    EXPECT_LE(row.y, 960.f);
+    EXPECT_GE(row.YMax(), 960.f);
+    EXPECT_GT(clicked, 100);
+    const auto pixel = renderer->ReadPixel(540, 1920 - static_cast<int>(row.y) - 1);
+    ASSERT_TRUE(pixel);
+    EXPECT_LT(pixel->r, 0xF0) << "the divider of the row in view was not drawn";
+    ui.SetRenderer(nullptr);
+}
+
+} // namespace
+} // namespace kwo::platform::testing
