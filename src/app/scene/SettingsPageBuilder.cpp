@@ -89,6 +89,7 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     noticeBox->Rect()->SetAnchoredPosition({0.f, page_frame::ButtonBarHeight()});
     platform::Text* notice = widgets::CreateBodyText(Ref<GameObject>(&noticeBox->GetGameObject()), "Notice", "");
     notice->SetColor(theme::kText);
+    notice->SetAlignment(platform::TextAnchor::MiddleLeft);
     widgets::Stretch(*notice->Rect(), theme::kFieldPadding, 16.f, theme::kFieldPadding, 16.f);
     noticeBox->GetGameObject().SetActive(false);
     script->NoticeBox = Ref<GameObject>(&noticeBox->GetGameObject());
