@@ -178,6 +178,33 @@ TEST(ScreensInUseTest, TypingAfterAFailedCheckReplacesTheTextAndTheErrorStaysUnt
     }
 }
 
+TEST(ScreensInUseTest, WrongPasswordOnTheSimplifiedLoginPageIsReplacedByTheNextTyping)
+{
+    AppHarness app;
+    app.Seed();
+    app.Boot();
+    app.LogInFully();
+    app.OpenSettings();
+    app.Press("SimplifiedLoginButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
+    app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
+    app.Step(2);
+    app.Type("Password", kWrongAdmin, false);
+    app.Press("ApplyButton");
+    app.Step(4);
+    auto* field = app.Get<InputField>("Password");
+    ASSERT_EQ(app.TextOf("Error"), "Ungültiges Passwort!");
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_EQ(field->SelectionAnchor(), 0u);
+    EXPECT_EQ(field->CaretPosition(), field->GetText().size());
+    TypeKeys(app, kAdminPassword);
+    EXPECT_EQ(field->GetText(), kAdminPassword);
+    app.Press("ApplyButton");
+    ASSERT_TRUE(app.StepUntil([&] { return app.CurrentPage() == "SettingsPage"; }, 60));
+    EXPECT_TRUE(SimplifiedLogin::IsPassword());
+}
+
 TEST(ScreensInUseTest, DuringTheAdministratorWaitTheLoginButtonLooksAndIsLocked)
 {
     for (const LoginPlace& place : {kLoginPlaces[0], kLoginPlaces[2]}) {

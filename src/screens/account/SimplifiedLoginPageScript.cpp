@@ -10,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
 #include "screens/account/MessageLabel.h"
+#include "screens/account/PasswordCheckTask.h"
 #include "store/Password.h"
 #include "store/SimplifiedLogin.h"
 #include "tasks/CoroutineBody.h"
@@ -146,7 +147,8 @@ CorRunner SimplifiedLoginPageScript::OnApplyButtonCoR()
     const platform::SecretString typed(Password ? std::string_view(Password->GetText()) : std::string_view());
     auto* passwords = PasswordListManagerScript::Instance();
     const auto admin = passwords ? passwords->GetPassword(PasswordType::ADMIN) : nullptr;
-    if (!admin || !admin->IsEqual(typed.View()))
+    const bool wrong = !admin || !admin->IsEqual(typed.View());
+    if (wrong)
         message_label::SetText(Error, mcInvalidPassword);
     else if (SimplifiedLogin::SetPassword(typed.View()))
         GoBack();
@@ -154,6 +156,12 @@ CorRunner SimplifiedLoginPageScript::OnApplyButtonCoR()
         message_label::SetText(Error, mcFailed);
 
     SetControlsInteractable(true);
+    if (wrong && Password) {
+        // As on the login pages: the next typing replaces the wrong text.
+        // The field is open again by the page's own rule (toggle on, none stored).
+        Password->SetInteractable(true);
+        PasswordCheckTask::SelectForRetry(Password);
+    }
 }
 
 } // namespace kwo
