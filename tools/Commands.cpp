@@ -1,13 +1,16 @@
 #include "Commands.h"
 
 #include "HexKey.h"
+#include "ImportFile.h"
 #include "LabelImage.h"
 #include "StdinPasswords.h"
 #include "StoreSession.h"
+#include "TerminalText.h"
 #include "ToolError.h"
 #include "UtcArgument.h"
 
 #include "platform/base/Clock.h"
+#include "platform/prefs/Prefs.h"
 #include "store/Crypt.h"
 #include "store/DeviceList.h"
 #include "store/SimplifiedLogin.h"
@@ -16,15 +19,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace kwo::tool {
 
 namespace {
 
-constexpr const char* kWrongPassword = "Ungültiges Passwort!";
+// A label is 77 characters, a key text at most a few dozen: this only keeps
+// an endless line out of memory.
+constexpr size_t kMaxStdinLineLength = 4096;
 
 std::vector<std::string> SplitIds(const std::string& text)
 {
@@ -39,16 +42,7 @@ std::vector<std::string> SplitIds(const std::string& text)
     return ids;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ToolError("Datei nicht lesbar: " + path);
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-DeviceLabel ParseLabelOrFail(const std::string& text)
+DeviceLabel ParseLabelOrFail(std::string_view text)
 {
     auto label = NewDeviceCreator::Parse(text);
     if (!label) {
@@ -70,7 +64,33 @@ std::string LabelOperandOrImage(const ToolArguments& args)
 
 void PrintDevice(std::ostream& out, const Device& device)
 {
-    out << device.PlaceNr() << '\t' << device.DeviceId() << '\t' << device.DeviceName() << '\n';
+    out << EscapeForTerminal(device.PlaceNr()) << '\t' << EscapeForTerminal(device.DeviceId()) << '\t'
+        << EscapeForTerminal(device.DeviceName()) << '\n';
+}
+
+// Whether the store holds a device entry, readable or not: a new
+// administrator password would leave every such record under a key nobody
+// can derive any more.
+bool DeviceDataExists(DeviceListManager& devices)
+{
+    if (!devices.GetDeviceList().empty()) {
+        return true;
+    }
+    const std::string stored = platform::Prefs::GetString(devices.List().mPrefsKey, "");
+    if (stored.empty()) {
+        return false;
+    }
+    const auto document = nlohmann::json::parse(stored, nullptr, false);
+    const auto list = document.is_object() ? document.find("mDeviceList") : document.end();
+    return list == document.end() || !list->is_array() || !list->empty();
+}
+
+void RequireAdminRule(PasswordListManager& passwords, std::string_view password, const char* which)
+{
+    if (!passwords.TestPasswordConditions(PasswordType::ADMIN, password)) {
+        throw ToolError(std::string(which) + " erfüllt die Regel nicht: "
+            + passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
+    }
 }
 
 } // namespace
@@ -78,18 +98,18 @@ void PrintDevice(std::ostream& out, const Device& device)
 void RunInit(const ToolArguments& args, std::ostream& out)
 {
     args.RequireOperands(0, "keine weiteren Argumente");
-    StoreSession session(args.Option("data-dir"));
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     PasswordListManager& passwords = session.Passwords();
     if (passwords.PasswordExists(PasswordType::ADMIN) || passwords.PasswordExists(PasswordType::USER)) {
         throw ToolError("Der Speicher hat schon Passwörter; init ist nur für einen leeren Speicher");
     }
+    if (DeviceDataExists(session.Devices())) {
+        throw ToolError("Der Speicher enthält schon Gerätedaten; init ist nur für einen leeren Speicher");
+    }
     const auto admin = ReadPasswordLine("Administrator-Passwort");
     const auto user = ReadPasswordLine("Benutzer-Passwort");
-    // Both rules first, so a bad user password leaves no half-set store.
-    if (!passwords.TestPasswordConditions(PasswordType::ADMIN, admin.View())) {
-        throw ToolError("Administrator-Passwort erfüllt die Regel nicht: "
-            + passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
-    }
+    // Both rules first, so a bad user password costs no key derivation.
+    RequireAdminRule(passwords, admin.View(), "Administrator-Passwort");
     if (!passwords.TestPasswordConditions(PasswordType::USER, user.View())) {
         throw ToolError("Benutzer-Passwort erfüllt die Regel nicht: "
             + passwords.GetPasswordTypeDescription(PasswordType::USER));
@@ -98,7 +118,6 @@ void RunInit(const ToolArguments& args, std::ostream& out)
         throw ToolError("Administrator-Passwort konnte nicht gesetzt werden");
     }
     if (!passwords.AddPassword(PasswordType::USER, user.View())) {
-        passwords.DeletePasswordList();
         throw ToolError("Benutzer-Passwort konnte nicht gesetzt werden");
     }
     // A new administrator password makes a stored simplified login stale,
@@ -109,13 +128,42 @@ void RunInit(const ToolArguments& args, std::ostream& out)
     out << "Passwörter gesetzt\n";
 }
 
+void RunPasswd(const ToolArguments& args, std::ostream& out)
+{
+    args.RequireOperands(0, "keine weiteren Argumente");
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
+    session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
+    const auto next = ReadPasswordLine("Neues Administrator-Passwort");
+    PasswordListManager& passwords = session.Passwords();
+    RequireAdminRule(passwords, next.View(), "Neues Administrator-Passwort");
+    // Every record is re-encrypted under the new key, then the new entry
+    // replaces the old one; the session's transaction makes that one commit.
+    if (!passwords.AddPassword(PasswordType::ADMIN, next.View())) {
+        throw ToolError("Passwortänderung fehlgeschlagen!");
+    }
+    SimplifiedLogin::ResetPassword();
+    session.StampWatchdog();
+    session.Commit();
+    out << "Administrator-Passwort geändert\n";
+}
+
 void RunAddLabel(const ToolArguments& args, std::ostream& out)
 {
-    const std::string text = LabelOperandOrImage(args);
-    ParseLabelOrFail(text);
-    StoreSession session(args.Option("data-dir"));
+    // A label from a picture or the command line is checked before the
+    // store is touched; one from stdin comes on the line after the password
+    // (and so, with the device key in it, never shows in the process list).
+    std::optional<platform::SecretString> given;
+    if (args.Option("image") || !args.Operands().empty()) {
+        std::string text = LabelOperandOrImage(args);
+        ParseLabelOrFail(text);
+        given.emplace(platform::SecretString::Take(text));
+    }
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
-    auto device = NewDeviceCreator::Create(text);
+    const platform::SecretString text
+        = given ? std::move(*given) : ReadSecretLine("LABEL", kMaxStdinLineLength);
+    ParseLabelOrFail(text.View());
+    auto device = NewDeviceCreator::Create(text.View());
     if (!device) {
         throw ToolError("Gerät konnte nicht angelegt werden");
     }
@@ -128,7 +176,7 @@ void RunAddLabel(const ToolArguments& args, std::ostream& out)
 void RunList(const ToolArguments& args, std::ostream& out)
 {
     args.RequireOperands(0, "keine weiteren Argumente");
-    StoreSession session(args.Option("data-dir"));
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Read);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
     for (const auto& device : session.Devices().GetDeviceList()) {
         PrintDevice(out, *device);
@@ -142,7 +190,7 @@ void RunExport(const ToolArguments& args, std::ostream& out)
     if (const auto option = args.Option("ids")) {
         ids = SplitIds(*option);
     }
-    StoreSession session(args.Option("data-dir"));
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Read);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
     const std::string json = session.Devices().ExportDeviceListToJson(ids);
     if (json.empty()) {
@@ -154,8 +202,9 @@ void RunExport(const ToolArguments& args, std::ostream& out)
 void RunImport(const ToolArguments& args, std::ostream& out)
 {
     args.RequireOperands(1, "genau eine DATEI");
-    const std::string json = ReadFile(args.Operands()[0]);
-    StoreSession session(args.Option("data-dir"));
+    const std::string json = ReadImportFile(args.Operands()[0]);
+    CheckImportFieldBounds(json);
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
     // Checked on a throw-away list first: the receive screen's import saves
     // the list even when nothing arrives, and a damaged file must leave the
@@ -177,13 +226,17 @@ void RunCode(const ToolArguments& args, std::ostream& out)
 {
     args.RequireOperands(0, "nur --id, --key und --utc");
     const auto id = args.Option("id");
-    const auto keyText = args.Option("key");
-    if (!id || !keyText) {
-        throw ToolError("code braucht --id ID und --key HEX");
+    if (!id) {
+        throw ToolError("code braucht --id ID (und den Schlüssel auf der Standardeingabe)");
     }
-    const auto key = ParseHexKey(*keyText);
+    // On stdin the key stays out of the process list; --key is for tests
+    // with published keys.
+    const auto keyOption = args.Option("key");
+    const platform::SecretString keyText
+        = keyOption ? platform::SecretString(*keyOption) : ReadSecretLine("Schlüssel (HEX)", kMaxStdinLineLength);
+    const auto key = ParseHexKey(keyText.View());
     if (!key) {
-        throw ToolError("--key ist kein Schlüssel aus Hex-Ziffernpaaren");
+        throw ToolError("Der Schlüssel besteht nicht aus Hex-Ziffernpaaren");
     }
     if (const auto utc = args.Option("utc")) {
         const auto ticks = ParseUtcArgument(*utc);
@@ -216,26 +269,37 @@ void PrintHelp(std::ostream& out)
 {
     out << R"(kwopin-tool: Einrichten und Prüfen des kwopin-Gerätespeichers.
 
-Passwörter kommen von der Standardeingabe, eines pro Zeile, nie als Argument.
-Exit 0 bei Erfolg, sonst 1 mit einer Zeile auf stderr.
+Passwörter, Labels und Schlüssel kommen von der Standardeingabe, eines pro
+Zeile: Argumente sieht jeder Benutzer des Rechners in der Prozessliste.
+Exit 0 bei Erfolg, sonst 1 mit einer Zeile auf stderr. Ein Befehl hält den
+Datenordner für sich; läuft dort schon kwopin (App oder Tool), endet er mit
+"Der Datenordner wird gerade von kwopin benutzt".
 
   kwopin-tool init [--data-dir D]
       stdin: Administrator-Passwort, Benutzer-Passwort. Setzt beide in einem
-      leeren Speicher.
-  kwopin-tool add-label [--data-dir D] "LABEL" | --image BILD
-      stdin: Administrator-Passwort. Legt das Gerät eines QR-Labels an
+      leeren Speicher (ohne Passwörter und ohne Gerätedaten).
+  kwopin-tool passwd [--data-dir D]
+      stdin: Administrator-Passwort, neues Administrator-Passwort. Verschlüsselt
+      alle Daten neu und löscht die vereinfachte Anmeldung.
+  kwopin-tool add-label [--data-dir D] [--image BILD]
+      stdin: Administrator-Passwort, LABEL. Legt das Gerät eines QR-Labels an
       (ein Gerät mit derselben ID wird ersetzt); mit --image aus einem Foto
-      oder Bildschirmfoto des Labels (PNG/JPEG).
+      oder Bildschirmfoto des Labels (PNG/JPEG), dann ohne LABEL-Zeile. Das
+      LABEL als Argument geht auch, steht dann aber samt Schlüssel in der
+      Prozessliste.
   kwopin-tool list [--data-dir D]
       stdin: Administrator-Passwort. Ein Gerät pro Zeile:
-      Platznummer<TAB>Geräte-ID<TAB>Name (keine Schlüssel).
+      Platznummer<TAB>Geräte-ID<TAB>Name (keine Schlüssel; Steuerzeichen als
+      \xNN, \t, \n, \r, \u00NN, der Rückstrich als \\).
   kwopin-tool export [--data-dir D] [--ids ID,ID,...]
       stdin: Administrator-Passwort. Gibt die exportierte Geräteliste (JSON) aus.
   kwopin-tool import [--data-dir D] DATEI
       stdin: Administrator-Passwort. Importiert eine exportierte Geräteliste
-      und gibt die Zahl der importierten Geräte aus.
-  kwopin-tool code --id ID --key HEX [--utc YYYY-MM-DDTHH:MM[:SS]Z]
-      Gibt den vierstelligen PIN-Code der Minute aus (Standard: jetzt).
+      (gewöhnliche Datei bis 8 MiB, Textfelder bis 256 Bytes) und gibt die
+      Zahl der importierten Geräte aus.
+  kwopin-tool code --id ID [--utc YYYY-MM-DDTHH:MM[:SS]Z]
+      stdin: Schlüssel (HEX). Gibt den vierstelligen PIN-Code der Minute aus
+      (Standard: jetzt). --key HEX statt stdin nur für bekannte Testschlüssel.
   kwopin-tool label "LABEL" | --image BILD
       Gibt das gelesene Label als JSON aus (deviceId, deviceName, placeNr, aesKey);
       mit --image aus einem Foto oder Bildschirmfoto des Labels (PNG/JPEG).

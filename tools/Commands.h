@@ -11,6 +11,7 @@
 namespace kwo::tool {
 
 void RunInit(const ToolArguments& args, std::ostream& out);
+void RunPasswd(const ToolArguments& args, std::ostream& out);
 void RunAddLabel(const ToolArguments& args, std::ostream& out);
 void RunList(const ToolArguments& args, std::ostream& out);
 void RunExport(const ToolArguments& args, std::ostream& out);

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     using Command = std::function<void(const ToolArguments&, std::ostream&)>;
     static const std::map<std::string, Command> commands = {
         {"init", RunInit},
+        {"passwd", RunPasswd},
         {"add-label", RunAddLabel},
         {"list", RunList},
         {"export", RunExport},

@@ -12,6 +12,7 @@ const std::map<std::string, std::set<std::string>>& OptionsByCommand()
 {
     static const std::map<std::string, std::set<std::string>> options = {
         {"init", {"data-dir"}},
+        {"passwd", {"data-dir"}},
         {"add-label", {"data-dir", "image"}},
         {"list", {"data-dir"}},
         {"export", {"data-dir", "ids"}},

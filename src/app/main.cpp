@@ -22,6 +22,7 @@
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
 #include "platform/prefs/DataFolder.h"
+#include "platform/prefs/DataFolderLock.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/render/Renderer2D.h"
@@ -139,6 +140,20 @@ int main(int argc, char** argv)
         kwo::IntegrityCheck::SetEnabled(false);
 
     const std::filesystem::path dataFolder = ResolveDataFolder(opts->dataDir);
+    // Held for the whole run: a kwopin-tool command saving beside the app
+    // would be overwritten by the app's next save, or save a list read
+    // before the app changed the key.
+    DataFolderLock::Result folderLock = DataFolderLock::Acquire(dataFolder, DataFolderLock::Mode::Exclusive);
+    if (folderLock.mStatus == DataFolderLock::Status::Busy) {
+        std::cerr << DataFolderLock::kBusyMessage << " (" << dataFolder.string()
+                  << "); kwopin startet erst, wenn das andere Programm fertig ist\n";
+        return 1;
+    }
+    if (folderLock.mStatus != DataFolderLock::Status::Locked) {
+        std::cerr << "the data folder " << dataFolder.string() << " cannot be opened: " << folderLock.mError
+                  << "\n";
+        return 1;
+    }
     std::shared_ptr<PrefsStore> store = PrefsStore::Open(dataFolder);
     if (!store) {
         // Running on without the store would lose every change silently.
@@ -148,7 +163,7 @@ int main(int argc, char** argv)
     Prefs::Install(store);
     if (!kwo::SimplifiedLoginSettings::LoadInstallation(dataFolder))
         std::cerr << "the simplified-login settings of " << dataFolder.string()
-                  << " are unusable; defaults apply\n";
+                  << " are unusable; the simplified login is unavailable until the file is fixed\n";
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -241,8 +256,13 @@ int main(int argc, char** argv)
         }
     }
     kwo::Crypt::Dispose();
-    if (!Prefs::Save())
-        std::cerr << "the settings store could not be saved\n";
+    // The last save is the last chance for what is still pending: a failure
+    // here loses changes, and the exit code must say so.
+    if (!Prefs::Save()) {
+        std::cerr << "the settings store in " << dataFolder.string()
+                  << " could not be saved; the last changes are lost (disk full or not writable?)\n";
+        exitCode = 1;
+    }
     Prefs::Install(nullptr);
     return exitCode;
 }

@@ -11,8 +11,12 @@
 // SerializerIdExt() and Init(); Init runs after every Load. Records register
 // themselves with Crypt in Init, so they live behind a unique_ptr and never
 // move.
+//
+// A save that fails is an error in every build (the platform log, not the
+// switchable development log): the change stays pending for the next save.
 #pragma once
 
+#include "platform/base/Log.h"
 #include "platform/data/JsonSerializer.h"
 #include "platform/prefs/Prefs.h"
 #include "util/DebugScript.h"
@@ -73,7 +77,7 @@ public:
             return;
         platform::Prefs::SetString(mPrefsKey, text);
         if (!platform::Prefs::Save())
-            DebugScript::LogError("Saving the settings store failed:", mPrefsKey);
+            platform::Log::Error("Saving the settings store failed: " + mPrefsKey);
     }
 
     static void Delete(std::string_view id)
@@ -81,7 +85,7 @@ public:
         const std::string key = std::string(id) + T().SerializerIdExt();
         platform::Prefs::DeleteKey(key);
         if (!platform::Prefs::Save())
-            DebugScript::LogError("Saving the settings store failed:", key);
+            platform::Log::Error("Saving the settings store failed: " + key);
     }
 
     std::string Export()

@@ -1,5 +1,8 @@
 #include "store/PasswordListManager.h"
 
+#include "platform/base/Log.h"
+#include "platform/prefs/PrefsTransaction.h"
+
 #include <stdexcept>
 
 namespace kwo {
@@ -52,6 +55,10 @@ std::shared_ptr<Password> PasswordListManager::AddPassword(
     PasswordType passwordType, std::string_view passwordString)
 {
     const auto& properties = PasswordPropertiesDict().at(passwordType);
+    // A new administrator password re-encrypts every record and then
+    // replaces its own entry; saved apart, a kill in between would leave the
+    // records under a key that no stored password derives.
+    platform::PrefsTransaction group;
     std::shared_ptr<Password> password;
     // Replacing the master password re-keys the store from the cipher in
     // place. Without the cipher that the stored password's key gives, the
@@ -71,6 +78,8 @@ std::shared_ptr<Password> PasswordListManager::AddPassword(
     if (password)
         mPasswordList->AddPassword(password);
     mPasswordList->Save();
+    if (!group.Commit())
+        platform::Log::Error("Saving the settings store failed: " + mPasswordList->mPrefsKey);
     return password;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/prefs/Prefs.h"
 #include "store/Crypt.h"
 #include "store/SimplifiedLoginSettings.h"
-#include "util/DebugScript.h"
 
 namespace kwo {
 
@@ -37,11 +36,13 @@ std::unique_ptr<AesManager> SimplifiedLogin::BuildCipher()
 
 bool SimplifiedLogin::IsPassword()
 {
-    return platform::Prefs::HasKey(SimplifiedLoginKey);
+    return SimplifiedLoginSettings::IsAvailable() && platform::Prefs::HasKey(SimplifiedLoginKey);
 }
 
 bool SimplifiedLogin::SetPassword(std::string_view password)
 {
+    if (!SimplifiedLoginSettings::IsAvailable())
+        return false;
     auto cipher = BuildCipher();
     if (!cipher)
         return false;
@@ -51,12 +52,14 @@ bool SimplifiedLogin::SetPassword(std::string_view password)
         return false;
     platform::Prefs::SetString(SimplifiedLoginKey, encrypted);
     if (!platform::Prefs::Save())
-        DebugScript::LogError("Saving the settings store failed:", SimplifiedLoginKey);
+        platform::Log::Error("Saving the settings store failed: " + SimplifiedLoginKey);
     return true;
 }
 
 platform::SecretString SimplifiedLogin::GetPassword()
 {
+    if (!SimplifiedLoginSettings::IsAvailable())
+        return {};
     auto cipher = BuildCipher();
     if (!cipher)
         return {};
@@ -69,7 +72,7 @@ void SimplifiedLogin::ResetPassword()
 {
     platform::Prefs::DeleteKey(SimplifiedLoginKey);
     if (!platform::Prefs::Save())
-        DebugScript::LogError("Saving the settings store failed:", SimplifiedLoginKey);
+        platform::Log::Error("Saving the settings store failed: " + SimplifiedLoginKey);
 }
 
 } // namespace kwo

@@ -5,7 +5,9 @@
 // Base64 AES-256-CBC (zero IV, PKCS#7) cipher text of its UTF-8 bytes; the
 // key is scrypt of the installation's passphrase and salt
 // (SimplifiedLoginSettings), so it can be read before anyone logs in. Each
-// SetPassword and GetPassword costs one scrypt run. Main thread only.
+// SetPassword and GetPassword costs one scrypt run. While the installation's
+// settings are unavailable (SimplifiedLoginSettings::IsAvailable), nothing is
+// stored, read or reported as stored. Main thread only.
 #pragma once
 
 #include "platform/base/Secret.h"

@@ -8,7 +8,11 @@
 //   {"Password": "…39 characters…", "Salt": "16 Base64 characters"}
 // (mode 0600), and the app or tool calls LoadInstallation(dataFolder) at
 // start-up, before the first login. Missing file or members: the defaults.
-// A damaged file keeps the defaults and logs an error (never the values).
+// A file that is there but cannot be used (damaged, unreadable, a link,
+// not a regular file, over 4 KiB) makes the simplified login unavailable
+// and logs an error (never the values): falling back to the published
+// defaults would store the administrator password under a key anyone
+// knows. A file others may read is tightened to 0600, as the database is.
 #pragma once
 
 #include "platform/base/Secret.h"
@@ -36,10 +40,15 @@ public:
 
     // The settings in force; the defaults until Install or LoadInstallation.
     static const SimplifiedLoginSettings& Current();
+    // Installs usable settings (the simplified login is available again).
     static void Install(SimplifiedLoginSettings settings);
-    // Reads the installation file of the data folder into Current(); false
-    // (defaults kept) when the file exists but cannot be used.
-    static bool LoadInstallation(const std::filesystem::path& dataFolder);
+    // Reads the installation file of the data folder into Current(); false,
+    // and the simplified login unavailable, when the file exists but cannot
+    // be used.
+    [[nodiscard]] static bool LoadInstallation(const std::filesystem::path& dataFolder);
+    // False after LoadInstallation met an unusable file: then no simplified
+    // password is kept, read or offered.
+    static bool IsAvailable();
     [[nodiscard]] static std::optional<SimplifiedLoginSettings> Parse(std::string_view json);
 
 private:

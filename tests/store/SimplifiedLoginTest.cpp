@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <fstream>
+#include <functional>
 
 namespace kwo::test {
 namespace {
@@ -114,12 +115,59 @@ TEST_F(SimplifiedLoginTest, InstallationFileChoices)
             file << c.text;
         }
         EXPECT_EQ(SimplifiedLoginSettings::LoadInstallation(mFolder), c.ok);
+        EXPECT_EQ(SimplifiedLoginSettings::IsAvailable(), c.ok);
         EXPECT_EQ(SimplifiedLoginSettings::Current().Salt(), c.salt);
     }
     std::filesystem::remove(mFolder / "simplified-login.json");
     SimplifiedLoginSettings::Install(SimplifiedLoginSettings());
     EXPECT_TRUE(SimplifiedLoginSettings::LoadInstallation(mFolder)) << "no file: the defaults";
     EXPECT_EQ(SimplifiedLoginSettings::Current().Password(), SimplifiedLoginSettings::mcDefaultPassword);
+}
+
+// A file that is there but unusable must never mean "use the published
+// defaults": the administrator password would then be kept under a key
+// anyone can derive. The simplified login is off until the file is fixed.
+TEST_F(SimplifiedLoginTest, UnusableInstallationFileMakesTheSimplifiedLoginUnavailable)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = mFolder / "simplified-login.json";
+    const fs::path elsewhere = mFolder / "elsewhere.json";
+    std::ofstream(elsewhere) << R"({"Salt":"BBBBBBBBBBBBBBBB"})";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"damaged", [&] { std::ofstream(file) << R"({"Salt": "BBBB)"; }},
+        {"a symbolic link", [&] { fs::create_symlink(elsewhere, file); }},
+        {"a folder", [&] { fs::create_directory(file); }},
+        {"far too large", [&] { std::ofstream(file) << R"({"Salt":")" << std::string(8000, 'A') << R"("})"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimplifiedLoginSettings::Install(SimplifiedLoginSettings());
+        ASSERT_TRUE(SimplifiedLogin::SetPassword("Werkstatt7x"));
+        c.make();
+        EXPECT_FALSE(SimplifiedLoginSettings::LoadInstallation(mFolder));
+        EXPECT_FALSE(SimplifiedLoginSettings::IsAvailable());
+        EXPECT_FALSE(SimplifiedLogin::IsPassword()) << "the login page must not log in by itself";
+        EXPECT_TRUE(SimplifiedLogin::GetPassword().empty());
+        const std::string before = platform::Prefs::GetString(SimplifiedLogin::SimplifiedLoginKey, "");
+        EXPECT_FALSE(SimplifiedLogin::SetPassword("Werkstatt8x"));
+        EXPECT_EQ(platform::Prefs::GetString(SimplifiedLogin::SimplifiedLoginKey, ""), before);
+        fs::remove_all(file);
+    }
+    // Fixed (here: removed), the file gives the defaults and the entry back.
+    EXPECT_TRUE(SimplifiedLoginSettings::LoadInstallation(mFolder));
+    EXPECT_EQ(SimplifiedLogin::GetPassword().View(), "Werkstatt7x");
+}
+
+TEST_F(SimplifiedLoginTest, InstallationFileOthersCanReadIsMadePrivate)
+{
+    const auto file = mFolder / "simplified-login.json";
+    std::ofstream(file) << R"({"Salt":"BBBBBBBBBBBBBBBB"})";
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
+    ASSERT_TRUE(SimplifiedLoginSettings::LoadInstallation(mFolder));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
 }
 
 TEST_F(SimplifiedLoginTest, UnusableSaltStoresNothing)

@@ -1,4 +1,4 @@
-#include "ToolRunner.h"
+#include "ToolFixture.h"
 
 #include "platform/base/Clock.h"
 #include "platform/camera/CameraShot.h"
@@ -6,12 +6,14 @@
 #include "platform/qr/QrWriter.h"
 #include "store/Crypt.h"
 #include "store/Device.h"
+#include "store/DeviceList.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,107 +25,6 @@
 namespace kwo::tool::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kAdmin = "Geheim123";
-const std::string kUser = "4711";
-const std::string kPasswords = kAdmin + "\n" + kUser + "\n";
-const std::string kKey = "00112233445566778899aabbccddeeff";
-
-std::string Label(const std::string& deviceId, const std::string& name24, const std::string& place3,
-    const std::string& key = kKey)
-{
-    return "kwomz7" + deviceId + name24 + place3 + key;
-}
-
-// The raw stored text under a key, read with SQLite directly so the check
-// does not depend on the store code under test.
-std::optional<std::string> StoredValue(const fs::path& dataDir, const std::string& key)
-{
-    sqlite3* db = nullptr;
-    const auto file = dataDir / "prefs.sqlite";
-    if (!fs::exists(file) || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return std::nullopt;
-    }
-    std::optional<std::string> value;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Each test gets its own folder. Setting passwords costs three scrypt runs,
-// so an initialised store is made once and copied for the tests that need one.
-class KwopinToolTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        char pattern[] = "/tmp/kwopin-tool-seed-XXXXXX";
-        msSeed = fs::path(mkdtemp(pattern));
-        ToolRunner runner(msSeed);
-        const auto r = runner.Run({"init", "--data-dir", (msSeed / "data").string()}, kPasswords);
-        ASSERT_EQ(r.mExitCode, 0) << r.mErr;
-    }
-    static void TearDownTestSuite() { fs::remove_all(msSeed); }
-
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kwopin-tool-test-XXXXXX";
-        mScratch = fs::path(mkdtemp(pattern));
-        mData = mScratch / "data";
-    }
-    void TearDown() override { fs::remove_all(mScratch); }
-
-    // A data folder that already holds both passwords.
-    fs::path InitialisedStore(const std::string& name = "data")
-    {
-        const auto dir = mScratch / name;
-        fs::copy(msSeed / "data", dir, fs::copy_options::recursive);
-        return dir;
-    }
-
-    ToolResult Tool(const std::vector<std::string>& args, const std::string& stdinText = "",
-        const std::map<std::string, std::string>& env = {})
-    {
-        return ToolRunner(mScratch).Run(args, stdinText, env);
-    }
-    ToolResult Admin(const std::vector<std::string>& args, const fs::path& dir)
-    {
-        std::vector<std::string> full = args;
-        full.push_back("--data-dir");
-        full.push_back(dir.string());
-        return Tool(full, kAdmin + "\n");
-    }
-
-    static void ExpectOneLineError(const ToolResult& r)
-    {
-        EXPECT_EQ(r.mExitCode, 1);
-        EXPECT_EQ(Lines(r.mErr).size(), 1u) << r.mErr;
-        EXPECT_TRUE(r.mOut.empty()) << r.mOut;
-    }
-
-    static inline fs::path msSeed;
-    fs::path mScratch;
-    fs::path mData;
-};
 
 TEST_F(KwopinToolTest, HelpAndBadCommandLines)
 {
@@ -532,21 +433,282 @@ TEST_F(KwopinToolTest, DataFolderComesFromTheEnvironmentWhenNotGiven)
     EXPECT_EQ(r.mExitCode, 0) << r.mErr;
 }
 
-// The store moves a damaged file aside and says so in the log; a failing
-// command must still end in one line, and the file must survive.
-TEST_F(KwopinToolTest, DamagedDatabaseIsKeptAsideAndFailsInOneLine)
+// A damaged file is kept. A reader reports it and leaves it where it is;
+// a writer moves it aside and says where it now is, instead of only
+// claiming that no password was ever set.
+TEST_F(KwopinToolTest, DamagedDatabaseIsReportedAndKeptWithItsNewPlace)
 {
     fs::create_directories(mData);
     const std::string garbage(4096, 'x');
     std::ofstream(mData / "prefs.sqlite", std::ios::binary) << garbage;
-    ExpectOneLineError(Admin({"list"}, mData));
-    bool kept = false;
+    for (const char* command : {"list", "export"}) {
+        SCOPED_TRACE(command);
+        const auto r = Admin({command}, mData);
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find("beschädigt"), std::string::npos) << r.mErr;
+        EXPECT_EQ(fs::file_size(mData / "prefs.sqlite"), garbage.size()) << "a reader must not move it";
+    }
+    const auto r = Admin({"add-label"}, mData, Label("A00000000001", std::string(24, 'n'), "001") + "\n");
+    ExpectOneLineError(r);
+    std::optional<fs::path> kept;
     for (const auto& entry : fs::directory_iterator(mData)) {
-        if (entry.path().filename() != "prefs.sqlite" && fs::file_size(entry.path()) == garbage.size()) {
-            kept = true;
+        if (entry.path().filename().string().starts_with("prefs.sqlite.damaged-")) {
+            kept = entry.path();
         }
     }
-    EXPECT_TRUE(kept) << "the damaged file must be kept";
+    ASSERT_TRUE(kept) << "the damaged file must be kept";
+    EXPECT_EQ(fs::file_size(*kept), garbage.size());
+    EXPECT_NE(r.mErr.find("beschädigt"), std::string::npos) << r.mErr;
+    EXPECT_NE(r.mErr.find(kept->string()), std::string::npos) << r.mErr;
+}
+
+// With the password list damaged the devices are still there, under the
+// old key; a new administrator password would orphan them for good, and
+// list or export would then hand out blank devices.
+TEST_F(KwopinToolTest, InitRefusesWhileDeviceDataExists)
+{
+    struct Case {
+        const char* what;
+        bool damageDeviceList;
+    };
+    for (const Case& c : {Case{"password list damaged, devices readable", false},
+             Case{"password list and device list damaged", true}}) {
+        SCOPED_TRACE(c.what);
+        const auto dir = InitialisedStore(c.damageDeviceList ? "both" : "passwords");
+        ASSERT_EQ(Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir).mExitCode, 0);
+        StoreRawValue(dir, "MZ7CGPasswordList", R"({"mPrefsKey":"MZ7CGPasswordList","mPasswordList":[{"mPass)");
+        if (c.damageDeviceList) {
+            StoreRawValue(dir, "MZ7CGDeviceList", R"({"mDeviceList":[{"m)");
+        }
+        const auto devices = StoredValue(dir, "MZ7CGDeviceList");
+        const auto r = Tool({"init", "--data-dir", dir.string()}, kPasswords);
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find("Gerätedaten"), std::string::npos) << r.mErr;
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), devices);
+    }
+}
+
+TEST_F(KwopinToolTest, PasswdReencryptsEverythingUnderTheNewPassword)
+{
+    const auto dir = InitialisedStore();
+    for (const auto& label : {Label("A00000000001", "Eins                    ", "001"),
+             Label("A00000000002", "Zwei                    ", "002")}) {
+        ASSERT_EQ(Admin({"add-label", label}, dir).mExitCode, 0);
+    }
+    const auto listed = Admin({"list"}, dir).mOut;
+    StoreRawValue(dir, "SimplifiedPassword", "c3RhbGU=");
+    const auto devicesBefore = StoredValue(dir, "MZ7CGDeviceList");
+    const auto passwordsBefore = StoredValue(dir, "MZ7CGPasswordList");
+
+    struct Refused {
+        const char* what;
+        std::string stdinText;
+        const char* errorHas;
+    };
+    const Refused refused[] = {
+        {"wrong current password", "Falsch999\nNeu12345\n", "Ungültiges Passwort!"},
+        {"new password breaks the rule", kAdmin + "\nneu\n", "Regel"},
+        {"new password missing", kAdmin + "\n", "fehlt"},
+        {"new password absurdly long", kAdmin + "\n" + std::string(5000, 'a') + "A1\n", "länger als"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const auto r = Tool(WithDataDir({"passwd"}, dir), c.stdinText);
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find(c.errorHas), std::string::npos) << r.mErr;
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), devicesBefore);
+        EXPECT_EQ(StoredValue(dir, "MZ7CGPasswordList"), passwordsBefore);
+    }
+
+    const std::string next = "Neu12345";
+    const auto changed = Tool(WithDataDir({"passwd"}, dir), kAdmin + "\n" + next + "\n");
+    ASSERT_EQ(changed.mExitCode, 0) << changed.mErr;
+    EXPECT_NE(StoredValue(dir, "MZ7CGDeviceList"), devicesBefore) << "the records are re-encrypted";
+    EXPECT_FALSE(StoredValue(dir, "SimplifiedPassword")) << "the stale simplified password is removed";
+    ExpectOneLineError(Admin({"list"}, dir));
+    const auto after = Tool(WithDataDir({"list"}, dir), next + "\n");
+    ASSERT_EQ(after.mExitCode, 0) << after.mErr;
+    EXPECT_EQ(after.mOut, listed);
+}
+
+TEST_F(KwopinToolTest, AbsurdlyLongPasswordsGetTheirOwnMessage)
+{
+    const std::string huge = std::string(100000, 'x') + "A1";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string stdinText;
+    };
+    const auto dir = InitialisedStore("other");
+    const Case cases[] = {
+        {"init, administrator password", {"init", "--data-dir", mData.string()}, huge + "\n" + kUser + "\n"},
+        {"init, user password", {"init", "--data-dir", mData.string()}, kAdmin + "\n" + huge + "\n"},
+        {"list", WithDataDir({"list"}, dir), huge + "\n"},
+        {"without a line end", WithDataDir({"list"}, dir), huge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = Tool(c.args, c.stdinText);
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find("länger als 1024 Zeichen"), std::string::npos) << r.mErr;
+        EXPECT_EQ(r.mErr.find("Regel"), std::string::npos) << r.mErr;
+    }
+    EXPECT_FALSE(StoredValue(mData, "MZ7CGPasswordList"));
+}
+
+// Arguments are in /proc/PID/cmdline for every local user to read; device
+// keys therefore come on stdin.
+TEST_F(KwopinToolTest, DeviceKeysCanComeOnStdinInsteadOfTheCommandLine)
+{
+    const auto dir = InitialisedStore();
+    const std::string label = Label("A00000000001", "Halle Nord              ", "  9");
+    const auto added = Admin({"add-label"}, dir, label + "\n");
+    ASSERT_EQ(added.mExitCode, 0) << added.mErr;
+    EXPECT_EQ(added.mOut, "9\tA00000000001\tHalle Nord\n");
+    EXPECT_EQ(Admin({"list"}, dir).mOut, "9\tA00000000001\tHalle Nord\n");
+    ExpectOneLineError(Admin({"add-label"}, dir)) ;
+    ExpectOneLineError(Admin({"add-label"}, dir, "kwomz7-not-a-label\n"));
+
+    const std::vector<std::string> code = {"code", "--id", "A1B2C3D4E5F6", "--utc", "2026-12-23T08:15Z"};
+    std::vector<std::string> withKey = code;
+    withKey.insert(withKey.end(), {"--key", kKey});
+    const auto fromStdin = Tool(code, kKey + "\n");
+    ASSERT_EQ(fromStdin.mExitCode, 0) << fromStdin.mErr;
+    EXPECT_EQ(fromStdin.mOut, Tool(withKey).mOut);
+    ExpectOneLineError(Tool(code, "zz\n"));
+}
+
+TEST_F(KwopinToolTest, ListPrintsControlCharactersEscaped)
+{
+    const auto dir = InitialisedStore();
+    // ESC [2J clears a terminal, U+009B is the one-character CSI.
+    const std::string name = std::string("A\x1b[2JB") + std::string(1, '\0') + "C\tD\\E\xc2\x9b" + "F\x7fG";
+    // 16 characters (U+009B is one), padded to the label's 24 with blanks,
+    // which the device trims.
+    const std::string padded = name + std::string(8, ' ');
+    const auto added = Admin({"add-label"}, dir, Label("A00000000001", padded, "001") + "\n");
+    ASSERT_EQ(added.mExitCode, 0) << added.mErr;
+    const std::string expected = "001\tA00000000001\tA\\x1b[2JB\\x00C\\tD\\\\E\\u009bF\\x7fG\n";
+    EXPECT_EQ(added.mOut, expected);
+    EXPECT_EQ(Admin({"list"}, dir).mOut, expected);
+}
+
+// The whole file used to be read into memory (a FIFO or /dev/zero never
+// ends), and a valid list with a huge field was stored and slowed every
+// later start.
+TEST_F(KwopinToolTest, ImportTakesOnlyBoundedRegularFiles)
+{
+    const auto dir = InitialisedStore();
+    platform::SecretBytes master(32);
+    ASSERT_TRUE(Crypt::Init(std::optional<platform::SecretBytes>(std::move(master))));
+    auto listWithName = [](const std::string& name) {
+        DeviceList list;
+        list.AddDevice(std::make_shared<Device>(name, "001", "A00000000001", kKey));
+        return list.ExportToJson(std::nullopt);
+    };
+    const std::string atTheBound = listWithName(std::string(256, 'n'));
+    const std::string overTheBound = listWithName(std::string(257, 'n'));
+    Crypt::Dispose();
+
+    const fs::path fifo = mScratch / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path sparse = mScratch / "sparse.json";
+    std::ofstream(sparse).close();
+    fs::resize_file(sparse, 9 * 1024 * 1024);
+    const fs::path huge = mScratch / "huge.json";
+    std::ofstream(huge) << overTheBound;
+
+    const auto before = StoredValue(dir, "MZ7CGDeviceList");
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* errorHas;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, "gewöhnliche Datei"},
+        {"a folder", mScratch, "gewöhnliche Datei"},
+        {"an endless device", "/dev/zero", "gewöhnliche Datei"},
+        {"over 8 MiB", sparse, "zu groß"},
+        {"a field over 256 bytes", huge, "länger als 256"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = Admin({"import", c.file.string()}, dir);
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find(c.errorHas), std::string::npos) << r.mErr;
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), before);
+    }
+    const fs::path bound = mScratch / "bound.json";
+    std::ofstream(bound) << atTheBound;
+    const auto r = Admin({"import", bound.string()}, dir);
+    EXPECT_EQ(r.mExitCode, 0) << r.mErr;
+    EXPECT_EQ(r.mOut, "1\n");
+}
+
+// The app wipes a store whose stored time is not before the clock; the
+// tool must not go on serving it (export would hand out every key).
+TEST_F(KwopinToolTest, CommandsRefuseAStoreWhoseTimeLiesAhead)
+{
+    const auto dir = InitialisedStore();
+    ASSERT_EQ(Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir).mExitCode, 0);
+    const auto exportFile = mScratch / "export.json";
+    std::ofstream(exportFile) << Admin({"export"}, dir).mOut;
+    const int64_t anHourAhead = platform::SystemClock().UtcNowTicks() + 36000000000LL;
+    StoreRawValue(dir, "TimeWatchdog", std::to_string(anHourAhead));
+    const auto devices = StoredValue(dir, "MZ7CGDeviceList");
+
+    const std::vector<std::vector<std::string>> commands = {{"list"}, {"export"},
+        {"add-label", Label("A00000000002", std::string(24, 'n'), "002")}, {"import", exportFile.string()},
+        {"passwd"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const auto r = Admin(command, dir, "Neu12345\n");
+        ExpectOneLineError(r);
+        EXPECT_NE(r.mErr.find("Uhr"), std::string::npos) << r.mErr;
+        EXPECT_EQ(StoredValue(dir, "MZ7CGDeviceList"), devices);
+        EXPECT_EQ(StoredValue(dir, "TimeWatchdog"), std::to_string(anHourAhead));
+    }
+}
+
+TEST_F(KwopinToolTest, WrongPasswordCostsASecond)
+{
+    const auto dir = InitialisedStore();
+    const auto start = std::chrono::steady_clock::now();
+    ExpectOneLineError(Tool(WithDataDir({"list"}, dir), "Falsch999\n"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+// A link in the data folder would make the tool chmod, create or write a
+// file elsewhere; every command refuses it and names it.
+TEST_F(KwopinToolTest, LinksInTheDataFolderAreRefused)
+{
+    const fs::path foreign = mScratch / "foreign.sqlite";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    chmod(foreign.c_str(), 0644);
+    const auto size = fs::file_size(foreign);
+    for (const char* entry : {"prefs.sqlite", "kwopin.lock"}) {
+        SCOPED_TRACE(entry);
+        const auto dir = mScratch / (std::string("linked-") + entry);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::create_symlink(foreign, dir / entry);
+        for (const auto& [args, stdinText] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{"init"}, kPasswords}, {{"list"}, kAdmin + "\n"}}) {
+            SCOPED_TRACE(args[0]);
+            const auto r = Tool(WithDataDir(args, dir), stdinText);
+            ExpectOneLineError(r);
+            EXPECT_NE(r.mErr.find("symbolischer Link"), std::string::npos) << r.mErr;
+            EXPECT_EQ(fs::file_size(foreign), size);
+            struct stat st { };
+            ASSERT_EQ(stat(foreign.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0644u);
+        }
+    }
 }
 
 // The app wipes a store whose stored watchdog time is missing; a store the

@@ -1,13 +1,16 @@
 #include "ToolRunner.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -21,16 +24,8 @@ std::string ReadAll(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
-
-ToolResult ToolRunner::Run(const std::vector<std::string>& args, const std::string& stdinText,
-    const std::map<std::string, std::string>& env) const
+std::vector<std::string> Environment(const std::filesystem::path& scratch, const std::map<std::string, std::string>& env)
 {
-    const auto inPath = mScratch / "tool.stdin";
-    const auto outPath = mScratch / "tool.stdout";
-    const auto errPath = mScratch / "tool.stderr";
-    std::ofstream(inPath, std::ios::binary | std::ios::trunc) << stdinText;
-
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -40,47 +35,198 @@ ToolResult ToolRunner::Run(const std::vector<std::string>& args, const std::stri
         }
     }
     vars.erase("KWOPIN_DATA_DIR");
-    vars["HOME"] = (mScratch / "home").string();
-    vars["XDG_DATA_HOME"] = (mScratch / "xdg").string();
+    vars["HOME"] = (scratch / "home").string();
+    vars["XDG_DATA_HOME"] = (scratch / "xdg").string();
     for (const auto& [name, value] : env) {
         vars[name] = value;
     }
-    std::vector<std::string> envStrings;
+    std::vector<std::string> strings;
     for (const auto& [name, value] : vars) {
-        envStrings.push_back(name + "=" + value);
+        strings.push_back(name + "=" + value);
     }
-    std::vector<char*> envp;
-    for (auto& s : envStrings) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
+    return strings;
+}
 
-    std::vector<std::string> argStrings{KWOPIN_TOOL_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStrings) {
-        argv.push_back(s.data());
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
     }
-    argv.push_back(nullptr);
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, KWOPIN_TOOL_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " KWOPIN_TOOL_PATH);
+} // namespace
+
+RunningProcess::RunningProcess(
+    pid_t pid, int stdinFd, std::filesystem::path outPath, std::filesystem::path errPath, std::thread errCopier)
+    : mPid(pid)
+    , mStdinFd(stdinFd)
+    , mOutPath(std::move(outPath))
+    , mErrPath(std::move(errPath))
+    , mErrCopier(std::move(errCopier))
+{
+}
+
+RunningProcess::RunningProcess(RunningProcess&& other) noexcept
+    : mPid(std::exchange(other.mPid, -1))
+    , mStdinFd(std::exchange(other.mStdinFd, -1))
+    , mOutPath(std::move(other.mOutPath))
+    , mErrPath(std::move(other.mErrPath))
+    , mErrCopier(std::move(other.mErrCopier))
+{
+}
+
+RunningProcess::~RunningProcess()
+{
+    CloseStdin();
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
     }
+    if (mErrCopier.joinable()) {
+        mErrCopier.join();
+    }
+}
+
+void RunningProcess::Write(const std::string& text)
+{
+    size_t done = 0;
+    while (mStdinFd >= 0 && done < text.size()) {
+        const ssize_t n = write(mStdinFd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void RunningProcess::CloseStdin()
+{
+    if (mStdinFd >= 0) {
+        close(mStdinFd);
+        mStdinFd = -1;
+    }
+}
+
+void RunningProcess::Signal(int signal)
+{
+    if (mPid > 0) {
+        kill(mPid, signal);
+    }
+}
+
+std::string RunningProcess::ErrSoFar() const
+{
+    return ReadAll(mErrPath);
+}
+
+ToolResult RunningProcess::Wait()
+{
+    CloseStdin();
     int status = 0;
-    waitpid(pid, &status, 0);
-
+    waitpid(mPid, &status, 0);
+    mPid = -1;
+    if (mErrCopier.joinable()) {
+        mErrCopier.join();
+    }
     ToolResult result;
     result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.mOut = ReadAll(outPath);
-    result.mErr = ReadAll(errPath);
+    result.mOut = ReadAll(mOutPath);
+    result.mErr = ReadAll(mErrPath);
+    return result;
+}
+
+RunningProcess ToolRunner::Start(const std::vector<std::string>& args, const StartOptions& options) const
+{
+    return StartProgram(KWOPIN_TOOL_PATH, args, options);
+}
+
+RunningProcess ToolRunner::StartProgram(
+    const std::string& program, const std::vector<std::string>& args, const StartOptions& options) const
+{
+    static std::atomic<int> counter{0};
+    const std::string stem = "proc" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const auto outPath = mScratch / (stem + ".stdout");
+    const auto errPath = mScratch / (stem + ".stderr");
+
+    std::vector<std::string> envStrings = Environment(mScratch, options.mEnv);
+    std::vector<char*> envp = Pointers(envStrings);
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv = Pointers(argStrings);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    int outFd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int errPipe[2] = {-1, -1};
+    if (options.mFileSizeLimit) {
+        if (pipe2(errPipe, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (options.mStdinFile) {
+            const int inFd = open(options.mStdinFile->c_str(), O_RDONLY);
+            dup2(inFd, 0);
+        } else {
+            dup2(pipeFds[0], 0);
+        }
+        dup2(errPipe[1] >= 0 ? errPipe[1] : outFd, 1);
+        dup2(errPipe[1] >= 0 ? errPipe[1] : errFd, 2);
+        if (options.mFileSizeLimit) {
+            // Ignored, so a write past the limit fails with EFBIG as a full
+            // disk fails a write, instead of killing the process.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*options.mFileSizeLimit, *options.mFileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(pipeFds[0]);
+    close(outFd);
+    std::thread copier;
+    if (errPipe[1] >= 0) {
+        close(errPipe[1]);
+        copier = std::thread([from = errPipe[0], to = errFd] {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = read(from, buffer, sizeof buffer)) > 0) {
+                (void)!write(to, buffer, static_cast<size_t>(n));
+            }
+            close(from);
+            close(to);
+        });
+    } else {
+        close(errFd);
+    }
+    if (pid < 0) {
+        close(pipeFds[1]);
+        throw std::runtime_error("cannot start " + program);
+    }
+    return RunningProcess(pid, pipeFds[1], outPath, errPath, std::move(copier));
+}
+
+ToolResult ToolRunner::Run(
+    const std::vector<std::string>& args, const std::string& stdinText, const std::map<std::string, std::string>& env) const
+{
+    // A file, not the pipe: a command that never reads its stdin must not
+    // block the test on a full pipe.
+    static std::atomic<int> counter{0};
+    const auto inPath = mScratch / ("tool" + std::to_string(counter++) + ".stdin");
+    std::ofstream(inPath, std::ios::binary | std::ios::trunc) << stdinText;
+    StartOptions options;
+    options.mEnv = env;
+    options.mStdinFile = inPath;
+    RunningProcess process = Start(args, options);
+    ToolResult result = process.Wait();
+    std::filesystem::remove(inPath);
     return result;
 }
 

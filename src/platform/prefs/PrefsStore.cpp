@@ -12,7 +12,9 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace kwo::platform {
 
@@ -72,16 +74,39 @@ std::string UtcStamp()
 
 // Creates the file with mode 0600 before SQLite does (it would use the
 // umask), and tightens an existing one. SQLite gives its journal the mode of
-// the database file.
-bool PrepareFile(const fs::path& path)
+// the database file. A link is not followed: it would let a save create or
+// change a file elsewhere.
+bool PrepareFile(const fs::path& path, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == ELOOP ? "it is a symbolic link" : std::error_code(errno, std::generic_category()).message();
         return false;
+    }
     struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0 && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && ((info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
+    if (!ok)
+        error = "not a private regular file";
     ::close(fd);
     return ok;
+}
+
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+// A link in place of the database or one of SQLite's side files: the
+// journal of a link would be played back into whatever it points to.
+std::optional<fs::path> LinkAmong(const fs::path& path)
+{
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        return path;
+    for (const char* extra : kSideFiles) {
+        const fs::path side = path.string() + extra;
+        if (::lstat(side.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return side;
+    }
+    return std::nullopt;
 }
 
 enum class LoadResult { Ok, Damaged, Failed };
@@ -91,17 +116,31 @@ struct Loaded {
     sqlite3* db = nullptr;
     std::map<std::string, std::string, std::less<>> values;
     std::string error;
+    fs::path link;
 };
 
-Loaded TryLoad(const fs::path& path)
+Loaded TryLoad(const fs::path& path, PrefsStore::Access access)
 {
     Loaded loaded;
-    if (!PrepareFile(path)) {
-        loaded.error = std::error_code(errno, std::generic_category()).message();
+    if (auto link = LinkAmong(path)) {
+        loaded.error = link->string() + " is a symbolic link; refusing to use it";
+        loaded.link = *link;
+        return loaded;
+    }
+    const bool readOnly = access == PrefsStore::Access::ReadOnly;
+    if (readOnly) {
+        std::error_code ec;
+        if (!fs::exists(path, ec)) {
+            loaded.result = LoadResult::Ok;
+            return loaded;
+        }
+    } else if (!PrepareFile(path, loaded.error)) {
         return loaded;
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX
+        | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         loaded.error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -116,7 +155,8 @@ Loaded TryLoad(const fs::path& path)
         return std::move(loaded);
     };
 
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, readOnly ? "PRAGMA query_only=1" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
+        nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
     {
@@ -133,9 +173,24 @@ Loaded TryLoad(const fs::path& path)
             return loaded;
         }
     }
-    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(rc);
+    if (readOnly) {
+        // A file without any table is the empty store a writer would make
+        // of it; one with other tables is not ours.
+        Statement tables(db, "SELECT count(*), sum(name = 'prefs') FROM sqlite_master WHERE type = 'table'");
+        if (!tables.Ok())
+            return fail(tables.Rc());
+        if ((rc = sqlite3_step(tables.get())) != SQLITE_ROW)
+            return fail(rc);
+        if (sqlite3_column_int(tables.get(), 0) == 0) {
+            sqlite3_close_v2(db);
+            loaded.result = LoadResult::Ok;
+            return loaded;
+        }
+    } else {
+        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(rc);
+    }
     {
         Statement select(db, "SELECT key, value FROM prefs");
         if (!select.Ok())
@@ -164,7 +219,7 @@ bool MoveAside(const fs::path& path, fs::path& movedTo)
     fs::rename(path, movedTo, ec);
     if (ec)
         return false;
-    for (const char* extra : {"-journal", "-wal", "-shm"}) {
+    for (const char* extra : kSideFiles) {
         const fs::path side = path.string() + extra;
         if (fs::exists(side, ec))
             fs::rename(side, movedTo.string() + extra, ec);
@@ -174,33 +229,43 @@ bool MoveAside(const fs::path& path, fs::path& movedTo)
 
 } // namespace
 
-std::shared_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataFolder)
+std::shared_ptr<PrefsStore> PrefsStore::Open(const fs::path& dataFolder, OpenReport* report, Access access)
 {
-    if (!EnsurePrivateFolder(dataFolder)) {
-        Log::Error("prefs: cannot use data folder " + dataFolder.string());
+    OpenReport local;
+    OpenReport& out = report ? *report : local;
+    out = OpenReport();
+    auto failed = [&out](std::string error) -> std::shared_ptr<PrefsStore> {
+        Log::Error("prefs: " + error);
+        out.mError = std::move(error);
         return nullptr;
-    }
+    };
+    if (!EnsurePrivateFolder(dataFolder))
+        return failed("cannot use data folder " + dataFolder.string());
     const fs::path path = dataFolder / kFileName;
-    Loaded loaded = TryLoad(path);
+    Loaded loaded = TryLoad(path, access);
     if (loaded.result == LoadResult::Damaged) {
+        out.mDamage = loaded.error;
+        // A reader must leave the file where it is: moving it is a change,
+        // and only a writer holding the folder may make one.
+        if (access == Access::ReadOnly)
+            return failed(path.string() + " is damaged (" + loaded.error + ")");
         fs::path movedTo;
-        if (!MoveAside(path, movedTo)) {
-            Log::Error(
-                "prefs: " + path.string() + " is damaged (" + loaded.error + ") and cannot be moved aside");
-            return nullptr;
-        }
+        if (!MoveAside(path, movedTo))
+            return failed(path.string() + " is damaged (" + loaded.error + ") and cannot be moved aside");
+        out.mMovedAside = movedTo;
         Log::Error("prefs: " + path.string() + " was damaged (" + loaded.error + "); kept as "
             + movedTo.string() + ", starting empty");
-        loaded = TryLoad(path);
+        loaded = TryLoad(path, access);
     }
     if (loaded.result != LoadResult::Ok) {
-        Log::Error("prefs: cannot open " + path.string() + ": " + loaded.error);
-        return nullptr;
+        out.mLink = loaded.link;
+        return failed("cannot open " + path.string() + ": " + loaded.error);
     }
     std::shared_ptr<PrefsStore> store(new PrefsStore());
     store->mDb = loaded.db;
     store->mPath = path;
     store->mValues = std::move(loaded.values);
+    store->mReadOnly = access == Access::ReadOnly;
     return store;
 }
 
@@ -298,6 +363,20 @@ void PrefsStore::DeleteAll()
 bool PrefsStore::Save()
 {
     std::lock_guard lock(mMutex);
+    // Inside a group the changes wait for its commit.
+    if (mGroupDepth > 0)
+        return true;
+    return SaveLocked();
+}
+
+bool PrefsStore::SaveLocked()
+{
+    if (mReadOnly) {
+        if (mPending.empty() && !mPendingDeleteAll)
+            return true;
+        Log::Error("prefs: save failed: the store was opened read-only");
+        return false;
+    }
     if (!mDb) {
         mPending.clear();
         mPendingDeleteAll = false;
@@ -339,6 +418,32 @@ bool PrefsStore::Save()
     mPending.clear();
     mPendingDeleteAll = false;
     return true;
+}
+
+void PrefsStore::BeginGroup()
+{
+    std::lock_guard lock(mMutex);
+    if (mGroupDepth++ == 0) {
+        mGroupAbandoned = false;
+        mGroupStart = Snapshot{mValues, mPending, mPendingDeleteAll};
+    }
+}
+
+bool PrefsStore::EndGroup(bool commit)
+{
+    std::lock_guard lock(mMutex);
+    if (!commit)
+        mGroupAbandoned = true;
+    if (--mGroupDepth > 0)
+        return commit;
+    Snapshot start = std::exchange(mGroupStart, Snapshot{});
+    if (mGroupAbandoned) {
+        mValues = std::move(start.values);
+        mPending = std::move(start.pending);
+        mPendingDeleteAll = start.pendingDeleteAll;
+        return false;
+    }
+    return SaveLocked();
 }
 
 } // namespace kwo::platform

@@ -10,7 +10,15 @@
 // integrity check, wrong table) is renamed aside with a UTC time suffix
 // ("prefs.sqlite.damaged-20261223T081500Z", never deleted), an error line
 // goes to the platform log and the store starts empty. The file (and
-// SQLite's journal, which takes its mode) is kept at mode 0600.
+// SQLite's journal, which takes its mode) is kept at mode 0600. A read-only
+// open changes nothing on disk: it reports a damaged file and gives null.
+// The store never follows a symbolic link: a link in place of the file or
+// of its journal is refused, so nobody can point a save at another file.
+//
+// Saves that only make sense together (two passwords and the watchdog time
+// of a new store, records re-encrypted under a new key and that key's
+// entry) are grouped with PrefsTransaction: inside a group Save() only
+// marks, and the group's commit writes everything in one SQLite commit.
 //
 // Numbers are stored as their text: ints in decimal, floats in the shortest
 // form that reads back to the same value. Get of a missing key or of a text
@@ -35,9 +43,27 @@ class PrefsStore {
 public:
     static constexpr const char* kFileName = "prefs.sqlite";
 
+    enum class Access { ReadWrite, ReadOnly };
+
+    // What Open found, for callers that explain it to a person.
+    struct OpenReport {
+        // Why Open gave null; empty otherwise.
+        std::string mError;
+        // What was wrong with a damaged file (also when it was moved aside).
+        std::string mDamage;
+        // Where a damaged file now is; empty when nothing was moved.
+        std::filesystem::path mMovedAside;
+        // The symbolic link that was refused; empty when none was.
+        std::filesystem::path mLink;
+    };
+
     // Null when the folder or file cannot be opened at all (permissions, a
-    // lock held too long by another process); the reason is logged.
-    [[nodiscard]] static std::shared_ptr<PrefsStore> Open(const std::filesystem::path& dataFolder);
+    // lock held too long by another process, a symbolic link), and for a
+    // damaged file opened read-only; the reason is logged and, with a
+    // report, kept there. A read-only store of a folder without a file is
+    // empty, and its Save() fails once anything changed.
+    [[nodiscard]] static std::shared_ptr<PrefsStore> Open(const std::filesystem::path& dataFolder,
+        OpenReport* report = nullptr, Access access = Access::ReadWrite);
     // A store without a file; Save() succeeds and keeps nothing.
     static std::shared_ptr<PrefsStore> InMemory();
 
@@ -64,14 +90,30 @@ public:
     const std::filesystem::path& FilePath() const { return mPath; }
 
 private:
+    friend class PrefsTransaction;
+
     PrefsStore() = default;
     void Set(std::string_view key, std::string value);
+    bool SaveLocked();
+    void BeginGroup();
+    [[nodiscard]] bool EndGroup(bool commit);
+
+    struct Snapshot {
+        std::map<std::string, std::string, std::less<>> values;
+        std::map<std::string, bool, std::less<>> pending;
+        bool pendingDeleteAll = false;
+    };
 
     mutable std::mutex mMutex;
     std::map<std::string, std::string, std::less<>> mValues;
     // Keys changed since the last save; true = set, false = deleted.
     std::map<std::string, bool, std::less<>> mPending;
     bool mPendingDeleteAll = false;
+    // Open groups; the state before the outermost one, to roll back to.
+    int mGroupDepth = 0;
+    bool mGroupAbandoned = false;
+    Snapshot mGroupStart;
+    bool mReadOnly = false;
     sqlite3* mDb = nullptr;
     std::filesystem::path mPath;
 };

@@ -12,6 +12,8 @@
 #include "store/Password.h"
 #include "store/PasswordListManager.h"
 #include "store/SimplifiedLogin.h"
+#include "platform/base/Log.h"
+#include "platform/prefs/PrefsTransaction.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIBreakIfBusy.h"
@@ -216,15 +218,23 @@ CorRunner ChangePasswordPageScript::ApplyCoR()
     message_label::Show(Error);
 
     auto* passwords = PasswordListManagerScript::Instance();
-    const bool stored = passwords && passwords->AddPassword(TypeOfPassword, mNewPassword.View());
-    if (!stored) {
-        mChangePasswordFailedFlag = true;
-        co_return;
+    bool simplifiedLoginWasOn = false;
+    {
+        // The re-encrypted records, the new entry and the removal of the
+        // stale simplified password reach the file in one commit.
+        platform::PrefsTransaction group;
+        const bool stored = passwords && passwords->AddPassword(TypeOfPassword, mNewPassword.View());
+        // The simplified login holds the old administrator password.
+        simplifiedLoginWasOn = stored && TypeOfPassword == PasswordType::ADMIN && SimplifiedLogin::IsPassword();
+        if (stored && TypeOfPassword == PasswordType::ADMIN)
+            SimplifiedLogin::ResetPassword();
+        if (!group.Commit())
+            platform::Log::Error("Saving the settings store failed after a password change");
+        if (!stored) {
+            mChangePasswordFailedFlag = true;
+            co_return;
+        }
     }
-    // The simplified login holds the old administrator password.
-    const bool simplifiedLoginWasOn = TypeOfPassword == PasswordType::ADMIN && SimplifiedLogin::IsPassword();
-    if (TypeOfPassword == PasswordType::ADMIN)
-        SimplifiedLogin::ResetPassword();
     AnnounceChange(simplifiedLoginWasOn);
     if (auto* pss = PageSwitchScript::MainSwitcher())
         pss->BackAndRemove();

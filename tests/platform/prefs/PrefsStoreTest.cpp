@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/prefs/PrefsTransaction.h"
 
 #include "platform/base/Log.h"
 #include "platform/prefs/TempFolder.h"
@@ -308,6 +309,164 @@ TEST_F(PrefsStoreTest, FileIsPrivate)
     ASSERT_TRUE(Open());
     EXPECT_EQ(ModeOf(File()), 0600u);
     EXPECT_EQ(ModeOf(folder.Path()), 0700u);
+}
+
+using Rows = std::map<std::string, std::string>;
+
+// Saves that belong together must reach the file as one commit: a kill
+// between two of them would leave a state that is neither old nor new.
+TEST_F(PrefsStoreTest, TransactionWritesItsSavesInOneCommitOrNotAtAll)
+{
+    auto store = Open();
+    store->SetString("kept", "1");
+    ASSERT_TRUE(store->Save());
+    {
+        PrefsTransaction group(store);
+        store->SetString("a", "1");
+        EXPECT_TRUE(store->Save());
+        store->DeleteKey("kept");
+        store->SetString("b", "2");
+        EXPECT_TRUE(store->Save());
+        EXPECT_EQ(OnDisk(File()), (Rows{{"kept", "1"}})) << "nothing is written before the commit";
+        EXPECT_TRUE(group.Commit());
+        EXPECT_FALSE(group.Commit()) << "a second commit does nothing";
+    }
+    EXPECT_EQ(OnDisk(File()), (Rows{{"a", "1"}, {"b", "2"}}));
+
+    {
+        // Abandoned: neither the file nor the in-memory values keep the
+        // half-done change, so no later save writes it either.
+        PrefsTransaction group(store);
+        store->SetString("a", "changed");
+        store->DeleteAll();
+        store->SetString("c", "3");
+        EXPECT_TRUE(store->Save());
+    }
+    EXPECT_EQ(store->GetString("a"), "1");
+    EXPECT_FALSE(store->HasKey("c"));
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(OnDisk(File()), (Rows{{"a", "1"}, {"b", "2"}}));
+}
+
+TEST_F(PrefsStoreTest, NestedTransactionsCommitOnceAndAnAbandonedInnerOneUndoesAll)
+{
+    auto store = Open();
+    {
+        PrefsTransaction outer(store);
+        {
+            PrefsTransaction inner(store);
+            store->SetString("inner", "1");
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(OnDisk(File()), Rows{}) << "only the outermost commit writes";
+        store->SetString("outer", "2");
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(OnDisk(File()), (Rows{{"inner", "1"}, {"outer", "2"}}));
+    {
+        PrefsTransaction outer(store);
+        store->SetString("outer", "changed");
+        {
+            PrefsTransaction inner(store);
+            store->SetString("inner", "changed");
+        }
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(store->GetString("outer"), "2");
+    EXPECT_EQ(OnDisk(File()), (Rows{{"inner", "1"}, {"outer", "2"}}));
+}
+
+TEST_F(PrefsStoreTest, FailedCommitKeepsTheGroupPendingForTheNextSave)
+{
+    auto store = Open();
+    store->SetBusyTimeout(std::chrono::milliseconds(50));
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;
+        PrefsTransaction group(store);
+        store->SetString("a", "1");
+        store->SetString("b", "2");
+        EXPECT_FALSE(group.Commit());
+        EXPECT_FALSE(log.lines.empty());
+    }
+    sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(OnDisk(File()), (Rows{{"a", "1"}, {"b", "2"}}));
+}
+
+// A reader must not change the folder: it neither creates a file nor moves
+// a damaged one (only a writer holding the folder may).
+TEST_F(PrefsStoreTest, ReadOnlyOpenChangesNothingOnDisk)
+{
+    PrefsStore::OpenReport report;
+    auto empty = PrefsStore::Open(folder.Path(), &report, PrefsStore::Access::ReadOnly);
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(fs::exists(File()));
+    empty->SetString("a", "1");
+    LogCapture log;
+    EXPECT_FALSE(empty->Save()) << "a read-only store cannot save";
+    EXPECT_FALSE(fs::exists(File()));
+
+    {
+        auto store = Open();
+        store->SetString("a", "1");
+        ASSERT_TRUE(store->Save());
+    }
+    auto reader = PrefsStore::Open(folder.Path(), &report, PrefsStore::Access::ReadOnly);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetString("a"), "1");
+
+    const std::string garbage(4096, 'x');
+    std::ofstream(File(), std::ios::binary | std::ios::trunc) << garbage;
+    EXPECT_FALSE(PrefsStore::Open(folder.Path(), &report, PrefsStore::Access::ReadOnly));
+    EXPECT_FALSE(report.mDamage.empty());
+    EXPECT_TRUE(report.mMovedAside.empty());
+    EXPECT_TRUE(DamagedFiles().empty());
+    EXPECT_EQ(fs::file_size(File()), garbage.size());
+
+    // A writer moves it aside and says where to.
+    ASSERT_TRUE(PrefsStore::Open(folder.Path(), &report));
+    ASSERT_EQ(DamagedFiles().size(), 1u);
+    EXPECT_EQ(report.mMovedAside, DamagedFiles()[0]);
+}
+
+// A link in place of the store or its journal would let a save create,
+// chmod or write a file elsewhere (another program's database, say).
+TEST_F(PrefsStoreTest, SymbolicLinksInPlaceOfTheStoreAreRefused)
+{
+    test::TempFolder other;
+    const fs::path foreign = other.Path() / "foreign.sqlite";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    chmod(foreign.c_str(), 0644);
+    const auto size = fs::file_size(foreign);
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-journal"}) {
+        for (auto access : {PrefsStore::Access::ReadWrite, PrefsStore::Access::ReadOnly}) {
+            SCOPED_TRACE(name);
+            if (std::string(name) != "prefs.sqlite") {
+                auto store = Open();
+                store->SetString("a", "1");
+                ASSERT_TRUE(store->Save());
+            }
+            fs::create_symlink(foreign, folder.Path() / name);
+            LogCapture log;
+            PrefsStore::OpenReport report;
+            EXPECT_FALSE(PrefsStore::Open(folder.Path(), &report, access));
+            EXPECT_EQ(report.mLink, folder.Path() / name);
+            EXPECT_EQ(fs::file_size(foreign), size);
+            EXPECT_EQ(ModeOf(foreign), 0644u);
+            fs::remove(folder.Path() / name);
+            fs::remove(File());
+        }
+    }
 }
 
 TEST(PrefsStoreOpenTest, FailsCleanlyWhereNothingCanBeWritten)
