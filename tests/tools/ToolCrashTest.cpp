@@ -9,6 +9,7 @@
 #include "ToolFixture.h"
 
 #include "platform/base/Secret.h"
+#include "platform/prefs/RawStoreReader.h"
 #include "store/Crypt.h"
 #include "store/Device.h"
 #include "store/DeviceList.h"
@@ -37,39 +38,10 @@ int Trials()
     return 6;
 }
 
-// Integrity first, then every row; a hot journal left by the kill is rolled
-// back by SQLite on this open, as it would be for the app.
 bool ReadRows(const fs::path& dir, Rows& rows, std::string& problem)
 {
     const fs::path file = dir / "prefs.sqlite";
-    if (!fs::exists(file)) {
-        return true;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        problem = "cannot open";
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = true;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_ROW
-        || std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) != "ok") {
-        problem = std::string("integrity check: ") + sqlite3_errmsg(db);
-        ok = false;
-    }
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-    // A kill before the table was made leaves an empty database.
-    if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = std::string(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ok;
+    return !fs::exists(file) || platform::test::ReadRawStore(file, rows, problem);
 }
 
 std::optional<std::string> Get(const Rows& rows, const std::string& key)

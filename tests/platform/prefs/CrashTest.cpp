@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefsStore.h"
 
 #include "platform/prefs/CrashContent.h"
+#include "platform/prefs/RawStoreReader.h"
 #include "platform/prefs/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,36 +19,6 @@ namespace kwo::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Reads the store file with SQLite itself: integrity first, then the rows.
-bool ReadStore(const fs::path& file, std::map<std::string, std::string>& rows, std::string& problem)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        problem = "cannot open";
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = true;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK
-        || sqlite3_step(stmt) != SQLITE_ROW
-        || std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) != "ok") {
-        problem = std::string("integrity check: ") + sqlite3_errmsg(db);
-        ok = false;
-    }
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-    if (ok && sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] = std::string(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), sqlite3_column_bytes(stmt, 1));
-        }
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ok;
-}
 
 int KillCount()
 {
@@ -106,7 +77,7 @@ TEST(PrefsCrashTest, KillAtAnyMomentLeavesTheLastOrTheNextSave)
         std::map<std::string, std::string> rows;
         std::string problem;
         if (fs::exists(file)) {
-            ASSERT_TRUE(ReadStore(file, rows, problem)) << problem;
+            ASSERT_TRUE(test::ReadRawStore(file, rows, problem)) << problem;
         }
         const std::string gen = rows.count("gen") ? rows["gen"] : "0";
         onDisk = std::stoll(gen);
