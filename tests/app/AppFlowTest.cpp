@@ -12,6 +12,7 @@
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
 #include "store/SimplifiedLogin.h"
+#include "store/SimplifiedLoginSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace kwo::test {
@@ -168,6 +171,42 @@ TEST(AppFlowTest, SimplifiedLoginLogsInByItselfAfterTheSlideIn)
     EXPECT_TRUE(app.Main().IsAdminLoggedIn());
     app.LogInOnPage(kUserPassword);
     EXPECT_EQ(app.CurrentPage(), "DeviceInfoListPage");
+}
+
+// A damaged settings file of the simplified login must not let the app fall
+// back to the published passphrase: no login by itself with what is stored
+// under it, and the page refuses to store the password anew.
+TEST(AppFlowTest, UnusableSimplifiedLoginSettingsSwitchTheSimplifiedLoginOff)
+{
+    AppHarness app;
+    app.Seed();
+    ASSERT_TRUE(SimplifiedLogin::SetPassword(kAdminPassword));
+    std::string folder = (std::filesystem::temp_directory_path() / "kwo-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::ofstream(std::filesystem::path(folder) / SimplifiedLoginSettings::mcFileName) << R"({"Salt": "BB)";
+    ASSERT_FALSE(SimplifiedLoginSettings::LoadInstallation(folder));
+    std::filesystem::remove_all(folder);
+
+    app.Boot();
+    app.Settle();
+    app.H().StepSeconds(2);
+    EXPECT_EQ(app.CurrentPage(), "AdminLoginPage");
+    EXPECT_FALSE(app.Main().IsAdminLoggedIn());
+
+    app.LogInFully();
+    app.OpenSettings();
+    app.Press("SimplifiedLoginButton");
+    app.Settle();
+    ASSERT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
+    EXPECT_FALSE(app.Get<platform::Toggle>("SimplifiedLoginButton")->IsOn());
+    app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
+    app.Step(2);
+    app.Type("Password", kAdminPassword);
+    app.Press("ApplyButton");
+    ASSERT_TRUE(app.StepUntil([&] { return app.TextOf("Error") == "Fehlgeschlagen!"; }, 120));
+    EXPECT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
+    EXPECT_FALSE(SimplifiedLogin::IsPassword());
+    SimplifiedLoginSettings::Install(SimplifiedLoginSettings());
 }
 
 TEST(AppFlowTest, ClockTurnedBackWipesEverythingAndStartsTheFirstRunSetUp)
