@@ -21,6 +21,8 @@ inline constexpr Color kText = Color::FromHex(0x1C1F24);
 inline constexpr Color kTextSecondary = Color::FromHex(0x5F6670);
 inline constexpr Color kVeil = Color(0.f, 0.f, 0.f, 0.5f);
 inline constexpr Color kSelectedRow = Color::FromHex(0xDCE7F5);
+// Behind selected text in a field.
+inline constexpr Color kTextSelection = Color::FromHex(0x1F5FAF, 0.3f);
 
 inline constexpr float kBorderWidth = 2.f;
 inline constexpr float kCornerRadius = 16.f;

@@ -210,6 +210,7 @@ InputField* CreateInputField(
     f->SetPlaceholder(ph);
     f->SetContentType(type);
     f->SetCaretColor(kPrimary);
+    f->SetSelectionColor(kTextSelection);
     return f;
 }
 

@@ -24,7 +24,7 @@ enum class HorizontalAlign { Left, Center, Right };
 struct TextRequest {
     std::string_view text;
     FontWeight weight = FontWeight::Regular;
-    int pixelSize = 44;
+    int pixelSize = 14;
     // Lines longer than this break between words; 0 = no wrapping.
     int wrapWidth = 0;
     HorizontalAlign align = HorizontalAlign::Left;

@@ -119,8 +119,8 @@ private:
     int mCharacterLimit = 0;
     Ref<Component> mTextComponent;
     Ref<Component> mPlaceholder;
-    Color mCaretColor = Color::FromHex(0x1C1F24);
-    Color mSelectionColor = Color::FromHex(0x1F5FAF, 0.3f);
+    Color mCaretColor = Color::Black();
+    Color mSelectionColor{0.f, 0.f, 0.f, 0.2f};
     Signal<const std::string&> mOnValueChanged;
     Signal<const std::string&> mOnEndEdit;
     Signal<const std::string&> mOnSubmitted;

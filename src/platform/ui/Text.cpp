@@ -25,7 +25,7 @@ VerticalAlign ToVAlign(TextAnchor a)
 
 Text::Text()
 {
-    SetColor(Color::FromHex(0x1C1F24));
+    SetColor(Color::Black());
 }
 
 void Text::SetText(std::string t)

@@ -76,7 +76,7 @@ public:
 
 private:
     std::string mText;
-    int mFontSize = 44;
+    int mFontSize = 14;
     FontStyle mStyle = FontStyle::Normal;
     TextAnchor mAlignment = TextAnchor::UpperLeft;
     HorizontalWrapMode mWrap = HorizontalWrapMode::Wrap;
