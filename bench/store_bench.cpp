@@ -1,13 +1,13 @@
 // Speed of the device store against references measured in the same run.
 //
 // Each goal times the store's operation and a bare reference doing the
-// unavoidable work (scrypt runs, AES of the fields, a JSON parse), takes the
+// unavoidable work on the libraries themselves (scrypt runs, OpenSSL AES and
+// libsodium Base64 of the fields, a JSON parse), takes the
 // median of several rounds of each, and prints the ratio. The table comes
 // first; the last lines are one "RATIO <name> <value> <limit>" per goal.
 // The settings store is the in-memory one, so the figures show the store's
 // own work, not the disk. --smoke runs every path once on tiny sizes (a
 // ctest keeps the program from rotting); its ratios mean nothing.
-#include "platform/crypto/Aes.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/PrefsStore.h"
 #include "store/Crypt.h"
@@ -17,6 +17,7 @@
 #include "store/PasswordListManager.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <algorithm>
@@ -92,9 +93,9 @@ std::string StoredList(const std::string& exportJson)
     return platform::Prefs::GetString(kDeviceListKey, "");
 }
 
-// The encrypt and decrypt of every field an import of `count` devices must
-// do at the least, with the same plain texts, on the bare cipher.
-double BareAesSeconds(const std::string& exportJson)
+// The plain fields an import of these devices encrypts: each value behind
+// the record's marker, four per device.
+std::vector<std::string> ImportedFields(const std::string& exportJson)
 {
     std::vector<std::string> fields;
     const auto parsed = nlohmann::json::parse(exportJson);
@@ -103,23 +104,85 @@ double BareAesSeconds(const std::string& exportJson)
             fields.push_back(std::string(Device::mcCheckString) + entry[member].get<std::string>());
         }
     }
-    std::vector<uint8_t> key(16, 0x5a);
-    auto aes = platform::AesCbc::Create(key);
+    return fields;
+}
+
+struct ReferenceFigures {
+    double mAesBase64; // AES-128-CBC there and back, each cipher text through Base64 and back
+    double mBase64;    // the Base64 half on its own
+};
+
+// The least an import can do per field, on the bare libraries: OpenSSL's
+// EVP AES-128-CBC with the key set once per direction and only the IV reset
+// per field, and libsodium's Base64 of each cipher text and back. Buffers
+// are allocated before the clock starts.
+ReferenceFigures ReferenceSeconds(const std::vector<std::string>& fields)
+{
+    const std::vector<uint8_t> key(16, 0x5a);
     const std::vector<uint8_t> iv(16, 0);
+    EVP_CIPHER_CTX* enc = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* dec = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(enc, EVP_aes_128_cbc(), nullptr, key.data(), iv.data());
+    EVP_DecryptInit_ex(dec, EVP_aes_128_cbc(), nullptr, key.data(), iv.data());
+    std::vector<uint8_t> cipher(4096);
+    std::vector<uint8_t> plain(4096);
+    std::vector<char> text(8192);
+    std::vector<std::vector<uint8_t>> ciphers;
     size_t sink = 0;
-    const double seconds = Seconds([&] {
+
+    auto encryptOne = [&](const std::string& field) -> int {
+        int n = 0;
+        int f = 0;
+        EVP_EncryptInit_ex(enc, nullptr, nullptr, nullptr, iv.data());
+        EVP_EncryptUpdate(enc, cipher.data(), &n, reinterpret_cast<const uint8_t*>(field.data()),
+            static_cast<int>(field.size()));
+        EVP_EncryptFinal_ex(enc, cipher.data() + n, &f);
+        return n + f;
+    };
+    auto decryptOne = [&](const uint8_t* data, size_t size) {
+        int n = 0;
+        int f = 0;
+        EVP_DecryptInit_ex(dec, nullptr, nullptr, nullptr, iv.data());
+        EVP_DecryptUpdate(dec, plain.data(), &n, data, static_cast<int>(size));
+        EVP_DecryptFinal_ex(dec, plain.data() + n, &f);
+        return n + f;
+    };
+    auto base64There = [&](const uint8_t* data, size_t size) {
+        sodium_bin2base64(text.data(), text.size(), data, size, sodium_base64_VARIANT_ORIGINAL);
+        return std::strlen(text.data());
+    };
+    auto base64Back = [&](size_t length) {
+        size_t size = 0;
+        sodium_base642bin(cipher.data(), cipher.size(), text.data(), length, nullptr, &size, nullptr,
+            sodium_base64_VARIANT_ORIGINAL);
+        return size;
+    };
+
+    ReferenceFigures figures{};
+    figures.mAesBase64 = Seconds([&] {
         for (const auto& field : fields) {
-            const auto cipher
-                = aes->Encrypt(iv, std::span(reinterpret_cast<const uint8_t*>(field.data()), field.size()),
-                    platform::AesPadding::PKCS7);
-            const auto plain = aes->Decrypt(iv, *cipher, platform::AesPadding::PKCS7);
-            sink += plain->size();
+            const int size = encryptOne(field);
+            const size_t length = base64There(cipher.data(), static_cast<size_t>(size));
+            const size_t back = base64Back(length);
+            sink += static_cast<size_t>(decryptOne(cipher.data(), back));
         }
     });
-    if (sink == 0) {
-        std::printf("bare AES produced nothing\n");
+    ciphers.reserve(fields.size());
+    for (const auto& field : fields) {
+        const int size = encryptOne(field);
+        ciphers.emplace_back(cipher.begin(), cipher.begin() + size);
     }
-    return seconds;
+    figures.mBase64 = Seconds([&] {
+        for (const auto& c : ciphers) {
+            sink += base64Back(base64There(c.data(), c.size()));
+        }
+    });
+    EVP_CIPHER_CTX_free(enc);
+    EVP_CIPHER_CTX_free(dec);
+    if (sink == 0) {
+        std::printf("the reference produced nothing\n");
+    }
+    return figures;
 }
 
 // One import of `newJson` into a freshly loaded list stored as `baseText`.
@@ -136,20 +199,42 @@ double ImportSeconds(const std::string& baseText, const std::string& newJson)
 
 struct ImportFigures {
     double mImport;
-    double mBareAes;
+    ReferenceFigures mReference;
 };
 
-ImportFigures MeasureImport(size_t count, int rounds, std::mt19937& rng)
+// Imports of `small` and of `large` devices into lists of the same size,
+// in alternating rounds, so that a change in the machine's load during the
+// run weighs on both sizes alike.
+std::pair<ImportFigures, ImportFigures> MeasureImports(size_t small, size_t large, int rounds, std::mt19937& rng)
 {
-    const std::string base = StoredList(ExportJson(count, 0, rng));
-    const std::string added = ExportJson(count, 10'000'000, rng);
-    std::vector<double> imports;
-    std::vector<double> bare;
+    struct Case {
+        std::string mBase;
+        std::string mAdded;
+        std::vector<std::string> mFields;
+        std::vector<double> mImports;
+        std::vector<double> mReferences;
+        std::vector<double> mBase64;
+    };
+    auto make = [&](size_t count) {
+        Case c;
+        c.mBase = StoredList(ExportJson(count, 0, rng));
+        c.mAdded = ExportJson(count, 10'000'000, rng);
+        c.mFields = ImportedFields(c.mAdded);
+        return c;
+    };
+    Case cases[] = {make(small), make(large)};
     for (int i = 0; i < rounds; ++i) {
-        imports.push_back(ImportSeconds(base, added));
-        bare.push_back(BareAesSeconds(added));
+        for (auto& c : cases) {
+            c.mImports.push_back(ImportSeconds(c.mBase, c.mAdded));
+            const auto reference = ReferenceSeconds(c.mFields);
+            c.mReferences.push_back(reference.mAesBase64);
+            c.mBase64.push_back(reference.mBase64);
+        }
     }
-    return {Median(imports), Median(bare)};
+    auto figures = [](const Case& c) {
+        return ImportFigures{Median(c.mImports), {Median(c.mReferences), Median(c.mBase64)}};
+    };
+    return {figures(cases[0]), figures(cases[1])};
 }
 
 } // namespace
@@ -204,20 +289,22 @@ int main(int argc, char** argv)
         }
         rows.push_back({"admin password check", Median(checks)});
         rows.push_back({"2 x bare scrypt", Median(bare)});
-        goals.push_back({"admin_check_vs_2_scrypt", Median(checks) / Median(bare), 1.05});
+        goals.push_back({"admin_check_vs_2_scrypt", Median(checks) / Median(bare), 0.6});
     }
 
     // The master cipher stays up for the device work below.
-    const auto smallImport = MeasureImport(small, rounds, rng);
+    const auto [smallImport, largeImport] = MeasureImports(small, large, rounds, rng);
     rows.push_back(
         {"import " + std::to_string(small) + " into " + std::to_string(small), smallImport.mImport});
-    rows.push_back({"bare AES enc+dec of " + std::to_string(4 * small) + " fields", smallImport.mBareAes});
-    goals.push_back({"import_1k_vs_bare_aes", smallImport.mImport / smallImport.mBareAes, 5.0});
+    rows.push_back({"raw EVP AES + Base64, " + std::to_string(4 * small) + " fields there and back",
+        smallImport.mReference.mAesBase64});
+    rows.push_back({"  of which Base64 there and back", smallImport.mReference.mBase64});
+    goals.push_back(
+        {"import_1k_vs_raw_aes_base64", smallImport.mImport / smallImport.mReference.mAesBase64, 3.0});
 
-    const auto largeImport = MeasureImport(large, smoke ? 1 : 3, rng);
     rows.push_back(
         {"import " + std::to_string(large) + " into " + std::to_string(large), largeImport.mImport});
-    goals.push_back({"import_10k_vs_1k", largeImport.mImport / smallImport.mImport, 15.0});
+    goals.push_back({"import_10k_vs_1k", largeImport.mImport / smallImport.mImport, 11.0});
 
     {
         const std::string stored = StoredList(ExportJson(large, 0, rng));

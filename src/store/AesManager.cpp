@@ -27,6 +27,20 @@ std::optional<std::vector<uint8_t>> AesManager::Decrypt(std::span<const uint8_t>
     return mAes->Decrypt(mIv, cipher, mPadding);
 }
 
+std::optional<size_t> AesManager::EncryptTo(std::span<const uint8_t> plain, std::span<uint8_t> out)
+{
+    if (!mAes)
+        return std::nullopt;
+    return mAes->EncryptTo(mIv, plain, mPadding, out);
+}
+
+std::optional<size_t> AesManager::DecryptTo(std::span<const uint8_t> cipher, std::span<uint8_t> out)
+{
+    if (!mAes)
+        return std::nullopt;
+    return mAes->DecryptTo(mIv, cipher, mPadding, out);
+}
+
 void AesManager::SetIv(std::span<const uint8_t, mcBlockSize> iv)
 {
     std::copy(iv.begin(), iv.end(), mIv.begin());

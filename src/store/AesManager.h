@@ -28,6 +28,10 @@ public:
     [[nodiscard]] std::optional<std::vector<uint8_t>> Encrypt(std::span<const uint8_t> plain);
     [[nodiscard]] std::optional<std::vector<uint8_t>> Decrypt(std::span<const uint8_t> cipher);
 
+    // Into a caller's buffer (see platform::AesCbc::EncryptTo).
+    [[nodiscard]] std::optional<size_t> EncryptTo(std::span<const uint8_t> plain, std::span<uint8_t> out);
+    [[nodiscard]] std::optional<size_t> DecryptTo(std::span<const uint8_t> cipher, std::span<uint8_t> out);
+
     void SetIv(std::span<const uint8_t, mcBlockSize> iv);
     platform::AesPadding Padding() const { return mPadding; }
     size_t KeySizeBits() const { return mKeySizeBits; }

@@ -126,14 +126,27 @@ std::string Crypt::AesEncrypt(std::string_view plainText)
     return AesEncrypt(plainText, State().msAesManager.get());
 }
 
+namespace {
+
+// Fields of the store are short: their cipher texts stay on the stack, so a
+// field costs one allocation (its result) instead of three.
+constexpr size_t kStackText = 512;
+
+} // namespace
+
 std::string Crypt::AesEncrypt(std::string_view plainText, AesManager* aesManager)
 {
     if (plainText.empty() || !aesManager)
         return "";
-    auto cipher = aesManager->Encrypt(Bytes(plainText));
-    if (!cipher)
+    if (plainText.size() > kStackText) {
+        auto cipher = aesManager->Encrypt(Bytes(plainText));
+        return cipher ? platform::Base64Encode(*cipher) : "";
+    }
+    std::array<uint8_t, kStackText + 2 * AesManager::mcBlockSize> cipher;
+    const auto size = aesManager->EncryptTo(Bytes(plainText), cipher);
+    if (!size)
         return "";
-    return platform::Base64Encode(*cipher);
+    return platform::Base64Encode(std::span<const uint8_t>(cipher.data(), *size));
 }
 
 std::string Crypt::AesDecrypt(std::string_view cipherTextBase64)
@@ -145,15 +158,28 @@ std::string Crypt::AesDecrypt(std::string_view cipherTextBase64, AesManager* aes
 {
     if (cipherTextBase64.empty() || !aesManager)
         return "";
-    auto cipher = platform::Base64Decode(cipherTextBase64);
-    if (!cipher || cipher->empty())
+    if (platform::Base64DecodedBound(cipherTextBase64.size()) > kStackText) {
+        auto cipher = platform::Base64Decode(cipherTextBase64);
+        if (!cipher || cipher->empty())
+            return "";
+        auto plain = aesManager->Decrypt(*cipher);
+        if (!plain)
+            return "";
+        std::string text = RepairUtf8(
+            std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+        platform::SecureWipe(plain->data(), plain->size());
+        return text;
+    }
+    std::array<uint8_t, kStackText> cipher;
+    const auto cipherSize = platform::Base64DecodeTo(cipherTextBase64, cipher);
+    if (!cipherSize || *cipherSize == 0)
         return "";
-    auto plain = aesManager->Decrypt(*cipher);
-    if (!plain)
+    std::array<uint8_t, kStackText + 2 * AesManager::mcBlockSize> plain;
+    const auto plainSize = aesManager->DecryptTo(std::span<const uint8_t>(cipher.data(), *cipherSize), plain);
+    if (!plainSize)
         return "";
-    std::string_view plainView(reinterpret_cast<const char*>(plain->data()), plain->size());
-    std::string text = RepairUtf8(plainView);
-    platform::SecureWipe(plain->data(), plain->size());
+    std::string text = RepairUtf8(std::string_view(reinterpret_cast<const char*>(plain.data()), *plainSize));
+    platform::SecureWipe(plain.data(), *plainSize);
     return text;
 }
 

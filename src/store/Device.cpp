@@ -4,6 +4,8 @@
 #include "store/Crypt.h"
 #include "store/TextRules.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -82,13 +84,24 @@ void Device::Fields(platform::JsonFields& f)
 std::string Device::EncryptData(std::string_view data)
 {
     const std::string_view value = TrimmedView(data);
-    // Built in one allocation so no copy of the value is left behind in
-    // freed memory by a reallocation.
-    std::string text;
-    text.reserve(mcCheckString.size() + value.size());
-    text.append(mcCheckString).append(value);
+    // Marker and value side by side on the stack for the usual short field
+    // (wiped after), in one allocation for a long one, so no copy of the
+    // value is left behind by a reallocation.
+    std::array<char, 256> small;
+    std::string large;
+    std::string_view text;
+    if (mcCheckString.size() + value.size() <= small.size()) {
+        std::copy(mcCheckString.begin(), mcCheckString.end(), small.begin());
+        std::copy(value.begin(), value.end(), small.begin() + mcCheckString.size());
+        text = std::string_view(small.data(), mcCheckString.size() + value.size());
+    } else {
+        large.reserve(mcCheckString.size() + value.size());
+        large.append(mcCheckString).append(value);
+        text = large;
+    }
     std::string encrypted = Crypt::AesEncrypt(text);
-    platform::Wipe(text);
+    platform::SecureWipe(small.data(), small.size());
+    platform::Wipe(large);
     return encrypted;
 }
 
@@ -100,9 +113,11 @@ std::string Device::DecryptData(std::string_view data)
         platform::Wipe(d);
         return "";
     }
-    std::string value = d.substr(mcCheckString.size());
-    platform::Wipe(d);
-    return value;
+    // In place: a second string would leave one more copy in freed memory.
+    const size_t size = d.size();
+    d.erase(0, mcCheckString.size());
+    platform::SecureWipe(d.data() + d.size(), size - d.size());
+    return d;
 }
 
 std::shared_ptr<ExportedData> Device::Export() const

@@ -1,7 +1,9 @@
 #include "store/DeviceList.h"
 
+#include "platform/base/Secret.h"
 #include "store/Crypt.h"
 #include "store/PlaceNrCollator.h"
+#include "store/TextRules.h"
 
 #include <algorithm>
 #include <set>
@@ -15,6 +17,15 @@ namespace {
 Crypt::OnCryptKeyChangeFinishedCallback FinishedCallback(DeviceList* list)
 {
     return Crypt::OnCryptKeyChangeFinishedCallback::Bind<&DeviceList::OnKeyChangedFinishedCallback>(list);
+}
+
+// The collator's order of two place numbers; texts of digits only collate
+// in byte order, which spares the collator for the usual ones.
+bool PlaceNrLess(std::string_view a, std::string_view b)
+{
+    if (PlaceNrCollator::IsAsciiDigits(a) && PlaceNrCollator::IsAsciiDigits(b))
+        return a < b;
+    return PlaceNrCollator::Compare(a, b) < 0;
 }
 
 } // namespace
@@ -45,6 +56,7 @@ void DeviceList::Fields(platform::JsonFields& f)
 void DeviceList::Init()
 {
     std::erase(mDeviceList, nullptr);
+    mSortedFlag = mDeviceList.size() < 2;
     if (!mAddedFinishedCallbackFlag) {
         Crypt::AddCryptKeyChangeFinishedCallback(FinishedCallback(this));
         mAddedFinishedCallbackFlag = true;
@@ -77,17 +89,23 @@ void DeviceList::AddDevice(const std::shared_ptr<Device>& device)
     if (existing)
         RemoveDevice(existing);
     device->AddCryptKeyChangeCallback();
-    mDeviceList.push_back(device);
-    Sort();
+    // Without a cipher every place number reads "": any place is sorted.
+    if (EnsureSorted())
+        InsertSorted(device);
+    else
+        mDeviceList.push_back(device);
 }
 
 void DeviceList::AddDevices(std::span<const std::shared_ptr<Device>> devices)
 {
-    Merge(devices, true);
+    Merge(devices, {}, true);
 }
 
-void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool sortFlag)
+void DeviceList::Merge(
+    std::span<const std::shared_ptr<Device>> devices, std::span<PlainHint> hints, bool sortFlag)
 {
+    const bool hinted = !hints.empty() && hints.size() == devices.size();
+    const size_t presentCount = mDeviceList.size();
     // Positions into mDeviceList; removed records leave a null slot until
     // the end, so positions stay valid through the batch.
     std::unordered_map<std::string_view, size_t> byEncryptedId;
@@ -96,6 +114,8 @@ void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool so
         byEncryptedId.emplace(mDeviceList[i]->EncryptedDeviceId(), i);
     // Records whose id reads as "", found only if the batch has such an id.
     std::optional<std::set<size_t>> emptyIds;
+    // The plain place numbers of the added records, by position - presentCount.
+    std::vector<std::string> addedPlaces;
 
     std::vector<Crypt::OnCryptKeyChangeCallback> released;
     bool changed = false;
@@ -112,10 +132,11 @@ void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool so
         record.reset();
     };
 
-    for (const auto& device : devices) {
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const auto& device = devices[i];
         if (!device)
             continue;
-        const bool emptyId = device->DeviceId().empty();
+        const bool emptyId = hinted ? hints[i].mEmptyIdFlag : device->DeviceId().empty();
         std::optional<size_t> match;
         if (!emptyId) {
             auto found = byEncryptedId.find(device->EncryptedDeviceId());
@@ -124,9 +145,9 @@ void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool so
         } else {
             if (!emptyIds) {
                 emptyIds.emplace();
-                for (size_t i = 0; i < mDeviceList.size(); ++i)
-                    if (mDeviceList[i] && mDeviceList[i]->DeviceId().empty())
-                        emptyIds->insert(i);
+                for (size_t p = 0; p < mDeviceList.size(); ++p)
+                    if (mDeviceList[p] && mDeviceList[p]->DeviceId().empty())
+                        emptyIds->insert(p);
             }
             if (!emptyIds->empty())
                 match = *emptyIds->begin();
@@ -139,6 +160,7 @@ void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool so
         device->AddCryptKeyChangeCallback();
         const size_t position = mDeviceList.size();
         mDeviceList.push_back(device);
+        addedPlaces.push_back(hinted ? std::move(hints[i].mPlaceNr) : std::string());
         byEncryptedId.emplace(mDeviceList.back()->EncryptedDeviceId(), position);
         if (emptyId && emptyIds)
             emptyIds->insert(position);
@@ -148,10 +170,105 @@ void DeviceList::Merge(std::span<const std::shared_ptr<Device>> devices, bool so
     if (!changed)
         return;
     byEncryptedId.clear();
-    std::erase(mDeviceList, nullptr);
     Crypt::RemoveCryptKeyChangeCallbacks(released);
-    if (sortFlag)
-        Sort();
+
+    if (!sortFlag || !Crypt::IsInitialized()) {
+        std::erase(mDeviceList, nullptr);
+        for (auto& place : addedPlaces)
+            platform::Wipe(place);
+        return;
+    }
+
+    // The records that stay, each keyed by its place number: the present
+    // ones decrypted once each, the added ones from the hints.
+    std::vector<Keyed> present;
+    std::vector<Keyed> added;
+    present.reserve(presentCount);
+    added.reserve(mDeviceList.size() - presentCount);
+    for (size_t p = 0; p < mDeviceList.size(); ++p) {
+        auto& record = mDeviceList[p];
+        if (!record)
+            continue;
+        if (p < presentCount) {
+            present.push_back({record->PlaceNr(), std::move(record)});
+        } else {
+            std::string& place = addedPlaces[p - presentCount];
+            added.push_back({hinted ? std::move(place) : record->PlaceNr(), std::move(record)});
+        }
+    }
+    for (auto& place : addedPlaces)
+        platform::Wipe(place);
+    MergeSorted(present, added);
+}
+
+void DeviceList::MergeSorted(std::vector<Keyed>& present, std::vector<Keyed>& added)
+{
+    bool allDigits = true;
+    for (const auto* group : {&present, &added})
+        for (const auto& entry : *group)
+            allDigits = allDigits && PlaceNrCollator::IsAsciiDigits(entry.mKey);
+    if (!allDigits)
+        for (auto* group : {&present, &added})
+            for (auto& entry : *group) {
+                std::string key = PlaceNrCollator::SortKey(entry.mKey);
+                platform::Wipe(entry.mKey);
+                entry.mKey = std::move(key);
+            }
+
+    const auto byKey = [](const Keyed& a, const Keyed& b) { return a.mKey < b.mKey; };
+
+    // A list that was sorted stays sorted without the records added; only a
+    // loaded list of unknown order needs sorting here.
+    if (!std::is_sorted(present.begin(), present.end(), byKey))
+        std::stable_sort(present.begin(), present.end(), byKey);
+    std::stable_sort(added.begin(), added.end(), byKey);
+
+    mDeviceList.clear();
+    mDeviceList.reserve(present.size() + added.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < present.size() || j < added.size()) {
+        const bool takeAdded = i == present.size() || (j < added.size() && byKey(added[j], present[i]));
+        mDeviceList.push_back(std::move(takeAdded ? added[j++].mDevice : present[i++].mDevice));
+    }
+    // Without a cipher every place number read "", which says nothing.
+    mSortedFlag = Crypt::IsInitialized();
+}
+
+DeviceList::Keyed::~Keyed()
+{
+    platform::Wipe(mKey);
+}
+
+DeviceList::PlainHint::~PlainHint()
+{
+    platform::Wipe(mPlaceNr);
+}
+
+bool DeviceList::EnsureSorted()
+{
+    if (mSortedFlag)
+        return true;
+    if (!Crypt::IsInitialized())
+        return false;
+    Sort();
+    return true;
+}
+
+void DeviceList::InsertSorted(const std::shared_ptr<Device>& device)
+{
+    std::string place = device->PlaceNr();
+    // After the records with an equal place number, as an append and a
+    // stable sort would put it.
+    auto at = std::upper_bound(mDeviceList.begin(), mDeviceList.end(), place,
+        [](const std::string& value, const std::shared_ptr<Device>& record) {
+            std::string other = record->PlaceNr();
+            const bool less = PlaceNrLess(value, other);
+            platform::Wipe(other);
+            return less;
+        });
+    mDeviceList.insert(at, device);
+    platform::Wipe(place);
 }
 
 void DeviceList::RemoveDevice(const std::shared_ptr<Device>& device)
@@ -174,6 +291,7 @@ void DeviceList::Clear()
             released.push_back(*callback);
     Crypt::RemoveCryptKeyChangeCallbacks(released);
     mDeviceList.clear();
+    mSortedFlag = true;
 }
 
 void DeviceList::Dispose()
@@ -193,21 +311,12 @@ void DeviceList::OnKeyChangedFinishedCallback()
 void DeviceList::Sort()
 {
     // Each place number is decrypted once per sort, not once per comparison.
-    std::vector<std::pair<std::string, std::shared_ptr<Device>>> keyed;
-    keyed.reserve(mDeviceList.size());
-    bool allDigits = true;
-    for (auto& device : mDeviceList) {
-        std::string place = device->PlaceNr();
-        allDigits = allDigits && PlaceNrCollator::IsAsciiDigits(place);
-        keyed.emplace_back(std::move(place), std::move(device));
-    }
-    if (!allDigits)
-        for (auto& entry : keyed)
-            entry.first = PlaceNrCollator::SortKey(entry.first);
-    std::stable_sort(
-        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        mDeviceList[i] = std::move(keyed[i].second);
+    std::vector<Keyed> present;
+    std::vector<Keyed> none;
+    present.reserve(mDeviceList.size());
+    for (auto& device : mDeviceList)
+        present.push_back({device->PlaceNr(), std::move(device)});
+    MergeSorted(present, none);
 }
 
 std::string DeviceList::ExportToJson(const std::optional<std::vector<std::string>>& deviceIdList) const
@@ -226,21 +335,65 @@ std::string DeviceList::ExportToJson(const std::optional<std::vector<std::string
 
 std::unique_ptr<DeviceList> DeviceList::ImportFromJson(std::string_view json)
 {
-    auto list = ImportUnsorted(json);
-    list->Sort();
+    auto batch = ImportBatchFromJson(json);
+    auto list = std::make_unique<DeviceList>();
+    list->Merge(batch.mDevices, batch.mHints, true);
     return list;
 }
 
-std::unique_ptr<DeviceList> DeviceList::ImportUnsorted(std::string_view json)
+DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
 {
     const ExportedList received = ExportedList::ImportFromJson(json);
-    std::vector<std::shared_ptr<Device>> devices;
-    devices.reserve(received.GetList().size());
-    for (const auto& entry : received.GetList())
-        devices.push_back(Device::Import(*entry));
-    auto list = std::make_unique<DeviceList>();
-    list->Merge(devices, false);
-    return list;
+    ImportBatch batch;
+    batch.mDevices.reserve(received.GetList().size());
+    batch.mHints.reserve(received.GetList().size());
+    // Later records replace earlier ones with the same id; all records whose
+    // id reads as "" count as one id.
+    std::unordered_map<std::string_view, size_t> byEncryptedId;
+    byEncryptedId.reserve(received.GetList().size());
+    std::optional<size_t> emptyIdAt;
+    for (const auto& entry : received.GetList()) {
+        auto device = Device::Import(*entry);
+        // What the record reads back as: the trimmed value, or "" where
+        // nothing could be encrypted (no cipher).
+        PlainHint hint;
+        hint.mEmptyIdFlag = device->EncryptedDeviceId().empty() || TrimmedView(entry->DeviceId()).empty();
+        if (!device->EncryptedPlaceNr().empty())
+            hint.mPlaceNr = std::string(TrimmedView(entry->PlaceNr()));
+
+        std::optional<size_t> match;
+        if (hint.mEmptyIdFlag) {
+            match = emptyIdAt;
+        } else if (auto found = byEncryptedId.find(device->EncryptedDeviceId()); found != byEncryptedId.end()) {
+            match = found->second;
+            byEncryptedId.erase(found);
+        }
+        if (match)
+            batch.mDevices[*match].reset();
+
+        const size_t position = batch.mDevices.size();
+        if (hint.mEmptyIdFlag)
+            emptyIdAt = position;
+        else
+            byEncryptedId.emplace(device->EncryptedDeviceId(), position);
+        batch.mDevices.push_back(std::move(device));
+        batch.mHints.push_back(std::move(hint));
+    }
+    byEncryptedId.clear();
+
+    size_t out = 0;
+    for (size_t i = 0; i < batch.mDevices.size(); ++i) {
+        if (!batch.mDevices[i])
+            continue;
+        if (out != i) {
+            batch.mDevices[out] = std::move(batch.mDevices[i]);
+            batch.mHints[out] = std::move(batch.mHints[i]);
+        }
+        ++out;
+    }
+    batch.mDevices.resize(out);
+    batch.mHints.resize(out);
+    return batch;
 }
 
 } // namespace kwo

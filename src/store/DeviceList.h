@@ -10,6 +10,10 @@
 // its fixed zero IV, two fields hold the same value exactly when their
 // cipher texts are equal, so a lookup needs no decryption. Only records
 // whose id reads as "" (empty, damaged, another key) need decrypting.
+// A single record is inserted at its sorted place (a binary search that
+// decrypts a few place numbers); a batch decrypts each present place number
+// once and merges. An import brings the plain values it encrypted, so its
+// own records need no decryption at all.
 #pragma once
 
 #include "store/ASerializer.h"
@@ -56,14 +60,56 @@ public:
 private:
     friend class DeviceListManager;
 
-    // The import without its final sort: the manager sorts once after
-    // merging, so sorting the temporary list first would be wasted work.
-    static std::unique_ptr<DeviceList> ImportUnsorted(std::string_view json);
-    void Merge(std::span<const std::shared_ptr<Device>> devices, bool sortFlag);
+    // What an import knows in plain text about a record it has just made:
+    // whether its id reads as "" and its place number. Wiped when dropped.
+    struct PlainHint {
+        bool mEmptyIdFlag = false;
+        std::string mPlaceNr;
+        PlainHint() = default;
+        PlainHint(PlainHint&&) noexcept = default;
+        PlainHint& operator=(PlainHint&&) noexcept = default;
+        ~PlainHint();
+    };
+    // The records of an exported JSON with later duplicates (by id) in
+    // place of earlier ones, as adding them one by one to an empty list
+    // leaves them, in no particular order and not yet registered.
+    struct ImportBatch {
+        std::vector<std::shared_ptr<Device>> mDevices;
+        std::vector<PlainHint> mHints;
+    };
+    static ImportBatch ImportBatchFromJson(std::string_view json);
+
+    // Adds the records in order, a record replacing the one with its id;
+    // hints, when given, hold one entry per record.
+    void Merge(std::span<const std::shared_ptr<Device>> devices, std::span<PlainHint> hints, bool sortFlag);
+    // A place number (or its sort key) beside its record; wiped when dropped.
+    struct Keyed {
+        std::string mKey;
+        std::shared_ptr<Device> mDevice;
+        ~Keyed();
+        Keyed(std::string key, std::shared_ptr<Device> device)
+            : mKey(std::move(key))
+            , mDevice(std::move(device))
+        {
+        }
+        Keyed(Keyed&&) noexcept = default;
+        Keyed& operator=(Keyed&&) noexcept = default;
+    };
+    // Fills mDeviceList with both groups in place-number order; present is
+    // expected sorted already (it is sorted here if it is not).
+    void MergeSorted(std::vector<Keyed>& present, std::vector<Keyed>& added);
     void Sort();
+    void InsertSorted(const std::shared_ptr<Device>& device);
+    // Sorts the present records once if their order is not known yet (a
+    // list just loaded); true when the list is known to be sorted now.
+    bool EnsureSorted();
 
     std::vector<std::shared_ptr<Device>> mDeviceList;
     bool mAddedFinishedCallbackFlag = false;
+    // Whether mDeviceList is known to be in place-number order. A loaded
+    // list is checked once, on the first change made with a cipher up
+    // (before that every place number reads "").
+    bool mSortedFlag = true;
 };
 
 } // namespace kwo

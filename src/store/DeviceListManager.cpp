@@ -37,10 +37,10 @@ std::string DeviceListManager::ExportDeviceListToJson(
 
 bool DeviceListManager::ImportDeviceListFromJson(std::string_view json)
 {
-    const auto imported = DeviceList::ImportUnsorted(json);
-    mDeviceList->AddDevices(imported->GetDeviceList());
+    auto batch = DeviceList::ImportBatchFromJson(json);
+    mDeviceList->Merge(batch.mDevices, batch.mHints, true);
     mDeviceList->Save();
-    return !imported->GetDeviceList().empty();
+    return !batch.mDevices.empty();
 }
 
 void DeviceListManager::DeleteDeviceList()

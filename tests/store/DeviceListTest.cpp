@@ -1,10 +1,13 @@
 #include "StoreFixture.h"
 
 #include "store/DeviceListManager.h"
+#include "store/PlaceNrCollator.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace kwo::test {
 namespace {
@@ -105,6 +108,72 @@ TEST_F(DeviceListTest, PlaceNumbersSortAsText)
     for (const char* place : {"10", "2", "100", "09", "1"})
         manager.AddDevice(MakeDevice(std::string("Gerät ") + place, place, std::string("ID") + place));
     EXPECT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"09", "1", "10", "100", "2"}));
+}
+
+// The collator's order of the given place numbers, as the list must hold them.
+std::vector<std::string> CollatedOrder(std::vector<std::string> places)
+{
+    std::sort(places.begin(), places.end(),
+        [](const std::string& a, const std::string& b) { return PlaceNrCollator::Compare(a, b) < 0; });
+    return places;
+}
+
+TEST_F(DeviceListTest, EveryWayInKeepsThePlaceOrder)
+{
+    // Digits only, then letters and umlauts among them, with blanks around
+    // some imported place numbers (stored and compared trimmed).
+    const std::vector<std::string> places = {"10", "2", "100", "Ä1", "a3", "09", "B", "z", "1"};
+    const struct {
+        const char* what;
+        size_t singles; // added one by one first; the rest come in one import
+    } cases[] = {{"all single", places.size()}, {"all imported", 0}, {"half and half", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceListManager manager;
+        manager.DeleteDeviceList();
+        for (size_t i = 0; i < c.singles; ++i)
+            manager.AddDevice(MakeDevice("G" + places[i], places[i], "ID" + places[i]));
+        std::vector<std::array<std::string, 3>> rest;
+        for (size_t i = c.singles; i < places.size(); ++i)
+            rest.push_back({"G" + places[i], (i % 2 ? " " : "") + places[i] + " ", "ID" + places[i]});
+        if (!rest.empty()) {
+            ASSERT_TRUE(manager.ImportDeviceListFromJson(ExportedListJson(rest)));
+        }
+        EXPECT_EQ(PlaceNrs(manager.GetDeviceList()), CollatedOrder(places));
+    }
+}
+
+TEST_F(DeviceListTest, ListStoredOutOfOrderIsSortedByItsFirstChange)
+{
+    std::string stored;
+    {
+        DeviceListManager manager;
+        for (const char* place : {"3", "1", "2"})
+            manager.AddDevice(MakeDevice(std::string("G") + place, place, std::string("ID") + place));
+        auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kListKey, ""));
+        std::reverse(json["mDeviceList"].begin(), json["mDeviceList"].end());
+        stored = json.dump();
+    }
+    const struct {
+        const char* what;
+        std::function<void(DeviceListManager&)> change;
+    } cases[] = {
+        {"one device", [](DeviceListManager& m) { m.AddDevice(MakeDevice("G0", "0", "ID0")); }},
+        {"an import",
+            [](DeviceListManager& m) {
+                ASSERT_TRUE(m.ImportDeviceListFromJson(ExportedListJson({{"G0", "0", "ID0"}})));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Prefs::SetString(kListKey, stored);
+        DeviceListManager manager;
+        ASSERT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"3", "2", "1"}));
+        c.change(manager);
+        EXPECT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"0", "1", "2", "3"}));
+        manager.AddDevice(MakeDevice("G25", "25", "ID25"));
+        EXPECT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"0", "1", "2", "25", "3"}));
+    }
 }
 
 TEST_F(DeviceListTest, SameIdReplacesAndSameObjectChangesNothing)

@@ -1,9 +1,11 @@
 // AES in CBC mode over OpenSSL, for callers that encrypt many short texts.
 //
-// An AesCbc holds one key (16, 24 or 32 bytes select AES-128/192/256) and
-// keeps one OpenSSL context that is re-initialised per call, so thousands of
-// small encryptions do not pay for a context allocation each. The key lives
-// in a SecretBytes and every plain-text temporary made here is wiped; the
+// An AesCbc holds one key (16, 24 or 32 bytes select AES-128/192/256) in
+// one OpenSSL context per direction, set up with the key once; a call only
+// resets the IV, so thousands of small encryptions pay for neither a cipher
+// fetch nor a key schedule each. The key exists only as the contexts' key
+// schedule, cleansed when the object dies, and every plain-text temporary
+// made here is wiped; the
 // plain text returned by Decrypt belongs to the caller, who wipes it when it
 // is a secret. One object must not be used by two threads at once.
 //
@@ -40,7 +42,7 @@ public:
     AesCbc& operator=(AesCbc&&) noexcept;
     ~AesCbc();
 
-    size_t KeySize() const { return mKey.size(); }
+    size_t KeySize() const { return mKeySize; }
 
     // The IV must be 16 bytes. nullopt on a wrong IV, a data length the
     // padding cannot handle, or an OpenSSL failure.
@@ -49,13 +51,21 @@ public:
     [[nodiscard]] std::optional<std::vector<uint8_t>> Decrypt(
         std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding) const;
 
+    // The same into a caller's buffer of at least data.size() + 2 * kBlockSize
+    // bytes, for callers that keep short texts off the heap: the number of
+    // bytes written, or nullopt as above (a short buffer included).
+    [[nodiscard]] std::optional<size_t> EncryptTo(std::span<const uint8_t> iv, std::span<const uint8_t> data,
+        AesPadding padding, std::span<uint8_t> out) const;
+    [[nodiscard]] std::optional<size_t> DecryptTo(std::span<const uint8_t> iv, std::span<const uint8_t> data,
+        AesPadding padding, std::span<uint8_t> out) const;
+
 private:
     struct Context;
-    AesCbc(SecretBytes key, std::unique_ptr<Context> context);
-    std::optional<std::vector<uint8_t>> Run(
-        bool encrypt, std::span<const uint8_t> iv, std::span<const uint8_t> data, bool pkcs7) const;
+    AesCbc(size_t keySize, std::unique_ptr<Context> context);
+    std::optional<size_t> Run(bool encrypt, std::span<const uint8_t> iv, std::span<const uint8_t> data,
+        bool pkcs7, std::span<uint8_t> out) const;
 
-    SecretBytes mKey;
+    size_t mKeySize;
     std::unique_ptr<Context> mContext;
 };
 

@@ -20,9 +20,10 @@ std::string Base64Encode(std::string_view text)
     return Base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text)
+std::optional<size_t> Base64DecodeTo(std::string_view text, std::span<uint8_t> out)
 {
-    std::vector<uint8_t> out(text.size() / 4 * 3 + 3);
+    if (out.size() < Base64DecodedBound(text.size()))
+        return std::nullopt;
     size_t size = 0;
     const char* end = nullptr;
     if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &size, &end,
@@ -35,7 +36,16 @@ std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text)
         if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
             return std::nullopt;
     }
-    out.resize(size);
+    return size;
+}
+
+std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text)
+{
+    std::vector<uint8_t> out(Base64DecodedBound(text.size()));
+    const auto size = Base64DecodeTo(text, out);
+    if (!size)
+        return std::nullopt;
+    out.resize(*size);
     return out;
 }
 

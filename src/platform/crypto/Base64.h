@@ -17,5 +17,9 @@ namespace kwo::platform {
 std::string Base64Encode(std::span<const uint8_t> data);
 std::string Base64Encode(std::string_view text);
 [[nodiscard]] std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text);
+// The same into a caller's buffer of at least Base64DecodedBound(text.size())
+// bytes: the number of bytes written, nullopt as above.
+[[nodiscard]] std::optional<size_t> Base64DecodeTo(std::string_view text, std::span<uint8_t> out);
+constexpr size_t Base64DecodedBound(size_t textSize) { return textSize / 4 * 3 + 3; }
 
 } // namespace kwo::platform

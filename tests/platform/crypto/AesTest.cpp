@@ -90,6 +90,52 @@ TEST(AesCbcTest, Pkcs7AddsAWholeBlockAndRoundTrips)
     EXPECT_EQ(ToHex(std::span(*cipher).first(16)), "7649abac8119b246cee98e9b12e9197d");
 }
 
+TEST(AesCbcTest, OneObjectServesMixedCallsAsFreshObjectsWould)
+{
+    // One object keeps its key set up between calls; padding, IV and a
+    // failed call before must not leak into the next call.
+    const std::vector<uint8_t> key(16, 0x42);
+    auto shared = AesCbc::Create(key);
+    ASSERT_TRUE(shared);
+    const std::vector<uint8_t> zeroIv(16, 0);
+    const std::vector<uint8_t> otherIv = kNistIv;
+    const std::vector<uint8_t> text(20, 't');
+    const std::vector<uint8_t> block(32, 'b');
+    const std::vector<uint8_t> garbage(32, 0x99);
+    struct Step {
+        const char* name;
+        bool encrypt;
+        const std::vector<uint8_t>* iv;
+        const std::vector<uint8_t>* data;
+        AesPadding padding;
+    };
+    const Step steps[] = {
+        {"pkcs7", true, &zeroIv, &text, AesPadding::PKCS7},
+        {"zeros", true, &zeroIv, &text, AesPadding::Zeros},
+        {"none, other IV", true, &otherIv, &block, AesPadding::None},
+        {"bad pkcs7 decrypt", false, &zeroIv, &garbage, AesPadding::PKCS7},
+        {"none decrypt", false, &otherIv, &block, AesPadding::None},
+        {"pkcs7 again", true, &zeroIv, &text, AesPadding::PKCS7},
+        {"zeros decrypt", false, &zeroIv, &block, AesPadding::Zeros},
+        {"pkcs7 decrypt of garbage again", false, &otherIv, &garbage, AesPadding::PKCS7},
+        {"none decrypt after a failure", false, &zeroIv, &block, AesPadding::None},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        auto fresh = AesCbc::Create(key);
+        ASSERT_TRUE(fresh);
+        const auto expected = step.encrypt ? fresh->Encrypt(*step.iv, *step.data, step.padding)
+                                           : fresh->Decrypt(*step.iv, *step.data, step.padding);
+        const auto got = step.encrypt ? shared->Encrypt(*step.iv, *step.data, step.padding)
+                                      : shared->Decrypt(*step.iv, *step.data, step.padding);
+        EXPECT_EQ(got, expected);
+    }
+    // And the round trip still holds after all that.
+    auto cipher = shared->Encrypt(zeroIv, text, AesPadding::PKCS7);
+    ASSERT_TRUE(cipher);
+    EXPECT_EQ(shared->Decrypt(zeroIv, *cipher, AesPadding::PKCS7), text);
+}
+
 TEST(AesCbcTest, Pkcs7DecryptRejectsBadInput)
 {
     auto aes = AesCbc::Create(std::vector<uint8_t>(16, 9));
