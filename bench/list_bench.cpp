@@ -139,17 +139,19 @@ public:
     {
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                mRealTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+                mTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     double Time(const std::string& name) const
     {
-        auto it = mRealTime.find(name);
-        return it == mRealTime.end() ? 0.0 : it->second;
+        auto it = mTime.find(name);
+        return it == mTime.end() ? 0.0 : it->second;
     }
 
 private:
-    std::map<std::string, double> mRealTime;
+    // CPU time of the one thread that runs frames: on a shared machine the
+    // wall clock also counts the time other programs had the core.
+    std::map<std::string, double> mTime;
 };
 
 double Ratio(double a, double b)

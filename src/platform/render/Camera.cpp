@@ -14,7 +14,7 @@ int gScreenH = 1920;
 
 void Collect(Scene& scene, std::vector<Camera*>& out)
 {
-    for (const Ref<Component>& r : scene.PassMembers(kPassSceneDraw))
+    for (const Ref<Component>& r : scene.PassMembers(kPassListed))
         if (Component* c = r.Get())
             if (auto* cam = c->As<Camera>())
                 out.push_back(cam);

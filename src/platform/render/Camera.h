@@ -23,7 +23,7 @@ public:
     // Listed by the scene for its renderer, which then needs no walk of the tree.
     uint8_t FramePasses() const override 
     {
-        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassSceneDraw);
+        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
     }
     // The camera marked main in the current scene, else the enabled camera
     // with the lowest depth; null without cameras.

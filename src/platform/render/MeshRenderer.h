@@ -27,7 +27,7 @@ public:
     // Listed by the scene for its renderer, which then needs no walk of the tree.
     uint8_t FramePasses() const override 
     {
-        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassSceneDraw);
+        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
     }
     MeshRenderer() = default;
     // A copied renderer shares the material until it asks for its own.

@@ -23,7 +23,7 @@ struct Item {
 // a frame does not walk every object (a list page has thousands).
 void Collect(Scene& scene, std::vector<Camera*>& cameras, std::vector<Item>& items)
 {
-    for (const Ref<Component>& ref : scene.PassMembers(kPassSceneDraw)) {
+    for (const Ref<Component>& ref : scene.PassMembers(kPassListed)) {
         Component* c = ref.Get();
         if (!c)
             continue;

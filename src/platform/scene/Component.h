@@ -48,10 +48,10 @@ enum FramePass : uint8_t {
     kPassUpdate = 2,
     kPassLateUpdate = 4,
     kPassRenderObject = 8,
-    // Not a call: components the scene's renderer draws or looks through
-    // (cameras, mesh renderers) are kept in a list in tree order, so a
-    // frame finds them without a walk of every object.
-    kPassSceneDraw = 16,
+    // Not a call: components of the types that are looked up every frame
+    // (cameras, mesh renderers, modal overlays) are kept listed in tree
+    // order, so a frame finds them without a walk of every object.
+    kPassListed = 16,
 };
 
 class Component : public Object {

@@ -243,7 +243,7 @@ const std::vector<Ref<Component>>& Scene::PassMembers(uint8_t pass)
 
 void Scene::UpdatePassLists(Component& c)
 {
-    for (uint8_t pass : {kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassRenderObject, kPassSceneDraw}) {
+    for (uint8_t pass : {kPassFixedUpdate, kPassUpdate, kPassLateUpdate, kPassRenderObject, kPassListed}) {
         const int i = PassIndex(pass);
         const bool wanted = TakesPart(c, pass, c.mEnableCalled, c.mDying, c.mRestingPasses);
         if (wanted && !(c.mListedPasses & pass)) {

@@ -113,14 +113,22 @@ Ref<GameObject> EventSystem::RaycastAt(Vector2 screen, float* canvasScale) const
 
 Ref<GameObject> EventSystem::ActiveModal() const
 {
+    // The topmost: in the last canvas drawn, the last in its tree (children
+    // come in drawing order).
+    const auto canvases = Canvas::All(GetScene());
     Ref<GameObject> top;
-    for (Canvas* canvas : Canvas::All(GetScene())) {
-        if (!canvas->GetGameObject().ActiveInHierarchy())
+    size_t topCanvas = 0;
+    for (const Ref<Component>& ref : GetScene().PassMembers(kPassListed)) {
+        Component* c = ref.Get();
+        auto* modal = c ? c->As<ModalScope>() : nullptr;
+        if (!modal || !modal->IsActiveAndEnabled())
             continue;
-        // Children come in drawing order: the last one is drawn on top.
-        for (ModalScope* m : canvas->GetGameObject().GetComponentsInChildren<ModalScope>())
-            if (m->IsActiveAndEnabled())
-                top = Ref<GameObject>(&m->GetGameObject());
+        for (size_t i = 0; i < canvases.size(); ++i)
+            if (canvases[i]->GetGameObject().ActiveInHierarchy()
+                && modal->GetTransform().IsChildOf(canvases[i]->GetTransform()) && (!top || i >= topCanvas)) {
+                top = Ref<GameObject>(&modal->GetGameObject());
+                topCanvas = i;
+            }
     }
     return top;
 }

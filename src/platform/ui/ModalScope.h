@@ -12,6 +12,14 @@
 
 namespace kwo::platform {
 
-class ModalScope : public Behaviour<ModalScope> { };
+class ModalScope : public Behaviour<ModalScope> {
+public:
+    // Listed by the scene: the event system asks for the active one every
+    // frame, and a walk of a page with a long list would cost per row.
+    uint8_t FramePasses() const override
+    {
+        return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
+    }
+};
 
 } // namespace kwo::platform
