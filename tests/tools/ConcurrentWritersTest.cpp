@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -20,15 +24,34 @@ class ConcurrentWritersTest : public KwopinToolTest {
 protected:
     ToolRunner Runner() const { return ToolRunner(mScratch); }
 
-    // Waits until some process holds the folder (a writer, or a reader when
-    // `writerOnly` is false), so the next step really meets it.
-    static bool WaitUntilHeld(const fs::path& dir, platform::DataFolderLock::Mode probe)
+    // Waits until some process holds the folder's lock, so the next step
+    // really meets it. Read from /proc/locks: probing with a lock of our own
+    // could itself make the holder fail for an instant.
+    static bool WaitUntilHeld(const fs::path& dir)
     {
+        const fs::path file = platform::DataFolderLock::FileIn(dir);
         for (int i = 0; i < 1000; ++i) {
-            if (platform::DataFolderLock::Acquire(dir, probe).mStatus == platform::DataFolderLock::Status::Busy) {
+            struct stat info { };
+            if (stat(file.c_str(), &info) == 0 && IsFlockHeld(info.st_ino)) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static bool IsFlockHeld(ino_t inode)
+    {
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        const std::string suffix = ":" + std::to_string(inode);
+        while (std::getline(locks, line)) {
+            std::istringstream fields(line);
+            std::string number, kind, advisory, mode, pid, device;
+            fields >> number >> kind >> advisory >> mode >> pid >> device;
+            if (kind == "FLOCK" && device.size() > suffix.size() && device.ends_with(suffix)) {
+                return true;
+            }
         }
         return false;
     }
@@ -49,7 +72,7 @@ TEST_F(ConcurrentWritersTest, SecondToolCommandFailsCleanlyWhileTheFirstHoldsThe
     const std::string label = Label("A00000000001", std::string(24, 'n'), "001");
     // Started, but waiting for its password: it holds the folder meanwhile.
     auto holder = Runner().Start(WithDataDir({"add-label"}, dir));
-    ASSERT_TRUE(WaitUntilHeld(dir, platform::DataFolderLock::Mode::Shared));
+    ASSERT_TRUE(WaitUntilHeld(dir));
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"add-label", Label("A00000000002", std::string(24, 'n'), "002")}, {"list"}, {"export"}, {"passwd"}}) {
         SCOPED_TRACE(args[0]);
@@ -65,7 +88,7 @@ TEST_F(ConcurrentWritersTest, SecondToolCommandFailsCleanlyWhileTheFirstHoldsThe
 
     // Readers share the folder with each other, never with a writer.
     auto reader = Runner().Start(WithDataDir({"list"}, dir));
-    ASSERT_TRUE(WaitUntilHeld(dir, platform::DataFolderLock::Mode::Exclusive));
+    ASSERT_TRUE(WaitUntilHeld(dir));
     EXPECT_EQ(Admin({"list"}, dir).mExitCode, 0);
     EXPECT_EQ(Admin({"add-label", Label("A00000000003", std::string(24, 'n'), "003")}, dir).mErr, kBusyLine);
     reader.Write(kAdmin + "\n");
@@ -114,7 +137,7 @@ TEST_F(ConcurrentWritersTest, ToolAndAppNeverWriteTheFolderAtOnce)
     const auto stampBefore = StoredValue(dir, "TimeWatchdog");
     {
         auto app = Runner().StartProgram(KWOPIN_APP_PATH, {"--headless", "--data-dir", dir.string()});
-        ASSERT_TRUE(WaitUntilHeld(dir, platform::DataFolderLock::Mode::Shared)) << app.ErrSoFar();
+        ASSERT_TRUE(WaitUntilHeld(dir)) << app.ErrSoFar();
         const auto added = Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir);
         EXPECT_EQ(added.mExitCode, 1);
         EXPECT_EQ(added.mErr, kBusyLine);
@@ -127,7 +150,7 @@ TEST_F(ConcurrentWritersTest, ToolAndAppNeverWriteTheFolderAtOnce)
 
     // The other way round: the app must not start beside a tool command.
     auto tool = Runner().Start(WithDataDir({"add-label"}, dir));
-    ASSERT_TRUE(WaitUntilHeld(dir, platform::DataFolderLock::Mode::Shared));
+    ASSERT_TRUE(WaitUntilHeld(dir));
     auto app = Runner().StartProgram(KWOPIN_APP_PATH, {"--headless", "--data-dir", dir.string()});
     const auto refused = app.Wait();
     EXPECT_EQ(refused.mExitCode, 1);
@@ -146,7 +169,7 @@ TEST_F(ConcurrentWritersTest, AppExitsWithAnErrorWhenItsLastSaveFails)
     StartOptions fullDisk;
     fullDisk.mFileSizeLimit = 0;
     auto app = Runner().StartProgram(KWOPIN_APP_PATH, {"--headless", "--data-dir", dir.string()}, fullDisk);
-    ASSERT_TRUE(WaitUntilHeld(dir, platform::DataFolderLock::Mode::Shared)) << app.ErrSoFar();
+    ASSERT_TRUE(WaitUntilHeld(dir)) << app.ErrSoFar();
     // The clock watchdog's first pass saves at once; wait until it failed.
     for (int i = 0; i < 500 && app.ErrSoFar().find("save failed") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
