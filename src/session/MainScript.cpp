@@ -5,7 +5,9 @@
 #include "session/PageNames.h"
 #include "session/PasswordListManagerScript.h"
 #include "platform/base/Log.h"
+#include "platform/base/Secret.h"
 #include "platform/base/Time.h"
+#include "platform/render/Renderer2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "store/Crypt.h"
@@ -189,6 +191,14 @@ void MainScript::AdminLogout()
     mUserLoggedInFlag = false;
     mSettingsLoggedInFlag = false;
     Init();
+    ForgetShownText();
+}
+
+void MainScript::ForgetShownText()
+{
+    platform::Renderer2D::ForgetAllTexts();
+    // Deeper than any frame of the app's own call chains.
+    platform::WipeStackBelow(256 * 1024);
 }
 
 LoginResultType MainScript::UserLogin(std::string_view passwordString)

@@ -82,6 +82,12 @@ public:
     // Why the app last fell back to the administrator login on its own
     // (none when the user logged out); reading it clears it.
     [[nodiscard]] std::string TakeLoginNotice();
+    // Drops what a session's screens showed and memory still holds once they
+    // are gone: the renderers' text pictures and what deeper calls left on
+    // the stack (freed blocks are wiped by the program's allocator). Run when
+    // the administrator logs out and when the administrator login page has
+    // slid in, the pages behind it removed.
+    static void ForgetShownText();
     // Locks the app for the rest of the process behind the error dialog.
     void LockApp(std::string_view text);
     // The start-up decision: administrator login, or the first-run set-up

@@ -14,6 +14,11 @@ void SecureWipe(void* data, size_t size)
         sodium_memzero(data, size);
 }
 
+void WipeStackBelow(size_t bytes)
+{
+    sodium_stackzero(bytes);
+}
+
 void Wipe(std::string& text)
 {
     if (text.capacity())

@@ -14,6 +14,10 @@
 namespace kwo::platform {
 
 void SecureWipe(void* data, size_t size);
+// Wipes `bytes` of the calling thread's stack below the caller: what deeper
+// calls left there (short strings live inside their objects, on the stack)
+// is gone afterwards.
+void WipeStackBelow(size_t bytes);
 // Wipes the whole capacity, then empties the string.
 void Wipe(std::string& text);
 

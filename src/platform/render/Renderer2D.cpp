@@ -58,7 +58,31 @@ std::string TextKey(const TextRequest& req)
     return key;
 }
 
+std::vector<Renderer2D*>& LiveRenderers()
+{
+    static std::vector<Renderer2D*> renderers;
+    return renderers;
+}
+
 } // namespace
+
+Renderer2D::Renderer2D()
+{
+    LiveRenderers().push_back(this);
+}
+
+void Renderer2D::ForgetAllTexts()
+{
+    for (Renderer2D* renderer : LiveRenderers())
+        renderer->ForgetTexts();
+}
+
+void Renderer2D::ForgetTexts()
+{
+    for (auto& [key, t] : mTexts)
+        SDL_DestroyTexture(t.texture);
+    mTexts.clear();
+}
 
 std::unique_ptr<Renderer2D> Renderer2D::CreateOffscreen(int width, int height)
 {
@@ -114,6 +138,7 @@ bool Renderer2D::InitOffscreen(int width, int height)
 
 Renderer2D::~Renderer2D()
 {
+    std::erase(LiveRenderers(), this);
     DropCaches();
     if (mRenderer)
         SDL_DestroyRenderer(mRenderer);
@@ -129,9 +154,7 @@ void Renderer2D::DropCaches()
     for (auto& [id, t] : mTextures)
         SDL_DestroyTexture(t.texture);
     mTextures.clear();
-    for (auto& [key, t] : mTexts)
-        SDL_DestroyTexture(t.texture);
-    mTexts.clear();
+    ForgetTexts();
     for (auto& [radius, t] : mCorners)
         SDL_DestroyTexture(t);
     mCorners.clear();

@@ -56,6 +56,10 @@ public:
         const std::string& title, int width, int height);
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
+    // Every live renderer drops its cached text pictures and their keys (the
+    // texts themselves): for a session that ends, so that no name it showed
+    // stays in memory. Texts still on screen are drawn anew next frame.
+    static void ForgetAllTexts();
     Renderer2D& operator=(const Renderer2D&) = delete;
 
     bool IsWindowed() const { return mWindow != nullptr; }
@@ -120,7 +124,8 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    Renderer2D() = default;
+    Renderer2D();
+    void ForgetTexts();
     bool InitOffscreen(int width, int height);
     void DropCaches();
     SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);

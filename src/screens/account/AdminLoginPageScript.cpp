@@ -74,6 +74,8 @@ void AdminLoginPageScript::OnPageActive(PageSwitchScript&)
 
 void AdminLoginPageScript::OnPageSwitchedActive(PageSwitchScript&)
 {
+    // The pages of the session that ended are gone now; so is what they drew.
+    MainScript::ForgetShownText();
     if (!SimplifiedLogin::IsPassword())
         return;
     const platform::SecretString stored = SimplifiedLogin::GetPassword();
