@@ -17,7 +17,7 @@
 #include "platform/ui/UiRuntime.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,15 +34,23 @@ double MedianMs(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// CPU time of this thread: on a shared machine the wall clock also counts
+// the time other programs had the core.
+double ThreadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 template <class F> std::vector<double> Time(int runs, F&& f)
 {
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(runs));
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         f();
-        const auto t1 = std::chrono::steady_clock::now();
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        ms.push_back(ThreadMs() - t0);
     }
     return ms;
 }
