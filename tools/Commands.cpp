@@ -303,6 +303,16 @@ Datenordner für sich; läuft dort schon kwopin (App oder Tool), endet er mit
   kwopin-tool label "LABEL" | --image BILD
       Gibt das gelesene Label als JSON aus (deviceId, deviceName, placeNr, aesKey);
       mit --image aus einem Foto oder Bildschirmfoto des Labels (PNG/JPEG).
+  kwopin-tool send-qr [--data-dir D] [--ids ID,ID,...] --out ORDNER
+      stdin: Administrator-Passwort. Schreibt die QR-Teile des Exports als
+      nummerierte PNG-Bilder in ORDNER (neu oder ohne frühere QR-Bilder), wie
+      sie ein sendendes Telefon zeigt, und gibt ihre Pfade aus. Die Bilder
+      enthalten die Geräteschlüssel: nur für den Benutzer lesbar.
+  kwopin-tool receive [--data-dir D] DATEI...
+      stdin: Administrator-Passwort. Liest QR-Teile aus Bildern und Videos (in
+      beliebiger Reihenfolge; doppelte und fremde Codes zählen nicht), setzt
+      sie zusammen, importiert die Geräte wie der Empfangen-Bildschirm und gibt
+      ihre Zahl aus. Fehlen Teile, nennt die Fehlerzeile wie viele.
 
 Datenordner: --data-dir D, sonst $KWOPIN_DATA_DIR, sonst
 $XDG_DATA_HOME/kwopin (Standard ~/.local/share/kwopin).

@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "ToolArguments.h"
 #include "ToolError.h"
+#include "TransferCommands.h"
 
 #include "platform/base/Log.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         {"import", RunImport},
         {"code", RunCode},
         {"label", RunLabel},
+        {"send-qr", RunSendQr},
+        {"receive", RunReceive},
     };
     // Log lines are held back: a failed command must end in exactly one
     // line on stderr, and a successful one still shows what the store

@@ -19,6 +19,8 @@ const std::map<std::string, std::set<std::string>>& OptionsByCommand()
         {"import", {"data-dir"}},
         {"code", {"id", "key", "utc"}},
         {"label", {"image"}},
+        {"send-qr", {"data-dir", "ids", "out"}},
+        {"receive", {"data-dir"}},
     };
     return options;
 }
