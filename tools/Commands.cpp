@@ -19,7 +19,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 
 namespace kwo::tool {
 
@@ -28,19 +27,6 @@ namespace {
 // A label is 77 characters, a key text at most a few dozen: this only keeps
 // an endless line out of memory.
 constexpr size_t kMaxStdinLineLength = 4096;
-
-std::vector<std::string> SplitIds(const std::string& text)
-{
-    std::vector<std::string> ids;
-    std::stringstream in(text);
-    std::string id;
-    while (std::getline(in, id, ',')) {
-        if (!id.empty()) {
-            ids.push_back(id);
-        }
-    }
-    return ids;
-}
 
 DeviceLabel ParseLabelOrFail(std::string_view text)
 {
@@ -186,10 +172,7 @@ void RunList(const ToolArguments& args, std::ostream& out)
 void RunExport(const ToolArguments& args, std::ostream& out)
 {
     args.RequireOperands(0, "keine weiteren Argumente");
-    std::optional<std::vector<std::string>> ids;
-    if (const auto option = args.Option("ids")) {
-        ids = SplitIds(*option);
-    }
+    const auto ids = args.ListOption("ids");
     StoreSession session(args.Option("data-dir"), StoreSession::Access::Read);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
     const std::string json = session.Devices().ExportDeviceListToJson(ids);
@@ -206,20 +189,8 @@ void RunImport(const ToolArguments& args, std::ostream& out)
     CheckImportFieldBounds(json);
     StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
-    // Checked on a throw-away list first: the receive screen's import saves
-    // the list even when nothing arrives, and a damaged file must leave the
-    // store exactly as it was. The count is also what gets imported, since
-    // entries with the same device id collapse to the last one.
-    const size_t count = DeviceList::ImportFromJson(json)->GetDeviceList().size();
-    if (count == 0) {
-        throw ToolError("Nichts importiert: Datei beschädigt, Prüfsumme falsch oder Liste leer");
-    }
-    if (!session.Devices().ImportDeviceListFromJson(json)) {
-        throw ToolError("Import fehlgeschlagen");
-    }
-    session.StampWatchdog();
-    session.Commit();
-    out << count << '\n';
+    out << ImportDeviceList(session, json, "Nichts importiert: Datei beschädigt, Prüfsumme falsch oder Liste leer")
+        << '\n';
 }
 
 void RunCode(const ToolArguments& args, std::ostream& out)

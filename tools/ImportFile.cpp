@@ -1,6 +1,9 @@
 #include "ImportFile.h"
 
+#include "StoreSession.h"
 #include "ToolError.h"
+
+#include "store/DeviceList.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +99,24 @@ void CheckImportFieldBounds(const std::string& json)
             }
         }
     }
+}
+
+size_t ImportDeviceList(StoreSession& session, const std::string& json, const std::string& nothingMessage)
+{
+    // Checked on a throw-away list first: the manager's import saves the
+    // list even when nothing arrives, and a damaged list must leave the
+    // store exactly as it was. The count is also what gets imported, since
+    // entries with the same device id collapse to the last one.
+    const size_t count = DeviceList::ImportFromJson(json)->GetDeviceList().size();
+    if (count == 0) {
+        throw ToolError(nothingMessage);
+    }
+    if (!session.Devices().ImportDeviceListFromJson(json)) {
+        throw ToolError("Import fehlgeschlagen");
+    }
+    session.StampWatchdog();
+    session.Commit();
+    return count;
 }
 
 } // namespace kwo::tool

@@ -13,6 +13,8 @@
 
 namespace kwo::tool {
 
+class StoreSession;
+
 inline constexpr size_t kMaxImportBytes = 8 * 1024 * 1024;
 inline constexpr size_t kMaxImportFieldBytes = 256;
 
@@ -21,5 +23,10 @@ std::string ReadImportFile(const std::string& path);
 // Throws ToolError when a device entry has a text field over the bound.
 // Entries it cannot read are left to the import, which skips them.
 void CheckImportFieldBounds(const std::string& json);
+// Imports an exported list into the session's store, as the receive screen
+// does, and commits; returns how many devices it held. A list that holds
+// none (damaged, wrong checksum, empty) throws ToolError `nothingMessage`
+// and leaves the store as it was.
+size_t ImportDeviceList(StoreSession& session, const std::string& json, const std::string& nothingMessage);
 
 } // namespace kwo::tool

@@ -3,6 +3,7 @@
 #include "ToolError.h"
 
 #include <set>
+#include <sstream>
 
 namespace kwo::tool {
 
@@ -96,6 +97,23 @@ std::optional<std::string> ToolArguments::Option(const std::string& name) const
         return std::nullopt;
     }
     return it->second;
+}
+
+std::optional<std::vector<std::string>> ToolArguments::ListOption(const std::string& name) const
+{
+    const auto text = Option(name);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::vector<std::string> items;
+    std::stringstream in(*text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
 }
 
 void ToolArguments::RequireOperands(size_t count, const char* what) const

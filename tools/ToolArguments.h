@@ -21,6 +21,8 @@ public:
     const std::string& Command() const { return mCommand; }
     const std::vector<std::string>& Operands() const { return mOperands; }
     std::optional<std::string> Option(const std::string& name) const;
+    // A comma-separated option ("--ids A,B") as its non-empty items.
+    std::optional<std::vector<std::string>> ListOption(const std::string& name) const;
     bool HelpFlag() const { return mHelpFlag; }
 
     // Throws ToolError unless there are exactly `count` operands.

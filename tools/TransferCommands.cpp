@@ -1,12 +1,12 @@
 #include "TransferCommands.h"
 
+#include "ImportFile.h"
 #include "StdinPasswords.h"
 #include "StoreSession.h"
 #include "ToolError.h"
 
 #include "platform/camera/VideoDecoder.h"
 #include "platform/render/PngFile.h"
-#include "store/DeviceList.h"
 #include "transfer/QRCodeDataReveiver.h"
 #include "transfer/QRCodeDataSender.h"
 
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 namespace kwo::tool {
@@ -27,19 +26,6 @@ namespace fs = std::filesystem;
 // a full chunk is a code of about 60 modules, so some 12 pixels a module.
 constexpr int kPictureWidth = 720;
 constexpr const char* kPicturePrefix = "kwopin-qr-";
-
-std::vector<std::string> SplitIds(const std::string& text)
-{
-    std::vector<std::string> ids;
-    std::stringstream in(text);
-    std::string id;
-    while (std::getline(in, id, ',')) {
-        if (!id.empty()) {
-            ids.push_back(id);
-        }
-    }
-    return ids;
-}
 
 std::string Number(size_t value)
 {
@@ -147,11 +133,8 @@ void RunSendQr(const ToolArguments& args, std::ostream& out)
     if (!outOption) {
         throw ToolError("send-qr braucht --out ORDNER");
     }
-    std::optional<std::vector<std::string>> ids;
-    if (const auto option = args.Option("ids")) {
-        ids = SplitIds(*option);
-    }
-    StoreSession session(args.Option("data-dir"));
+    const auto ids = args.ListOption("ids");
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Read);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
     if (SelectedCount(session.Devices(), ids) == 0) {
         throw ToolError(ids ? "Keines der Geräte von --ids ist gespeichert" : "Keine Geräte gespeichert");
@@ -200,20 +183,10 @@ void RunReceive(const ToolArguments& args, std::ostream& out)
     if (json.empty()) {
         throw ToolError(MissingPieces(receiver, damagedFlag));
     }
-    StoreSession session(args.Option("data-dir"));
+    CheckImportFieldBounds(json);
+    StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
-    // As the file import: checked on a throw-away list first, so that a
-    // transfer without devices leaves the store exactly as it was.
-    const size_t count = DeviceList::ImportFromJson(json)->GetDeviceList().size();
-    if (count == 0) {
-        throw ToolError("Nichts importiert: Prüfsumme falsch oder Liste leer");
-    }
-    if (!session.Devices().ImportDeviceListFromJson(json)) {
-        throw ToolError("Import fehlgeschlagen");
-    }
-    session.StampWatchdog();
-    session.Commit();
-    out << count << '\n';
+    out << ImportDeviceList(session, json, "Nichts importiert: Prüfsumme falsch oder Liste leer") << '\n';
 }
 
 } // namespace kwo::tool
