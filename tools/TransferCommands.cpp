@@ -53,7 +53,7 @@ fs::path PrepareOutFolder(const std::string& option)
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         if (entry.path().filename().string().starts_with(kPicturePrefix)) {
             throw ToolError("Im Ausgabeordner liegen schon QR-Bilder (" + entry.path().filename().string()
-                            + "); bitte einen leeren Ordner angeben");
+                + "); bitte einen leeren Ordner angeben");
         }
     }
     if (ec) {
@@ -67,8 +67,10 @@ size_t SelectedCount(const DeviceListManager& devices, const std::optional<std::
     if (!ids) {
         return devices.GetDeviceList().size();
     }
-    return static_cast<size_t>(std::count_if(devices.GetDeviceList().begin(), devices.GetDeviceList().end(),
-        [&](const auto& device) { return std::find(ids->begin(), ids->end(), device->DeviceId()) != ids->end(); }));
+    return static_cast<size_t>(std::count_if(
+        devices.GetDeviceList().begin(), devices.GetDeviceList().end(), [&](const auto& device) {
+            return std::find(ids->begin(), ids->end(), device->DeviceId()) != ids->end();
+        }));
 }
 
 // Every picture of every file goes to the receiver until it is complete.
@@ -120,8 +122,8 @@ std::string MissingPieces(const QRCodeDataReveiver& receiver, bool damagedFlag)
             }
         }
     }
-    return "Es fehlen " + std::to_string(missing) + " von " + std::to_string(slots->size()) + " QR-Teilen (Teil "
-           + numbers + (missing > 10 ? ", …" : "") + ")";
+    return "Es fehlen " + std::to_string(missing) + " von " + std::to_string(slots->size())
+        + " QR-Teilen (Teil " + numbers + (missing > 10 ? ", …" : "") + ")";
 }
 
 } // namespace
@@ -144,8 +146,9 @@ void RunSendQr(const ToolArguments& args, std::ostream& out)
     try {
         sender.emplace(kPictureWidth, json);
     } catch (const QRCodeDataTooLargeError&) {
-        throw ToolError("Zu viele Geräte für eine Übertragung (mehr als 999 QR-Teile); bitte mit --ids weniger "
-                        "Geräte wählen");
+        throw ToolError(
+            "Zu viele Geräte für eine Übertragung (mehr als 999 QR-Teile); bitte mit --ids weniger "
+            "Geräte wählen");
     } catch (const std::invalid_argument&) {
         throw ToolError("Export fehlgeschlagen");
     }

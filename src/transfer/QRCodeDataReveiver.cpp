@@ -30,8 +30,8 @@ std::string QRCodeDataReveiver::ReceiveText(std::string_view qrText)
         if (mReceivedDataArray && !mReceivedDataArray->empty()) {
             // Whole percent, truncated: counted in integers, since the
             // product of a double quotient and 100 reads 29 of 100 as 28.
-            mReceiveProgress = static_cast<int>(static_cast<size_t>(mDataPacketCounter) * 100
-                                                / mReceivedDataArray->size());
+            mReceiveProgress = static_cast<int>(
+                static_cast<size_t>(mDataPacketCounter) * 100 / mReceivedDataArray->size());
         }
         return {};
     }

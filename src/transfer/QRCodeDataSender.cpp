@@ -5,7 +5,8 @@
 namespace kwo {
 
 QRCodeDataSender::QRCodeDataSender(int qrcodeWidth, std::string_view sendData)
-    : mQRCodeDataList(QRCodeDataTransfer::GetPreparedSendData(sendData)), mQrcodeWidth(qrcodeWidth)
+    : mQRCodeDataList(QRCodeDataTransfer::GetPreparedSendData(sendData))
+    , mQrcodeWidth(qrcodeWidth)
 {
     if (mQRCodeDataList.empty()) {
         throw std::invalid_argument("QRCodeDataToSend empty.");

@@ -19,7 +19,10 @@ namespace kwo {
 // Kept apart from the empty case so that a screen can say why.
 class QRCodeDataTooLargeError : public std::length_error {
 public:
-    QRCodeDataTooLargeError() : std::length_error("QRCodeDataToSend too large.") {}
+    QRCodeDataTooLargeError()
+        : std::length_error("QRCodeDataToSend too large.")
+    {
+    }
 };
 
 class QRCodeDataSender {

@@ -28,7 +28,7 @@ std::optional<size_t> ParseField(std::string_view text)
 std::string Field(size_t value)
 {
     return {static_cast<char>('0' + value / 100), static_cast<char>('0' + value / 10 % 10),
-            static_cast<char>('0' + value % 10)};
+        static_cast<char>('0' + value % 10)};
 }
 
 std::span<const uint8_t> Bytes(std::string_view text)
@@ -65,8 +65,8 @@ std::vector<std::string> QRCodeDataTransfer::CutIntoPieces(std::string_view base
     return pieces;
 }
 
-std::string QRCodeDataTransfer::GetQRCodeDataToSend(const std::vector<std::string>& preparedSendData,
-                                                    size_t currentIndex)
+std::string QRCodeDataTransfer::GetQRCodeDataToSend(
+    const std::vector<std::string>& preparedSendData, size_t currentIndex)
 {
     if (currentIndex >= preparedSendData.size() || preparedSendData.size() > mcMaxPieceCount) {
         return {};
@@ -74,8 +74,8 @@ std::string QRCodeDataTransfer::GetQRCodeDataToSend(const std::vector<std::strin
     return mcQRCodeId + Field(currentIndex) + Field(preparedSendData.size()) + preparedSendData[currentIndex];
 }
 
-bool QRCodeDataTransfer::AddReceivedQRCodeData(std::string_view data, std::optional<ReceivedQRCodeData>& recvDataArray,
-                                               int& dataPaketCounter)
+bool QRCodeDataTransfer::AddReceivedQRCodeData(
+    std::string_view data, std::optional<ReceivedQRCodeData>& recvDataArray, int& dataPaketCounter)
 {
     if (data.size() < mcHeaderLength || data.substr(0, mcQRCodeId.size()) != mcQRCodeId) {
         return false;

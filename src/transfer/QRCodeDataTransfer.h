@@ -48,7 +48,8 @@ public:
 
     // The chunk of piece currentIndex; "" when the index is outside the
     // list or the list has more pieces than the count field can name.
-    static std::string GetQRCodeDataToSend(const std::vector<std::string>& preparedSendData, size_t currentIndex);
+    static std::string GetQRCodeDataToSend(
+        const std::vector<std::string>& preparedSendData, size_t currentIndex);
 
     // Takes one decoded QR text into the collection; true when the
     // collection is complete after it. A text that is not a chunk of this
@@ -56,8 +57,8 @@ public:
     // collection's size belongs to another transfer: the collection starts
     // over with it, so a receiver that caught a stale display is never left
     // waiting for slots that cannot fill.
-    static bool AddReceivedQRCodeData(std::string_view data, std::optional<ReceivedQRCodeData>& recvDataArray,
-                                      int& dataPaketCounter);
+    static bool AddReceivedQRCodeData(
+        std::string_view data, std::optional<ReceivedQRCodeData>& recvDataArray, int& dataPaketCounter);
 
     // The text carried by the slots, or "" when a piece is missing or
     // damaged (bad Base64, bad gzip data or check value, too long, not UTF-8).

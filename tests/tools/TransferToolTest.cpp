@@ -34,7 +34,8 @@ std::string RandomText(std::mt19937& random, size_t length, std::string_view alp
 // bytes: the names carry umlauts).
 std::string Name24(std::string name)
 {
-    const auto characters = std::count_if(name.begin(), name.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    const auto characters
+        = std::count_if(name.begin(), name.end(), [](char c) { return (c & 0xC0) != 0x80; });
     name.append(static_cast<size_t>(24 - characters), ' ');
     return name;
 }
@@ -84,8 +85,8 @@ protected:
             char id[13], place[4];
             std::snprintf(id, sizeof id, "SEND%08zu", i);
             std::snprintf(place, sizeof place, "%03zu", i);
-            list.Add(std::make_shared<ExportedData>("Gerät Süd " + std::to_string(i), place, id,
-                                                    RandomText(random, 32, "0123456789abcdef")));
+            list.Add(std::make_shared<ExportedData>(
+                "Gerät Süd " + std::to_string(i), place, id, RandomText(random, 32, "0123456789abcdef")));
         }
         return StoreWith("sender", list);
     }
@@ -124,11 +125,11 @@ TEST_F(TransferToolTest, PicturesInShuffledOrderMoveTheDevicesIntoAnotherStore)
     const auto files = SendQr(sender, mScratch / "qr");
     ASSERT_GT(files.size(), 3u);
     for (size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(files[i].filename().string(), "kwopin-qr-" + std::string(i + 1 < 10 ? "00" : "0")
-                                                    + std::to_string(i + 1) + "-von-00"
-                                                    + std::to_string(files.size()) + ".png");
+        EXPECT_EQ(files[i].filename().string(),
+            "kwopin-qr-" + std::string(i + 1 < 10 ? "00" : "0") + std::to_string(i + 1) + "-von-00"
+                + std::to_string(files.size()) + ".png");
         EXPECT_EQ(fs::status(files[i]).permissions() & (fs::perms::group_all | fs::perms::others_all),
-                  fs::perms::none)
+            fs::perms::none)
             << "the pictures carry the keys";
         std::string error;
         const auto picture = platform::VideoDecoder::DecodePicture(files[i].string(), error);
@@ -141,7 +142,8 @@ TEST_F(TransferToolTest, PicturesInShuffledOrderMoveTheDevicesIntoAnotherStore)
     std::vector<fs::path> seen = files;
     seen.push_back(files[1]);
     const fs::path label = mScratch / "label.png";
-    ASSERT_TRUE(platform::test::WritePng(label, platform::QrWriter::Write(Label("FOREIGN00001", "x", "001"), 400)));
+    ASSERT_TRUE(
+        platform::test::WritePng(label, platform::QrWriter::Write(Label("FOREIGN00001", "x", "001"), 400)));
     seen.push_back(label);
     std::shuffle(seen.begin(), seen.end(), std::mt19937(3));
 
@@ -184,7 +186,8 @@ TEST_F(TransferToolTest, AVideoOfTheCyclingCodesIsReadLikeTheScreen)
     std::vector<platform::RgbaImage> frames;
     for (size_t shown = 0; shown < files.size(); ++shown) {
         std::string error;
-        const auto picture = platform::VideoDecoder::DecodePicture(files[(shown + 2) % files.size()].string(), error);
+        const auto picture
+            = platform::VideoDecoder::DecodePicture(files[(shown + 2) % files.size()].string(), error);
         ASSERT_TRUE(picture) << error;
         frames.insert(frames.end(), 3, *picture);
     }
@@ -210,14 +213,15 @@ TEST_F(TransferToolTest, MissingPiecesAreNamedAndTheStoreIsLeftAlone)
     const auto missing = Receive(receiver, some);
     ExpectOneLineError(missing);
     EXPECT_NE(missing.mErr.find("Es fehlen 2 von " + std::to_string(files.size()) + " QR-Teilen (Teil 1, "
-                                + std::to_string(files.size()) + ")"),
-              std::string::npos)
+                  + std::to_string(files.size()) + ")"),
+        std::string::npos)
         << missing.mErr;
 
     const fs::path text = mScratch / "notes.txt";
     std::ofstream(text) << "keine Bilder\n";
     const fs::path label = mScratch / "label.png";
-    ASSERT_TRUE(platform::test::WritePng(label, platform::QrWriter::Write(Label("FOREIGN00001", "x", "001"), 400)));
+    ASSERT_TRUE(
+        platform::test::WritePng(label, platform::QrWriter::Write(Label("FOREIGN00001", "x", "001"), 400)));
     struct Case {
         const char* what;
         std::vector<fs::path> files;
@@ -251,9 +255,8 @@ TEST_F(TransferToolTest, SendQrRefusesWhatItCannotSendAndWritesNothing)
     ExportedList list;
     for (int i = 0; i < 6000; ++i) {
         list.Add(std::make_shared<ExportedData>(RandomText(random, 17, "abcdefghijklmnopqrstuvwxyz"),
-                                                RandomText(random, 3, "0123456789"),
-                                                RandomText(random, 12, "0123456789ABCDEF"),
-                                                RandomText(random, 32, "0123456789abcdef")));
+            RandomText(random, 3, "0123456789"), RandomText(random, 12, "0123456789ABCDEF"),
+            RandomText(random, 32, "0123456789abcdef")));
     }
     const fs::path big = StoreWith("big", list);
 
@@ -268,10 +271,10 @@ TEST_F(TransferToolTest, SendQrRefusesWhatItCannotSendAndWritesNothing)
     const Case cases[] = {
         {"no --out", sender, {"send-qr"}, kAdmin + "\n", "--out"},
         {"wrong password", sender, {"send-qr", "--out", fresh.string()}, "falsch\n", "Ungültiges Passwort"},
-        {"no selected device", sender, {"send-qr", "--out", fresh.string(), "--ids", "NOSUCHDEVICE"}, kAdmin + "\n",
-         "Keines der Geräte"},
+        {"no selected device", sender, {"send-qr", "--out", fresh.string(), "--ids", "NOSUCHDEVICE"},
+            kAdmin + "\n", "Keines der Geräte"},
         {"pictures of an earlier send", sender, {"send-qr", "--out", used.string()}, kAdmin + "\n",
-         "schon QR-Bilder"},
+            "schon QR-Bilder"},
         {"more than 999 pieces", big, {"send-qr", "--out", fresh.string()}, kAdmin + "\n", "mehr als 999"},
     };
     const auto usedBefore = std::distance(fs::directory_iterator(used), fs::directory_iterator());

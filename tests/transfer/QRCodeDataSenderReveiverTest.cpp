@@ -28,7 +28,8 @@ namespace {
 // proves little about a reader we did not write.
 class Zbar {
 public:
-    Zbar() : mScanner(zbar::zbar_image_scanner_create())
+    Zbar()
+        : mScanner(zbar::zbar_image_scanner_create())
     {
         zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
         zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
@@ -46,7 +47,8 @@ public:
         }
         zbar::zbar_image_t* image = zbar::zbar_image_create();
         zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(image, static_cast<unsigned>(picture.mWidth), static_cast<unsigned>(picture.mHeight));
+        zbar::zbar_image_set_size(
+            image, static_cast<unsigned>(picture.mWidth), static_cast<unsigned>(picture.mHeight));
         zbar::zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
         std::string text;
         if (zbar::zbar_scan_image(mScanner, image) > 0) {
@@ -119,8 +121,8 @@ protected:
         for (size_t i = 0; i < count; ++i) {
             char place[4];
             std::snprintf(place, sizeof place, "%03zu", i % 1000);
-            devices.push_back(std::make_shared<Device>("Gerät Süd " + std::to_string(i), place,
-                                                       "D" + Hex(random, 11), Hex(random, 32)));
+            devices.push_back(std::make_shared<Device>(
+                "Gerät Süd " + std::to_string(i), place, "D" + Hex(random, 11), Hex(random, 32)));
         }
         auto list = std::make_unique<DeviceList>();
         list->AddDevices(devices);
@@ -217,13 +219,14 @@ TEST(QRCodeDataReveiverTest, FramesInAnyOrderWithRepeatsAndForeignCodes)
 
     QRCodeDataReveiver receiver;
     EXPECT_EQ(receiver.ReceiveProgress(), 0);
-    const auto show = [&](const platform::RgbaImage& p) { return receiver.Receive(p.mPixels, p.mWidth, p.mHeight); };
+    const auto show
+        = [&](const platform::RgbaImage& p) { return receiver.Receive(p.mPixels, p.mWidth, p.mHeight); };
     struct Step {
         const platform::RgbaImage* picture;
         int progress;
     };
-    const Step steps[] = {{&blank, 0}, {&label, 0}, {&pictures[2], 33}, {&label, 33},
-                          {&pictures[0], 66}, {&pictures[2], 66}};
+    const Step steps[] = {
+        {&blank, 0}, {&label, 0}, {&pictures[2], 33}, {&label, 33}, {&pictures[0], 66}, {&pictures[2], 66}};
     for (const auto& step : steps) {
         EXPECT_EQ(show(*step.picture), "");
         EXPECT_EQ(receiver.ReceiveProgress(), step.progress);

@@ -39,7 +39,8 @@ std::optional<std::string> TextWithGzipSize(size_t bytes)
     const std::string letters = RandomLetters(4 * bytes, 7);
     for (size_t length = 1; length <= letters.size(); ++length) {
         const std::string text = letters.substr(0, length);
-        const auto gz = platform::GzipCompress(std::span(reinterpret_cast<const uint8_t*>(text.data()), length));
+        const auto gz
+            = platform::GzipCompress(std::span(reinterpret_cast<const uint8_t*>(text.data()), length));
         if (gz && gz->size() == bytes) {
             return text;
         }
@@ -146,7 +147,8 @@ TEST(QRCodeDataTransferTest, ChunksCarryIdentifierIndexAndCountInThreeDigits)
 
 TEST(QRCodeDataTransferTest, ChunksInAnyOrderCompleteOnTheLastMissingPiece)
 {
-    const std::vector<std::string> pieces{std::string(200, 'A'), std::string(200, 'B'), std::string(200, 'C')};
+    const std::vector<std::string> pieces{
+        std::string(200, 'A'), std::string(200, 'B'), std::string(200, 'C')};
     const auto chunk = [&](size_t i) { return QRCodeDataTransfer::GetQRCodeDataToSend(pieces, i); };
     Slots slots;
     int counter = 0;
@@ -154,7 +156,8 @@ TEST(QRCodeDataTransferTest, ChunksInAnyOrderCompleteOnTheLastMissingPiece)
     ASSERT_TRUE(slots);
     EXPECT_EQ(slots->size(), 3u);
     EXPECT_FALSE(QRCodeDataTransfer::AddReceivedQRCodeData(chunk(0), slots, counter));
-    EXPECT_FALSE(QRCodeDataTransfer::AddReceivedQRCodeData(chunk(2), slots, counter)) << "a repeat is not counted";
+    EXPECT_FALSE(QRCodeDataTransfer::AddReceivedQRCodeData(chunk(2), slots, counter))
+        << "a repeat is not counted";
     EXPECT_EQ(counter, 2);
     EXPECT_TRUE(QRCodeDataTransfer::AddReceivedQRCodeData(chunk(1), slots, counter));
     EXPECT_EQ(counter, 3);
@@ -213,7 +216,8 @@ TEST(QRCodeDataTransferTest, ShortPiecesAreTakenAsTheyCome)
     const std::string last = pieces[1].substr(0, pieces[1].find(' '));
     Slots slots;
     int counter = 0;
-    ASSERT_TRUE(Feed({Chunk("001", "002", last), QRCodeDataTransfer::GetQRCodeDataToSend(pieces, 0)}, slots, counter));
+    ASSERT_TRUE(Feed(
+        {Chunk("001", "002", last), QRCodeDataTransfer::GetQRCodeDataToSend(pieces, 0)}, slots, counter));
     EXPECT_EQ(QRCodeDataTransfer::ReceivedQRCodeDataConverter(*slots), RandomLetters(300, 5));
 
     Slots empty;
@@ -238,8 +242,8 @@ TEST(QRCodeDataTransferTest, AChunkOfAnotherCountStartsTheCollectionOver)
     EXPECT_TRUE((*slots)[4]);
     EXPECT_FALSE((*slots)[0]);
     EXPECT_TRUE(Feed({Chunk("000", "005", piece), Chunk("001", "005", piece), Chunk("002", "005", piece),
-                      Chunk("003", "005", piece)},
-                     slots, counter));
+                         Chunk("003", "005", piece)},
+        slots, counter));
 }
 
 TEST(QRCodeDataTransferTest, ReassemblyFailsOnAnyDamage)
@@ -248,7 +252,8 @@ TEST(QRCodeDataTransferTest, ReassemblyFailsOnAnyDamage)
     const auto pieces = QRCodeDataTransfer::GetPreparedSendData(text);
     ASSERT_EQ(pieces.size(), 1u);
     const auto gzipOf = [](const std::string& bytes) {
-        const auto gz = platform::GzipCompress(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const auto gz
+            = platform::GzipCompress(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         return QRCodeDataTransfer::CutIntoPieces(platform::Base64Encode(*gz));
     };
     const auto slotsOf = [](const std::vector<std::string>& list) {
@@ -277,7 +282,8 @@ TEST(QRCodeDataTransferTest, ReassemblyFailsOnAnyDamage)
         {"a missing piece", ReceivedQRCodeData{twoPieces[0], std::nullopt}},
         {"the pieces swapped", slotsOf({twoPieces[1], twoPieces[0]})},
         {"text that is not UTF-8", slotsOf(gzipOf("{\"mDn\":\"\xff\xfe\"}"))},
-        {"more than 8 MiB of text", slotsOf(gzipOf(std::string(QRCodeDataTransfer::mcMaxTextBytes + 1, '0')))},
+        {"more than 8 MiB of text",
+            slotsOf(gzipOf(std::string(QRCodeDataTransfer::mcMaxTextBytes + 1, '0')))},
         {"no slots", {}},
     };
     for (const auto& c : cases) {
@@ -286,7 +292,7 @@ TEST(QRCodeDataTransferTest, ReassemblyFailsOnAnyDamage)
     }
     EXPECT_EQ(QRCodeDataTransfer::ReceivedQRCodeDataConverter(
                   slotsOf(gzipOf(std::string(QRCodeDataTransfer::mcMaxTextBytes, '0')))),
-              std::string(QRCodeDataTransfer::mcMaxTextBytes, '0'))
+        std::string(QRCodeDataTransfer::mcMaxTextBytes, '0'))
         << "the bound itself still reads";
 }
 

@@ -1,5 +1,5 @@
-#include "platform/camera/VideoDecoder.h"
 #include "platform/render/PngFile.h"
+#include "platform/camera/VideoDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ TEST(PngFile, WrittenPixelsReadBackExactlyInTheirChannels)
             p[3] = 255;
         }
     }
-    const auto path = std::filesystem::temp_directory_path() / ("kwo-png-" + std::to_string(getpid()) + ".png");
+    const auto path
+        = std::filesystem::temp_directory_path() / ("kwo-png-" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(WritePngFile(path.string(), picture));
     std::string error;
     const auto read = VideoDecoder::DecodePicture(path.string(), error);
@@ -37,10 +38,12 @@ TEST(PngFile, WrittenPixelsReadBackExactlyInTheirChannels)
 
 TEST(PngFile, RefusesEmptyPicturesAndUnwritablePaths)
 {
-    EXPECT_FALSE(WritePngFile((std::filesystem::temp_directory_path() / "kwo-empty.png").string(), RgbaImage()));
+    EXPECT_FALSE(
+        WritePngFile((std::filesystem::temp_directory_path() / "kwo-empty.png").string(), RgbaImage()));
     RgbaImage shortPixels(4, 4);
     shortPixels.mPixels.resize(10);
-    EXPECT_FALSE(WritePngFile((std::filesystem::temp_directory_path() / "kwo-short.png").string(), shortPixels));
+    EXPECT_FALSE(
+        WritePngFile((std::filesystem::temp_directory_path() / "kwo-short.png").string(), shortPixels));
     EXPECT_FALSE(WritePngFile("/nonexistent-folder/x.png", RgbaImage(4, 4)));
 }
 
