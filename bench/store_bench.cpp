@@ -3,7 +3,7 @@
 // Each goal times the store's operation and a bare reference doing the
 // unavoidable work on the libraries themselves (scrypt runs, OpenSSL AES and
 // libsodium Base64 of the fields, a JSON parse), takes the
-// median of several rounds of each, and prints the ratio. The table comes
+// fastest of several rounds of each, and prints the ratio. The table comes
 // first; the last lines are one "RATIO <name> <value> <limit>" per goal.
 // The settings store is the in-memory one, so the figures show the store's
 // own work, not the disk. --smoke runs every path once on tiny sizes (a
@@ -44,12 +44,14 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
+// The least disturbed of several rounds: on a machine shared with other
+// work a round is only ever slowed, never sped up, by what else runs, so
+// the fastest round of each side is the fairest pair to compare.
+double Best(const std::vector<double>& values)
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return *std::min_element(values.begin(), values.end());
 }
+
 
 struct Row {
     std::string mName;
@@ -232,7 +234,7 @@ std::pair<ImportFigures, ImportFigures> MeasureImports(size_t small, size_t larg
         }
     }
     auto figures = [](const Case& c) {
-        return ImportFigures{Median(c.mImports), {Median(c.mReferences), Median(c.mBase64)}};
+        return ImportFigures{Best(c.mImports), {Best(c.mReferences), Best(c.mBase64)}};
     };
     return {figures(cases[0]), figures(cases[1])};
 }
@@ -287,9 +289,9 @@ int main(int argc, char** argv)
                 }
             }));
         }
-        rows.push_back({"admin password check", Median(checks)});
-        rows.push_back({"2 x bare scrypt", Median(bare)});
-        goals.push_back({"admin_check_vs_2_scrypt", Median(checks) / Median(bare), 0.6});
+        rows.push_back({"admin password check", Best(checks)});
+        rows.push_back({"2 x bare scrypt", Best(bare)});
+        goals.push_back({"admin_check_vs_2_scrypt", Best(checks) / Best(bare), 0.6});
     }
 
     // The master cipher stays up for the device work below.
@@ -321,13 +323,13 @@ int main(int argc, char** argv)
             nlohmann::json parsed;
             parses.push_back(Seconds([&] { parsed = nlohmann::json::parse(stored); }));
         }
-        rows.push_back({"load+init " + std::to_string(large) + " devices", Median(loads)});
-        rows.push_back({"nlohmann parse of the same text", Median(parses)});
-        goals.push_back({"load_10k_vs_json_parse", Median(loads) / Median(parses), 3.0});
+        rows.push_back({"load+init " + std::to_string(large) + " devices", Best(loads)});
+        rows.push_back({"nlohmann parse of the same text", Best(parses)});
+        goals.push_back({"load_10k_vs_json_parse", Best(loads) / Best(parses), 3.0});
     }
     Crypt::Dispose();
 
-    std::printf("%-44s %12s\n", "measurement", "ms (median)");
+    std::printf("%-44s %12s\n", "measurement", "ms (best)");
     for (const auto& row : rows) {
         std::printf("%-44s %12.3f\n", row.mName.c_str(), row.mSeconds * 1000);
     }

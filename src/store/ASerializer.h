@@ -91,11 +91,17 @@ public:
     std::string Export()
     {
         try {
-            return platform::JsonSerializer::ToJson(*this);
+            std::string text = platform::JsonSerializer::ToJson(*this, mLastExportSize + mLastExportSize / 8);
+            mLastExportSize = text.size();
+            return text;
         } catch (...) {
             return "";
         }
     }
+
+private:
+    // The size of the last text written: the room the next one is given.
+    size_t mLastExportSize = 0;
 };
 
 } // namespace kwo

@@ -63,7 +63,13 @@ void JsonFields::ReadRecord(nlohmann::ordered_json& in, ISerializable& record)
 
 std::string JsonSerializer::ToJson(ISerializable& record)
 {
+    return ToJson(record, 0);
+}
+
+std::string JsonSerializer::ToJson(ISerializable& record, size_t sizeHint)
+{
     std::string text;
+    text.reserve(sizeHint);
     if (JsonFields::WriteRecordText(record, text))
         return text;
     return JsonFields::WriteRecord(record).dump(

@@ -24,6 +24,10 @@ namespace kwo::platform {
 class JsonSerializer {
 public:
     static std::string ToJson(ISerializable& record);
+    // The same with room for sizeHint bytes made first: a record saved again
+    // and again (a device list of thousands) knows its size from last time,
+    // and growing a string of megabytes step by step copies it over and over.
+    static std::string ToJson(ISerializable& record, size_t sizeHint);
     [[nodiscard]] static bool FromJsonOverwrite(std::string_view text, ISerializable& record);
 
     // A fresh record read from the text, or null when the text does not load.
