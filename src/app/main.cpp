@@ -29,7 +29,6 @@
 #include "platform/scene/Application.h"
 #include "platform/ui/SdlEventPump.h"
 #include "platform/ui/UiRuntime.h"
-#include "store/Crypt.h"
 #include "store/SimplifiedLoginSettings.h"
 
 #include <SDL.h>
@@ -124,6 +123,10 @@ int RunTourAndReport(const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    // The screen, the phone stand-ins, the settings store and the
+    // simplified-login settings set up below all belong to the app, so it
+    // exists first.
+    auto program = std::make_unique<Application>();
     Screen::SetResolution(540, 960);
     std::string error;
     auto opts = ParseArgs(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     {
-        Application app;
+        Application& app = *program;
         app.SetPersistentDataPath(dataFolder.string());
         app.SetVersion(kwo::AppVersionText());
         UiRuntime ui(
@@ -255,14 +258,15 @@ int main(int argc, char** argv)
             app.Run();
         }
     }
-    kwo::Crypt::Dispose();
+    // The app goes first (its objects may still write settings as they go,
+    // and its master cipher is wiped with it), then the store is saved.
+    program.reset();
     // The last save is the last chance for what is still pending: a failure
     // here loses changes, and the exit code must say so.
-    if (!Prefs::Save()) {
+    if (!store->Save()) {
         std::cerr << "the settings store in " << dataFolder.string()
                   << " could not be saved; the last changes are lost (disk full or not writable?)\n";
         exitCode = 1;
     }
-    Prefs::Install(nullptr);
     return exitCode;
 }

@@ -1,5 +1,7 @@
 #include "session/IntegrityCheck.h"
 
+#include "platform/base/AppContext.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -49,28 +51,40 @@ bool EnvAllowsDebugger()
     return v && std::string(v) == "1";
 }
 
+// The program file is the process's: one reading serves every app.
+struct Baseline {
+    std::mutex mMutex;
+    std::optional<FileIdentity> mIdentity;
+    bool mTaken = false;
+};
+
+Baseline& GetBaseline()
+{
+    static Baseline baseline;
+    return baseline;
+}
+
+// Whether and how the check runs is each app's: a test may tamper with one
+// of two phones.
 struct State {
     std::mutex mMutex;
     IntegrityCheck::Probe mProbe;
-    std::optional<FileIdentity> mBaseline;
-    bool mBaselineTaken = false;
     bool mEnabled = !EnvAllowsDebugger();
 };
 
 State& GetState()
 {
-    static State state;
-    return state;
+    return platform::AppContext::Current().Get<State>();
 }
 
 } // namespace
 
 void IntegrityCheck::CaptureBaseline()
 {
-    State& s = GetState();
-    std::lock_guard lock(s.mMutex);
-    s.mBaseline = ReadExeIdentity();
-    s.mBaselineTaken = true;
+    Baseline& b = GetBaseline();
+    std::lock_guard lock(b.mMutex);
+    b.mIdentity = ReadExeIdentity();
+    b.mTaken = true;
 }
 
 void IntegrityCheck::SetProbe(Probe probe)
@@ -136,13 +150,13 @@ std::optional<std::string> IntegrityCheck::DefaultProbe()
             return "a tracer is attached to the process";
     }
 
-    State& s = GetState();
+    Baseline& b = GetBaseline();
     std::optional<FileIdentity> baseline;
     bool taken = false;
     {
-        std::lock_guard lock(s.mMutex);
-        baseline = s.mBaseline;
-        taken = s.mBaselineTaken;
+        std::lock_guard lock(b.mMutex);
+        baseline = b.mIdentity;
+        taken = b.mTaken;
     }
     if (taken && baseline) {
         const auto now = ReadExeIdentity();

@@ -9,7 +9,8 @@
 // or modification time differ from the reading taken by CaptureBaseline at
 // start-up). Developers who debug the app switch it off with the
 // environment variable KWOPIN_ALLOW_DEBUGGER=1 or the --allow-debugger flag.
-// Tests install a probe of their own.
+// Tests install a probe of their own. The probe and the switch are the
+// current app's; the baseline of the program file is the process's.
 #pragma once
 
 #include <functional>

@@ -17,6 +17,7 @@
 // derivation, so callers let "Bitte warten!" be drawn first.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Forward.h"
 #include "session/LoginResultType.h"
@@ -88,7 +89,8 @@ public:
     // the administrator logs out and when the administrator login page has
     // slid in, the pages behind it removed.
     static void ForgetShownText();
-    // Locks the app for the rest of the process behind the error dialog.
+    // Locks the app for the rest of its run behind the error dialog (this
+    // app only: another app in the same process goes on).
     void LockApp(std::string_view text);
     // The start-up decision: administrator login, or the first-run set-up
     // when a password is missing. While the page switcher is still sliding
@@ -114,7 +116,7 @@ private:
     void InitNow();
     CorRunner InitCoR();
 
-    static inline bool msAppLockedFlag = false;
+    static inline platform::PerApp<bool> msAppLockedFlag;
 
     bool mAdminLoggedInFlag = false;
     bool mUserLoggedInFlag = false;

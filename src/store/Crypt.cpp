@@ -1,5 +1,6 @@
 #include "store/Crypt.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
 #include "platform/crypto/Base64.h"
@@ -23,6 +24,8 @@ namespace {
 using platform::SecretBytes;
 using platform::SecretString;
 
+// One per app: each phone has its own master cipher and its own records. The
+// cipher wipes its key when the app goes.
 struct CryptState {
     std::unique_ptr<AesManager> msAesManager;
     std::vector<Crypt::OnCryptKeyChangeCallback> msOnCryptKeyChangeCallback;
@@ -31,8 +34,7 @@ struct CryptState {
 
 CryptState& State()
 {
-    static CryptState state;
-    return state;
+    return platform::AppContext::Current().Get<CryptState>();
 }
 
 std::span<const uint8_t> Bytes(std::string_view text)

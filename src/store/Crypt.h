@@ -1,4 +1,6 @@
-// The process-wide crypto service of the store.
+// The crypto service of the store, one per app: the master cipher and the
+// key-change lists belong to the current app (AppContext), so two phones in
+// one process each have their own.
 //
 // Crypt holds the master cipher: it exists from a successful administrator
 // password check (or the first administrator password) until logout, wipe,

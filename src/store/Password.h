@@ -9,6 +9,7 @@
 // fails or the cipher cannot be set up. Main thread only.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/base/Secret.h"
 #include "platform/data/JsonSerializer.h"
 #include "store/AesManager.h"
@@ -67,7 +68,7 @@ public:
     const std::string& PasswordKeySalt2() const { return mPasswordKeySalt2; }
 
     // Identity token of the master password object that set up the current
-    // master cipher; -1 for none.
+    // app's master cipher; -1 for none.
     static int32_t CurrentMasterPasswordId() { return msCurrentMasterPasswordId; }
 
 private:
@@ -89,7 +90,7 @@ private:
     bool mAddedCryptChangeCallbackFlag = false;
     int32_t mIdentity;
 
-    static inline int32_t msCurrentMasterPasswordId = -1;
+    static inline platform::PerApp<int32_t, -1> msCurrentMasterPasswordId;
 };
 
 } // namespace kwo

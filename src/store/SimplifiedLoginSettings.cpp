@@ -1,5 +1,6 @@
 #include "store/SimplifiedLoginSettings.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -17,16 +18,20 @@ namespace {
 
 constexpr size_t kMaxFileBytes = 4096;
 
+// Each app has the settings of its own installation (data folder).
+struct Installed {
+    SimplifiedLoginSettings settings;
+    bool available = true;
+};
+
 SimplifiedLoginSettings& CurrentSettings()
 {
-    static SimplifiedLoginSettings settings;
-    return settings;
+    return platform::AppContext::Current().Get<Installed>().settings;
 }
 
 bool& Available()
 {
-    static bool available = true;
-    return available;
+    return platform::AppContext::Current().Get<Installed>().available;
 }
 
 // The file's text, or none with the reason. Opened without following a

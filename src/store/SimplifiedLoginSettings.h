@@ -38,7 +38,8 @@ public:
     std::string_view Password() const { return mPassword.View(); }
     const std::string& Salt() const { return mSalt; }
 
-    // The settings in force; the defaults until Install or LoadInstallation.
+    // The settings in force in the current app; the defaults until Install
+    // or LoadInstallation.
     static const SimplifiedLoginSettings& Current();
     // Installs usable settings (the simplified login is available again).
     static void Install(SimplifiedLoginSettings settings);

@@ -1,5 +1,6 @@
 #include "tasks/CoroutineScheduler.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Log.h"
 #include "tasks/ExceptionText.h"
 #include "tasks/IYieldInstruction.h"
@@ -114,8 +115,24 @@ private:
 
 // ---------------------------------------------------------------- static
 
+struct CoroutineScheduler::AppTasksSlot {
+    std::shared_ptr<AppTasks> mTasks = std::make_shared<AppTasks>();
+    // The list holds schedulers that hold the table: let them go with the app.
+    ~AppTasksSlot()
+    {
+        std::vector<CorsPtr> list = std::move(mTasks->mCorsInstanceList);
+        mTasks->mCorsInstanceList.clear();
+    }
+};
+
+CoroutineScheduler::AppTasks& CoroutineScheduler::CurrentAppTasks()
+{
+    return *platform::AppContext::Current().Get<AppTasksSlot>().mTasks;
+}
+
 CoroutineScheduler::CoroutineScheduler(const CoroutineSchedulerPrivateKey&)
-    : mThisUniqueId(++msUniqueIdCounter)
+    : mApp(platform::AppContext::Current().Get<AppTasksSlot>().mTasks)
+    , mThisUniqueId(++msUniqueIdCounter)
 {
 }
 
@@ -173,37 +190,42 @@ bool CoroutineScheduler::HasDeferredCommand(uint64_t corPropertiesUniqueId)
     return msCommandList.count(corPropertiesUniqueId) != 0;
 }
 
+void CoroutineScheduler::PauseAll(bool pauseFlag) { CurrentAppTasks().mPauseAllFlag = pauseFlag; }
+bool CoroutineScheduler::IsPausedAll() { return CurrentAppTasks().mPauseAllFlag; }
+uint32_t CoroutineScheduler::PauseAllMask() { return CurrentAppTasks().mPauseAllMask; }
+void CoroutineScheduler::SetPauseAllMask(uint32_t mask) { CurrentAppTasks().mPauseAllMask = mask; }
+
 void CoroutineScheduler::StopAll()
 {
-    const std::vector<CorsPtr> list = msCorsInstanceList;
+    const std::vector<CorsPtr> list = CurrentAppTasks().mCorsInstanceList;
     for (const CorsPtr& cors : list)
         cors->Stop();
 }
 
 void CoroutineScheduler::StopAll(uint32_t mask)
 {
-    const std::vector<CorsPtr> list = msCorsInstanceList;
+    const std::vector<CorsPtr> list = CurrentAppTasks().mCorsInstanceList;
     for (const CorsPtr& cors : list)
         cors->Stop(mask);
 }
 
 void CoroutineScheduler::RestartAll()
 {
-    const std::vector<CorsPtr> list = msCorsInstanceList;
+    const std::vector<CorsPtr> list = CurrentAppTasks().mCorsInstanceList;
     for (const CorsPtr& cors : list)
         cors->Restart();
 }
 
 void CoroutineScheduler::RestartAll(uint32_t mask)
 {
-    const std::vector<CorsPtr> list = msCorsInstanceList;
+    const std::vector<CorsPtr> list = CurrentAppTasks().mCorsInstanceList;
     for (const CorsPtr& cors : list)
         cors->Restart(mask);
 }
 
 void CoroutineScheduler::UpdateAll(UpdateType updateType)
 {
-    const std::vector<CorsPtr> list = msCorsInstanceList;
+    const std::vector<CorsPtr> list = CurrentAppTasks().mCorsInstanceList;
     for (const CorsPtr& cors : list)
         cors->Update(updateType);
 }
@@ -259,7 +281,7 @@ bool CoroutineScheduler::StopCoroutine(const CorpPtr& corp)
 
 void CoroutineScheduler::Update(UpdateType updateType)
 {
-    if (msPauseAllFlag || mPauseFlag)
+    if (mApp->mPauseAllFlag || mPauseFlag)
         return;
     const CorsPtr self = weak_from_this().lock();
     WalkGuard walk(*this);
@@ -340,23 +362,23 @@ void CoroutineScheduler::AddToStaticList()
 {
     if (IsInStaticList())
         return;
-    msCorsInstanceList.push_back(shared_from_this());
+    mApp->mCorsInstanceList.push_back(shared_from_this());
 }
 
 void CoroutineScheduler::RemoveFromStaticList()
 {
-    auto it = std::find_if(msCorsInstanceList.begin(), msCorsInstanceList.end(),
+    auto it = std::find_if(mApp->mCorsInstanceList.begin(), mApp->mCorsInstanceList.end(),
                            [this](const CorsPtr& cors) { return cors.get() == this; });
-    if (it == msCorsInstanceList.end())
+    if (it == mApp->mCorsInstanceList.end())
         return;
     // Keep this scheduler alive until the call returns: the list may hold its last reference.
     const CorsPtr self = *it;
-    msCorsInstanceList.erase(it);
+    mApp->mCorsInstanceList.erase(it);
 }
 
 bool CoroutineScheduler::IsInStaticList() const
 {
-    return std::any_of(msCorsInstanceList.begin(), msCorsInstanceList.end(),
+    return std::any_of(mApp->mCorsInstanceList.begin(), mApp->mCorsInstanceList.end(),
                        [this](const CorsPtr& cors) { return cors.get() == this; });
 }
 
@@ -552,8 +574,8 @@ CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType update
                                                                      UpdateType updateType)
 {
     if (updateType != UpdateType::NORMAL || corp.mSteppingFlag || !corp.mInitializedFlag
-        || corp.mCommand != CommandType::NONE || corp.mPausedFlag || corp.mParentPausedFlag || msPauseAllFlag
-        || mPauseFlag || !msCommandList.empty() || LayerMatches(corp.mPauseLayer, mPauseMask | msPauseAllMask)
+        || corp.mCommand != CommandType::NONE || corp.mPausedFlag || corp.mParentPausedFlag || mApp->mPauseAllFlag
+        || mPauseFlag || !msCommandList.empty() || LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask)
         || corp.mCoroutineEnumerator.Current().kind != CorValue::Kind::EMPTY)
         return false;
     const uint64_t generation = corp.mRunGeneration;
@@ -605,9 +627,9 @@ bool CoroutineScheduler::StepLoop(CoroutineProperties& corp, UpdateType updateTy
                     return IsAttachedHere(corp);
             }
         }
-        if (msPauseAllFlag || mPauseFlag)
+        if (mApp->mPauseAllFlag || mPauseFlag)
             return true;
-        if (LayerMatches(corp.mPauseLayer, mPauseMask | msPauseAllMask) || corp.mCommand == CommandType::PAUSE) {
+        if (LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask) || corp.mCommand == CommandType::PAUSE) {
             if (!corp.mPausedFlag)
                 SetPauseFlag(corp, true);
             return true;

@@ -9,8 +9,11 @@
 // down to them.
 //
 // Static operations (StopAll, PauseAll, deferred SetCommand, ...) act on all
-// schedulers registered with AddToStaticList(). Nothing here takes a lock:
-// schedulers and tasks belong to the thread that ticks them.
+// schedulers of the current app (AppContext) registered with
+// AddToStaticList(); a scheduler belongs to the app that was current when
+// it was made, so pausing one phone's tasks leaves the other's running.
+// Nothing here takes a lock: schedulers and tasks belong to the thread that
+// ticks them.
 #pragma once
 
 #include "tasks/CoroutineBody.h"
@@ -51,10 +54,10 @@ public:
     static void RestartAll();
     static void RestartAll(uint32_t mask);
     static void UpdateAll(UpdateType updateType);
-    static void PauseAll(bool pauseFlag) { msPauseAllFlag = pauseFlag; }
-    static bool IsPausedAll() { return msPauseAllFlag; }
-    static uint32_t PauseAllMask() { return msPauseAllMask; }
-    static void SetPauseAllMask(uint32_t mask) { msPauseAllMask = mask; }
+    static void PauseAll(bool pauseFlag);
+    static bool IsPausedAll();
+    static uint32_t PauseAllMask();
+    static void SetPauseAllMask(uint32_t mask);
     // The last scheduler id given out (0 before the first scheduler).
     static uint64_t LastUniqueId() { return msUniqueIdCounter; }
     static bool HasDeferredCommand(uint64_t corPropertiesUniqueId);
@@ -117,12 +120,23 @@ private:
     bool IsAttachedHere(const CoroutineProperties& corp) const { return corp.mCorsUniqueId == mThisUniqueId; }
     static CoroutineSchedulerPrivateKey Key() { return {}; }
 
-    static inline std::vector<CorsPtr> msCorsInstanceList;
+    // What the static operations act on, one per app.
+    struct AppTasks {
+        std::vector<CorsPtr> mCorsInstanceList;
+        bool mPauseAllFlag = false;
+        uint32_t mPauseAllMask = 0;
+    };
+    struct AppTasksSlot;
+    static AppTasks& CurrentAppTasks();
+
+    // Deferred commands are keyed by task ids, which are unique in the
+    // process, so one table serves every app (as the name registries of the
+    // yield instructions do).
     static inline std::unordered_map<uint64_t, CommandType> msCommandList;
-    static inline bool msPauseAllFlag = false;
-    static inline uint32_t msPauseAllMask = 0;
     static inline uint64_t msUniqueIdCounter = 0;
 
+    // Held so that a scheduler outliving its app still has a table to use.
+    std::shared_ptr<AppTasks> mApp;
     uint64_t mThisUniqueId;
     std::vector<CorpPtr> mCorpsList;
     bool mPauseFlag = false;

@@ -35,7 +35,7 @@ ContentSizeScript::~ContentSizeScript()
         mCors->Dispose();
 }
 
-void ContentSizeScript::Awake() { msInstanceList.push_back(Ref<ContentSizeScript>(this)); }
+void ContentSizeScript::Awake() { msInstanceList.Value().push_back(Ref<ContentSizeScript>(this)); }
 
 void ContentSizeScript::Start()
 {
@@ -59,7 +59,7 @@ void ContentSizeScript::Update()
 
 void ContentSizeScript::OnDestroy()
 {
-    std::erase(msInstanceList, Ref<ContentSizeScript>(this));
+    std::erase(msInstanceList.Value(), Ref<ContentSizeScript>(this));
     mCors->Dispose();
 }
 
@@ -83,7 +83,7 @@ void ContentSizeScript::Refresh()
 {
     // A snapshot: a resize may create or destroy instances (layout callbacks).
     std::vector<Ref<ContentSizeScript>> active;
-    for (const Ref<ContentSizeScript>& ref : msInstanceList) {
+    for (const Ref<ContentSizeScript>& ref : msInstanceList.Value()) {
         ContentSizeScript* css = ref.Get();
         if (css && css->GetGameObject().ActiveInHierarchy())
             active.push_back(ref);

@@ -6,6 +6,7 @@
 // frame have settled.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
@@ -36,7 +37,8 @@ public:
         RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag)
     ~ContentSizeScript() override;
 
-    // Resizes every live instance whose object is active in the hierarchy.
+    // Resizes every live instance of the current app whose object is active
+    // in the hierarchy.
     static void Refresh();
 
     void Awake() override;
@@ -61,7 +63,7 @@ private:
     void ClearManagedSize();
     void GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag);
 
-    static inline std::vector<platform::Ref<ContentSizeScript>> msInstanceList;
+    static inline platform::PerApp<std::vector<platform::Ref<ContentSizeScript>>> msInstanceList;
 
     bool mInitBoundsFlag = false;
     CorsPtr mCors;

@@ -70,7 +70,7 @@ PageSwitchScript::~PageSwitchScript()
         mCors->Dispose();
 }
 
-PageSwitchScript* PageSwitchScript::MainSwitcher() { return msMainSwitcherInstance.Get(); }
+PageSwitchScript* PageSwitchScript::MainSwitcher() { return msMainSwitcherInstance.Value().Get(); }
 
 void PageSwitchScript::Awake()
 {
@@ -82,8 +82,8 @@ void PageSwitchScript::Update() { mCors->Update(UpdateType::NORMAL); }
 
 void PageSwitchScript::OnDestroy()
 {
-    if (msMainSwitcherInstance == Ref<PageSwitchScript>(this))
-        msMainSwitcherInstance = {};
+    if (msMainSwitcherInstance.Value() == Ref<PageSwitchScript>(this))
+        msMainSwitcherInstance.Value() = {};
     mCors->Dispose();
 }
 

@@ -20,6 +20,7 @@
 // stack-editing operations (SetPreviousPage, RemovePage, ...) act at once.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
@@ -50,8 +51,8 @@ public:
     PageSwitchScript();
     ~PageSwitchScript() override;
 
-    // The switcher whose MainSwitcherFlag was set at creation (the latest
-    // one), or null.
+    // The current app's switcher whose MainSwitcherFlag was set at creation
+    // (the latest one), or null.
     static PageSwitchScript* MainSwitcher();
 
     // ---- requests ----
@@ -153,7 +154,7 @@ private:
     bool IsRefusedByPageReady(ObjRef pageClone);
     void EraseHistory(ObjRef page);
 
-    static inline platform::Ref<PageSwitchScript> msMainSwitcherInstance;
+    static inline platform::PerApp<platform::Ref<PageSwitchScript>> msMainSwitcherInstance;
 
     std::unordered_map<ObjRef, ObjRef> mPagesDict;
     std::vector<ObjRef> mHistoryList;

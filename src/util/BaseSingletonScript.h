@@ -14,8 +14,12 @@
 // the instance then stays registered after its destruction began, until the
 // last release. The registration never outlives the component's memory: the
 // C++ destructor unregisters in any case, so Instance() is null or usable.
+//
+// "Exactly one" is per app: the registration belongs to the current app
+// (AppContext), so two apps in one process each have their own instance.
 #pragma once
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
@@ -36,44 +40,48 @@ public:
 
     ~BaseSingletonScript() override
     {
-        // Compared as the base: the derived part is already gone here.
-        if (msRegistered == this)
-            Unregister();
+        // Compared as the base: the derived part is already gone here. The
+        // registration it made is cleared whichever app is current now.
+        if (mRegisteredIn && mRegisteredIn->msRegistered == this)
+            Unregister(*mRegisteredIn);
     }
 
-    static T* Instance() { return msInstance; }
+    static T* Instance() { return CurrentRegistration().msInstance; }
 
     static void SetDependency()
     {
-        if (msInstance)
-            ++static_cast<BaseSingletonScript*>(msInstance)->mDependencyCounter;
+        if (T* instance = Instance())
+            ++static_cast<BaseSingletonScript*>(instance)->mDependencyCounter;
     }
 
     static void ReleaseDependency()
     {
-        if (!msInstance)
+        Registration& registration = CurrentRegistration();
+        if (!registration.msInstance)
             return;
-        auto* base = static_cast<BaseSingletonScript*>(msInstance);
+        auto* base = static_cast<BaseSingletonScript*>(registration.msInstance);
         if (base->mDependencyCounter <= 0)
             return;
         --base->mDependencyCounter;
         if (base->mDependencyCounter <= 0 && base->mOnDestroyFlag)
-            Unregister();
+            Unregister(registration);
     }
 
-    bool IsRegisteredInstance() const { return msRegistered == this; }
+    bool IsRegisteredInstance() const { return mRegisteredIn && mRegisteredIn->msRegistered == this; }
     int32_t DependencyCounter() const { return mDependencyCounter; }
 
     void Awake() override
     {
         T* self = static_cast<T*>(this);
-        if (!msInstance) {
-            msInstance = self;
-            msRegistered = this;
-        } else if (msRegistered != this) {
+        Registration& registration = CurrentRegistration();
+        if (!registration.msInstance) {
+            registration.msInstance = self;
+            registration.msRegistered = this;
+            mRegisteredIn = &registration;
+        } else if (registration.msRegistered != this) {
             if constexpr (platform::IsDevelopmentBuild())
                 platform::Log::Warning("An instance of the Singleton class "
-                    + msInstance->GetGameObject().Name() + " already exists!");
+                    + registration.msInstance->GetGameObject().Name() + " already exists!");
             if (DestroyWholeObjectFlag)
                 platform::Destroy(platform::Ref<platform::GameObject>(&this->GetGameObject()));
             else
@@ -90,7 +98,7 @@ public:
             return;
         mOnDestroyFlag = true;
         if (mDependencyCounter <= 0)
-            Unregister();
+            Unregister(*mRegisteredIn);
     }
 
 protected:
@@ -98,14 +106,21 @@ protected:
     KWO_SCENE_FIELDS(BaseSingletonScript, Base, KeepAcrossScenesFlag, DestroyWholeObjectFlag)
 
 private:
-    static void Unregister()
+    // One per app and singleton type.
+    struct Registration {
+        T* msInstance = nullptr;
+        const BaseSingletonScript* msRegistered = nullptr;
+    };
+    static Registration& CurrentRegistration() { return platform::AppContext::Current().Get<Registration>(); }
+    static void Unregister(Registration& registration)
     {
-        msInstance = nullptr;
-        msRegistered = nullptr;
+        registration.msInstance = nullptr;
+        registration.msRegistered = nullptr;
     }
 
-    static inline T* msInstance = nullptr;
-    static inline const BaseSingletonScript* msRegistered = nullptr;
+    // The app's registration this instance holds, which outlives it (the
+    // app's scene goes before its state).
+    Registration* mRegisteredIn = nullptr;
     int32_t mDependencyCounter = 0;
     bool mOnDestroyFlag = false;
 };

@@ -268,26 +268,6 @@ TEST(AppFlowTest, ChangingTheAdministratorPasswordKeepsDevicesReadableAndDropsTh
     EXPECT_EQ(fields(DeviceListManager().GetDeviceList()), expected);
 }
 
-// The code of the minute as the service tool prints it.
-std::string ToolCode(const std::string& id, const std::string& hexKey, int64_t utcTicks)
-{
-    const platform::UtcDateTime t = platform::ToUtcDateTime(utcTicks);
-    char utc[32];
-    std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute);
-    const std::string command
-        = std::string(KWOPIN_TOOL_PATH) + " code --id " + id + " --key " + hexKey + " --utc " + utc;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return "<tool did not run>";
-    std::array<char, 64> buffer{};
-    std::string out;
-    while (fgets(buffer.data(), buffer.size(), pipe.get()))
-        out += buffer.data();
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
 TEST(AppFlowTest, DeviceRowOpensTheCodeOfTheServiceToolOrFehlerWithoutAUsableKey)
 {
     AppHarness app;

@@ -2,6 +2,11 @@
 // data folder with the real settings-store file, the page switcher's real
 // slides, and helpers that act on the current page the way a user would
 // (typing into a field and finishing the edit, pressing a button).
+//
+// Two AppHarnesses are two phones in one process: each has its own data
+// folder, store, screen and cipher. Each step makes its phone current, so
+// test code after `phone.Step()` reads that phone's state; MakeCurrent()
+// reads a phone without stepping it.
 #pragma once
 
 #include "app/scene/MainSceneBuilder.h"
@@ -29,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +47,26 @@ namespace kwo::test {
 inline constexpr const char* kAdminPassword = "Werk5tatt2026";
 inline constexpr const char* kUserPassword = "2580";
 
+// The code of the minute as the service tool prints it (KWOPIN_TOOL_PATH).
+inline std::string ToolCode(const std::string& id, const std::string& hexKey, int64_t utcTicks)
+{
+    const platform::UtcDateTime t = platform::ToUtcDateTime(utcTicks);
+    char utc[32];
+    std::snprintf(utc, sizeof utc, "%04d-%02d-%02dT%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute);
+    const std::string command
+        = std::string(KWOPIN_TOOL_PATH) + " code --id " + id + " --key " + hexKey + " --utc " + utc;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return "<tool did not run>";
+    std::array<char, 64> buffer{};
+    std::string out;
+    while (fgets(buffer.data(), buffer.size(), pipe.get()))
+        out += buffer.data();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
 class AppHarness {
 public:
     using ObjRef = platform::Ref<platform::GameObject>;
@@ -47,6 +74,7 @@ public:
     explicit AppHarness(platform::Harness::Options options = {})
         : mHarness(options)
     {
+        auto current = mHarness.MakeCurrent();
         // A debugger attached to the test run must not lock the app under test.
         IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
         mStore = platform::PrefsStore::Open(mHarness.DataFolder());
@@ -54,12 +82,6 @@ public:
         platform::Prefs::Install(mStore);
         mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
         mUi = &platform::AttachUi(mHarness);
-    }
-
-    ~AppHarness()
-    {
-        Crypt::Dispose();
-        IntegrityCheck::SetProbe({});
     }
 
     struct SeedDevice {
@@ -70,6 +92,7 @@ public:
     void Seed(const std::vector<SeedDevice>& devices = {}, std::string_view admin = kAdminPassword,
         std::string_view user = kUserPassword)
     {
+        auto current = mHarness.MakeCurrent();
         {
             PasswordListManager manager;
             ASSERT_TRUE(manager.AddPassword(PasswordType::ADMIN, admin));
@@ -92,6 +115,8 @@ public:
     }
 
     platform::Harness& H() { return mHarness; }
+    // This phone current for the scope's lifetime (see Harness::MakeCurrent).
+    [[nodiscard]] platform::Scene::Scope MakeCurrent() { return mHarness.MakeCurrent(); }
     MainScene& Scene() { return mScene; }
     MainScript& Main() { return *mScene.Main; }
     PageSwitchScript& Switcher() { return *mScene.Switcher; }
@@ -191,12 +216,12 @@ public:
     }
 
     // Administrator and user login from the administrator login page.
-    void LogInFully()
+    void LogInFully(std::string_view admin = kAdminPassword, std::string_view user = kUserPassword)
     {
         ASSERT_EQ(CurrentPage(), "AdminLoginPage");
-        LogInOnPage(kAdminPassword);
+        LogInOnPage(admin);
         ASSERT_EQ(CurrentPage(), "UserLoginPage");
-        LogInOnPage(kUserPassword);
+        LogInOnPage(user);
         ASSERT_EQ(CurrentPage(), "DeviceInfoListPage");
     }
     // From the device list through the administrator password panel.

@@ -1,5 +1,7 @@
 #include "platform/base/Clock.h"
 
+#include "platform/base/AppContext.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -37,18 +39,30 @@ void FakeClock::AdvanceMs(int64_t ms)
 }
 
 namespace {
-std::shared_ptr<IClock>& Installed()
+struct Installed {
+    std::shared_ptr<IClock> clock;
+};
+IClock& System()
 {
-    static std::shared_ptr<IClock> clock = std::make_shared<SystemClock>();
+    static SystemClock clock;
     return clock;
 }
 } // namespace
 
-IClock& Clock::Get() { return *Installed(); }
+IClock& Clock::Get()
+{
+    AppContext& context = AppContext::Current();
+    if (IClock* own = context.Get<Installed>().clock.get())
+        return *own;
+    if (!context.IsProcess())
+        if (IClock* process = AppContext::Process().Get<Installed>().clock.get())
+            return *process;
+    return System();
+}
 
 void Clock::Set(std::shared_ptr<IClock> clock)
 {
-    Installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    AppContext::Current().Get<Installed>().clock = std::move(clock);
 }
 
 UtcDateTime ToUtcDateTime(int64_t ticks)

@@ -4,6 +4,10 @@
 // since start-up) goes through Clock::Get(), so tests install a FakeClock and
 // run waits, timers and the clock watchdog without sleeping. Install a clock
 // before the first frame; swapping it while tasks run is not supported.
+//
+// The clock belongs to the current app (AppContext): two phones in one test
+// may share one fake clock or run on two. An app without a clock of its own
+// reads the one installed for the process, else the system clock.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +56,8 @@ private:
 class Clock {
 public:
     static IClock& Get();
-    // Installs a clock for the process; null restores the system clock.
+    // Installs a clock for the current app (for the process where no app is
+    // current); null takes it out again.
     static void Set(std::shared_ptr<IClock> clock);
 };
 

@@ -1,5 +1,6 @@
 #include "platform/base/Time.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Clock.h"
 
 #include <atomic>
@@ -13,14 +14,13 @@ struct State {
     float smooth = 0.f;
     int64_t frames = 0;
     double gameTime = 0.0;
-    // Read by worker threads through RealtimeSinceStartup and the scale.
+    // Worker threads read real time and the scale (of the process context).
     std::atomic<int64_t> originNs{Clock::Get().MonotonicNs()};
     std::atomic<float> scale{1.f};
 };
 State& S()
 {
-    static State s;
-    return s;
+    return AppContext::Current().Get<State>();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 //
 // The frame loop calls BeginFrame() once per frame; everything else only
 // reads. Real time comes from Clock, so a FakeClock drives it in tests.
+// Each app (AppContext) counts its own frames and time.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,8 @@
 //   --landscape              start turned sideways
 //   --language CODE          system language, e.g. de
 //   --memory-mb N
-// Apply() consumes the flags it knows from args and leaves the rest.
+// Apply() consumes the flags it knows from args and leaves the rest. Both
+// act on the stand-ins of the current app (AppContext).
 #pragma once
 
 #include <optional>

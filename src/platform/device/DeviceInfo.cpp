@@ -1,5 +1,7 @@
 #include "platform/device/DeviceInfo.h"
 
+#include "platform/base/AppContext.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -17,8 +19,7 @@ struct State {
 };
 State& S()
 {
-    static State s;
-    return s;
+    return AppContext::Current().Get<State>();
 }
 
 const char* Env(const char* name)

@@ -1,6 +1,7 @@
 // Facts about the phone the app asks for: the Android API level, the system
 // language and the memory size. On the desktop they come from settings,
 // with defaults read from the machine (locale environment, /proc/meminfo).
+// The settings are the current app's (AppContext): each app is a phone.
 #pragma once
 
 #include <optional>

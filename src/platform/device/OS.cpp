@@ -1,5 +1,6 @@
 #include "platform/device/OS.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Log.h"
 
 #include <spawn.h>
@@ -21,8 +22,7 @@ struct State {
 };
 State& S()
 {
-    static State s;
-    return s;
+    return AppContext::Current().Get<State>();
 }
 
 constexpr size_t kMaxUrlLength = 8192;

@@ -3,7 +3,8 @@
 // registered with AllowUrlScheme (its own app scheme) are opened: a file:,
 // javascript: or other scheme is refused, so text that reaches a URL cannot
 // make the desktop open local files or programs. xdg-open is started
-// without a shell, the URL as one argument.
+// without a shell, the URL as one argument. The allowed schemes and the
+// launcher are the current app's (AppContext).
 #pragma once
 
 #include <functional>

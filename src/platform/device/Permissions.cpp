@@ -1,5 +1,7 @@
 #include "platform/device/Permissions.h"
 
+#include "platform/base/AppContext.h"
+
 #include <map>
 #include <set>
 
@@ -13,8 +15,7 @@ struct State {
 };
 State& S()
 {
-    static State s;
-    return s;
+    return AppContext::Current().Get<State>();
 }
 } // namespace
 

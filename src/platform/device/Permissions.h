@@ -3,7 +3,8 @@
 // flag) denies it, so the start-up permission loop can be exercised.
 // Request() returns at once, as the phone's dialog does; the answer is seen
 // by a later Has(). With SetGrantOnRequest(true) a request grants a denied
-// permission, as a user tapping "allow" would.
+// permission, as a user tapping "allow" would. Each app (AppContext) is its
+// own phone with its own grants.
 #pragma once
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/device/Screen.h"
 
+#include "platform/base/AppContext.h"
+
 #include <utility>
 
 namespace kwo::platform {
@@ -15,8 +17,7 @@ struct State {
 };
 State& S()
 {
-    static State s;
-    return s;
+    return AppContext::Current().Get<State>();
 }
 bool IsLandscape(ScreenOrientation o)
 {

@@ -1,7 +1,8 @@
 // The phone's screen: size in pixels, orientation, the four auto-rotation
 // permissions, and the sleep timeout. The window (or the harness) sets the
 // size; Rotate() is the phone being turned: with automatic rotation (or a
-// requested orientation that differs) width and height swap.
+// requested orientation that differs) width and height swap. Each app
+// (AppContext) has a screen of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "platform/harness/Harness.h"
 
 #include "platform/base/Log.h"
-#include "platform/base/Time.h"
-#include "platform/device/DeviceFlags.h"
 #include "platform/device/OS.h"
 #include "platform/device/Screen.h"
 
@@ -14,17 +12,12 @@
 namespace kwo::platform {
 
 namespace {
-// The clock and the device stand-ins are process-wide; they belong to the
-// harnesses alive together and go back to their defaults with the last one.
-struct Shared {
-    std::weak_ptr<FakeClock> clock;
-    std::weak_ptr<std::vector<std::string>> urls;
-    int alive = 0;
-};
-Shared& Sh()
+// Harnesses alive together share one clock unless a test brings its own:
+// two phones side by side see the same time.
+std::weak_ptr<FakeClock>& SharedClock()
 {
-    static Shared s;
-    return s;
+    static std::weak_ptr<FakeClock> clock;
+    return clock;
 }
 
 std::string MakeTempFolder()
@@ -43,37 +36,31 @@ Harness::Harness()
 
 Harness::Harness(Options options)
 {
-    Shared& sh = Sh();
-    mClock = options.clock ? options.clock : sh.clock.lock();
-    mOpenedUrls = sh.urls.lock();
+    mClock = options.clock ? options.clock : SharedClock().lock();
     if (!mClock)
         mClock = std::make_shared<FakeClock>();
-    if (&Clock::Get() != mClock.get()) {
-        Clock::Set(mClock);
-        Time::Reset();
-    }
-    sh.clock = mClock;
-    if (!mOpenedUrls) {
-        mOpenedUrls = std::make_shared<std::vector<std::string>>();
-        std::weak_ptr<std::vector<std::string>> weak = mOpenedUrls;
-        OS::SetUrlOpener([weak](const std::string& url) {
-            if (auto list = weak.lock())
-                list->push_back(url);
-            return true;
-        });
-        sh.urls = mOpenedUrls;
-    }
-    ++sh.alive;
-    Screen::SetResolution(options.screenWidth, options.screenHeight);
-
+    SharedClock() = mClock;
     if (options.dataFolder.empty()) {
         mDataFolder = MakeTempFolder();
         mOwnsDataFolder = true;
     } else {
         mDataFolder = options.dataFolder;
     }
+
+    // The device stand-ins, the screen and the clock are the app's own, so
+    // they start at their defaults with it and go with it.
     mApp = std::make_unique<Application>();
     mApp->SetPersistentDataPath(mDataFolder);
+    mApp->SetClock(mClock);
+    mOpenedUrls = std::make_shared<std::vector<std::string>>();
+    Scene::Scope current(mApp->GetScene());
+    std::weak_ptr<std::vector<std::string>> weak = mOpenedUrls;
+    OS::SetUrlOpener([weak](const std::string& url) {
+        if (auto list = weak.lock())
+            list->push_back(url);
+        return true;
+    });
+    Screen::SetResolution(options.screenWidth, options.screenHeight);
 }
 
 Harness::~Harness()
@@ -87,12 +74,6 @@ Harness::~Harness()
         std::filesystem::remove_all(mDataFolder, ec);
         if (ec)
             Log::Warning("Harness: could not remove the temporary data folder: " + ec.message());
-    }
-    Shared& sh = Sh();
-    if (--sh.alive == 0) {
-        Clock::Set(nullptr);
-        Time::Reset();
-        DeviceFlags::ResetAll();
     }
 }
 
@@ -138,7 +119,11 @@ void Harness::Foreground()
 
 bool Harness::Rotate()
 {
-    const bool turned = Screen::Rotate();
+    bool turned = false;
+    {
+        Scene::Scope current(GetScene());
+        turned = Screen::Rotate();
+    }
     Step(1);
     return turned;
 }

@@ -1,8 +1,13 @@
-// Runs one app instance headless for tests: its own Application and Scene,
-// a FakeClock (installed with Clock::Set, shared by every harness alive, so
-// two harnesses are two phones on one clock), a fresh temporary data folder
-// that is removed again, and helpers to step frames, send the app to the
-// background, turn the phone and feed touches and keys.
+// Runs one app instance headless for tests: its own Application and Scene
+// with the app's own screen and device stand-ins, a FakeClock (shared by
+// every harness alive unless the test brings one, so two harnesses are two
+// phones on one clock), a fresh temporary data folder that is removed
+// again, and helpers to step frames, send the app to the background, turn
+// the phone and feed touches and keys.
+//
+// Each step makes its app current (see AppContext), so test code after
+// `phone.Step()` reads that phone; `auto scope = phone.MakeCurrent();`
+// reads one without stepping it.
 //
 //   Harness h;
 //   h.Boot([](Scene&) { BuildMainScene(); });
@@ -49,6 +54,8 @@ public:
     Harness& operator=(const Harness&) = delete;
 
     Application& App() { return *mApp; }
+    // This phone's app current for the scope's lifetime.
+    [[nodiscard]] Scene::Scope MakeCurrent() { return Scene::Scope(GetScene()); }
     Scene& GetScene() { return mApp->GetScene(); }
     InputState& Input() { return GetScene().Input(); }
     FakeClock& Clock() { return *mClock; }

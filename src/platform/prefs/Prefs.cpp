@@ -1,5 +1,7 @@
 #include "platform/prefs/Prefs.h"
 
+#include "platform/base/AppContext.h"
+
 #include <mutex>
 
 namespace kwo::platform {
@@ -9,10 +11,10 @@ struct Installed {
     std::mutex mutex;
     std::shared_ptr<PrefsStore> store = PrefsStore::InMemory();
 };
+// Each app (AppContext) has the store of its own data folder.
 Installed& Current()
 {
-    static Installed installed;
-    return installed;
+    return AppContext::Current().Get<Installed>();
 }
 } // namespace
 

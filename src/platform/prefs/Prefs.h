@@ -1,6 +1,8 @@
-// The app-wide settings store, called statically by the app code.
+// The settings store of the current app, called statically by the app code.
 //
-// Forwards to one installed PrefsStore. Until the app installs the store of
+// Forwards to the PrefsStore installed in the current app (AppContext), so
+// two apps in one process each have the store of their own data folder.
+// Until the app installs the store of
 // its data folder, a fresh in-memory store serves, so code that runs early
 // (and tests) never meets a missing store. Installing null puts a fresh
 // in-memory store back.

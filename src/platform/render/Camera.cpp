@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -9,8 +10,15 @@
 namespace kwo::platform {
 
 namespace {
-int gScreenW = 1080;
-int gScreenH = 1920;
+// The current app's screen, as the frame loop last set it.
+struct ScreenSize {
+    int width = 1080;
+    int height = 1920;
+};
+ScreenSize& Size()
+{
+    return AppContext::Current().Get<ScreenSize>();
+}
 
 void Collect(Scene& scene, std::vector<Camera*>& out)
 {
@@ -23,16 +31,16 @@ void Collect(Scene& scene, std::vector<Camera*>& out)
 
 void Camera::SetScreenSize(int width, int height)
 {
-    gScreenW = std::max(1, width);
-    gScreenH = std::max(1, height);
+    Size().width = std::max(1, width);
+    Size().height = std::max(1, height);
 }
 int Camera::ScreenWidth()
 {
-    return gScreenW;
+    return Size().width;
 }
 int Camera::ScreenHeight()
 {
-    return gScreenH;
+    return Size().height;
 }
 
 Camera* Camera::Main()
@@ -52,7 +60,8 @@ Camera* Camera::Main()
 
 Rect Camera::PixelRect() const
 {
-    const float w = static_cast<float>(gScreenW), h = static_cast<float>(gScreenH);
+    const ScreenSize& size = Size();
+    const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
     const float x0 = std::clamp(mViewport.x, 0.f, 1.f), y0 = std::clamp(mViewport.y, 0.f, 1.f);
     const float x1 = std::clamp(mViewport.XMax(), 0.f, 1.f), y1 = std::clamp(mViewport.YMax(), 0.f, 1.f);
     return {x0 * w, y0 * h, std::max(0.f, x1 - x0) * w, std::max(0.f, y1 - y0) * h};

@@ -15,18 +15,92 @@
 
 namespace kwo::platform {
 
+struct Application::Poster::Queue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> work;
+    bool closed = false;
+};
+
+bool Application::Poster::operator()(std::function<void()> work) const
+{
+    if (!mQueue || !work)
+        return false;
+    {
+        std::lock_guard lock(mQueue->mutex);
+        if (!mQueue->closed) {
+            mQueue->work.push_back(std::move(work));
+            return true;
+        }
+    }
+    // Dropped outside the lock: its captures may post again as they go.
+    work = nullptr;
+    return false;
+}
+
 Application::Application()
-    : mVersion(KWO_APP_VERSION)
+    : mPosted(std::make_shared<Poster::Queue>())
+    , mVersion(KWO_APP_VERSION)
 {
     mScene.mApplication = this;
+    mScene.mContext = &mContext;
+    MakeCurrent();
+    Scene::Scope current(mScene);
+    Time::Reset();
 }
 
 Application::~Application()
 {
+    // Work still queued goes unrun, and nothing more is taken.
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mPosted->mutex);
+        mPosted->closed = true;
+        dropped.swap(mPosted->work);
+    }
+    {
+        Scene::Scope current(mScene);
+        dropped.clear();
+    }
     // OnDestroy handlers may still ask for the data folder (to save), so the
     // objects go while this application is still reachable.
     mScene.DestroyAll();
     mScene.mApplication = nullptr;
+    mScene.mContext = nullptr;
+}
+
+void Application::SetClock(std::shared_ptr<IClock> clock)
+{
+    Scene::Scope current(mScene);
+    Clock::Set(std::move(clock));
+    Time::Reset();
+}
+
+bool Application::Post(std::function<void()> work)
+{
+    return GetPoster()(std::move(work));
+}
+
+void Application::RunPosted()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(mPosted->mutex);
+        if (mPosted->work.empty())
+            return;
+        work.swap(mPosted->work);
+    }
+    for (auto& item : work) {
+        try {
+            item();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("posted work failed: ") + e.what());
+        } catch (...) {
+            Log::Error("posted work failed");
+        }
+        // Its captures go now, on this thread, with the app still current.
+        item = nullptr;
+    }
+    mScene.FlushDestroyed();
 }
 
 Application* Application::Current()
@@ -65,9 +139,11 @@ void Application::RunHooks(FramePhase phase)
 
 void Application::Step(float dt)
 {
+    MakeCurrent();
     Scene::Scope current(mScene);
     InputState& input = mScene.Input();
     input.BeginFrame();
+    RunPosted();
     RunHooks(FramePhase::Events);
     input.ApplyPosted();
     if (mPaused)
@@ -98,6 +174,7 @@ void Application::Step(float dt)
 
 void Application::Run()
 {
+    MakeCurrent();
     IClock& clock = Clock::Get();
     int64_t last = clock.MonotonicNs();
     float dt = 1.f / 60.f;
@@ -121,6 +198,7 @@ void Application::Pause(bool paused)
     if (paused == mPaused)
         return;
     mPaused = paused;
+    MakeCurrent();
     Scene::Scope current(mScene);
     if (paused)
         mScene.Input().PostReleaseAll();

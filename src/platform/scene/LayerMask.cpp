@@ -1,5 +1,7 @@
 #include "platform/scene/LayerMask.h"
 
+#include "platform/base/AppContext.h"
+
 #include <array>
 
 namespace kwo::platform {
@@ -15,10 +17,13 @@ std::array<std::string, 32> Defaults()
     names[5] = "UI";
     return names;
 }
+// Layer names are the app's settings: each app has its own table.
+struct LayerNames {
+    std::array<std::string, 32> names = Defaults();
+};
 std::array<std::string, 32>& Names()
 {
-    static std::array<std::string, 32> names = Defaults();
-    return names;
+    return AppContext::Current().Get<LayerNames>().names;
 }
 } // namespace
 

@@ -12,7 +12,19 @@
 namespace kwo::platform {
 
 namespace {
-Scene* gCurrent = nullptr;
+// The scene of the innermost Scope, and the one current outside every scope.
+Scene* gScoped = nullptr;
+Scene* gResident = nullptr;
+// The scenes alive, so that a scope ending after its previous scene was
+// destroyed goes back to none instead; the serial saves the look-up while
+// nothing went.
+std::vector<const Scene*> gLive;
+uint64_t gDestroyed = 0;
+
+bool IsLive(const Scene* scene)
+{
+    return std::find(gLive.begin(), gLive.end(), scene) != gLive.end();
+}
 
 std::pair<std::string_view, std::string_view> SplitFirst(std::string_view path)
 {
@@ -38,15 +50,20 @@ void Scene::ReportFailure(Component& c, const char* what, std::exception_ptr err
 Scene::Scene()
     : mInput(std::make_unique<InputState>())
 {
-    if (!gCurrent)
-        gCurrent = this;
+    gLive.push_back(this);
+    if (!gResident)
+        gResident = this;
 }
 
 Scene::~Scene()
 {
     DestroyAll();
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    std::erase(gLive, this);
+    ++gDestroyed;
+    if (gResident == this)
+        gResident = nullptr;
+    if (gScoped == this)
+        gScoped = nullptr;
 }
 
 void Scene::DestroyAll()
@@ -65,17 +82,30 @@ void Scene::DestroyAll()
 
 Scene* Scene::Current()
 {
-    return gCurrent;
+    return gScoped ? gScoped : gResident;
+}
+
+void Scene::MakeResident()
+{
+    gResident = this;
+    if (mContext)
+        mContext->MakeResident();
 }
 
 Scene::Scope::Scope(Scene& scene)
-    : mPrevious(gCurrent)
+    : mPrevious(gScoped)
+    , mDestroyedBefore(gDestroyed)
 {
-    gCurrent = &scene;
+    gScoped = &scene;
+    if (scene.mContext)
+        mContext.emplace(*scene.mContext);
 }
 Scene::Scope::~Scope()
 {
-    gCurrent = mPrevious;
+    mContext.reset();
+    if (mPrevious && gDestroyed != mDestroyedBefore && !IsLive(mPrevious))
+        mPrevious = nullptr;
+    gScoped = mPrevious;
 }
 
 Scene::LoadScope::LoadScope(Scene& scene)
@@ -472,6 +502,12 @@ void Scene::DestroyComponentNow(Component& c)
 
 void Scene::ReleaseGraveyard()
 {
+    if (mDeadObjects.empty() && mDeadComponents.empty())
+        return;
+    // The C++ destructors run with this scene's app current, so what they
+    // let go of (a singleton's registration, a record's key-change entry)
+    // is let go of in the right app, whoever's code destroyed them.
+    Scope current(*this);
     // Destructors may destroy more; the guard keeps nested releases out.
     ++mCallDepth;
     while (!mDeadObjects.empty() || !mDeadComponents.empty()) {

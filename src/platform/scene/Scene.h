@@ -1,17 +1,24 @@
 // Owns every GameObject of one app instance and runs their lifecycle. A test
 // may hold two scenes (two phones); Scene::Current() is the one being
-// stepped or built, and GameObject::Create puts new roots there.
+// stepped or built, and GameObject::Create puts new roots there. Outside
+// every Scope the resident scene is current: the first one made, or the one
+// an Application made resident (see AppContext for the same rule on the
+// app's state). A scene of an Application carries the app's context: a
+// Scope of it makes that context current too.
 //
 // Walks over the objects (frame phases, activation, messages) work on a
 // snapshot of handles, so callbacks may create, move, deactivate and destroy
 // objects freely: destroyed ones are skipped, new ones join the next walk.
 #pragma once
 
+#include "platform/base/AppContext.h"
 #include "platform/scene/Forward.h"
 #include "platform/scene/Ref.h"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,7 +38,11 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     static Scene* Current();
-    // Makes a scene current for a block (building it, stepping it).
+    // Current outside every scope until another scene is made resident or
+    // this one is destroyed; its app's context becomes resident with it.
+    void MakeResident();
+    // Makes a scene (and its app's context) current for a block (building
+    // it, stepping it, reading one phone's state in a test).
     class Scope {
     public:
         explicit Scope(Scene& scene);
@@ -41,6 +52,8 @@ public:
 
     private:
         Scene* mPrevious;
+        uint64_t mDestroyedBefore;
+        std::optional<AppContext::Scope> mContext;
     };
 
     // Holds back Awake/OnEnable while a builder wires up objects, as when a
@@ -77,8 +90,9 @@ public:
     uint64_t HierarchyVersion() const { return mHierarchyVersion; }
 
     InputState& Input() { return *mInput; }
-    // The application that steps this scene, if any.
+    // The application that steps this scene, if any, and its state.
     Application* GetApplication() const { return mApplication; }
+    AppContext* Context() const { return mContext; }
 
     // The enabled components on active objects that take part in `pass`
     // (one FramePass bit), in tree order.
@@ -189,6 +203,7 @@ private:
     std::unique_ptr<InputState> mInput;
     std::string mName = "Main";
     Application* mApplication = nullptr;
+    AppContext* mContext = nullptr;
     uint64_t mHierarchyVersion = 1;
     int mCallDepth = 0;
     int mSuspend = 0;

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -16,8 +17,15 @@ namespace kwo::platform {
 
 namespace {
 
-int gDefaultW = 540;
-int gDefaultH = 960;
+// The current app's screen size for canvases that were given none.
+struct DefaultSize {
+    int width = 540;
+    int height = 960;
+};
+DefaultSize& Default()
+{
+    return AppContext::Current().Get<DefaultSize>();
+}
 
 // Lays out what changed since the last pass: an object is visited when it
 // carries a layout mark (it or something below it changed) or when its
@@ -222,15 +230,16 @@ void Canvas::ForceUpdateCanvases()
 
 void Canvas::SetDefaultScreenSize(int width, int height)
 {
-    gDefaultW = std::max(1, width);
-    gDefaultH = std::max(1, height);
+    Default().width = std::max(1, width);
+    Default().height = std::max(1, height);
 }
 
 void Canvas::Awake()
 {
     if (!GetGameObject().GetComponent<RectTransform>())
         GetGameObject().AddComponent<RectTransform>();
-    SetScreenSize(mScreenW > 0 ? mScreenW : gDefaultW, mScreenH > 0 ? mScreenH : gDefaultH);
+    const DefaultSize& size = Default();
+    SetScreenSize(mScreenW > 0 ? mScreenW : size.width, mScreenH > 0 ? mScreenH : size.height);
 }
 
 void Canvas::SetScreenSize(int width, int height)

@@ -1,5 +1,6 @@
 #include "platform/ui/Clipboard.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/render/SdlLibrary.h"
 
 #include <SDL.h>
@@ -7,10 +8,13 @@
 namespace kwo::platform {
 
 namespace {
+// Without a desktop clipboard each app (phone) has its own.
+struct LocalText {
+    std::string text;
+};
 std::string& Local()
 {
-    static std::string text;
-    return text;
+    return AppContext::Current().Get<LocalText>().text;
 }
 } // namespace
 
