@@ -1,3 +1,6 @@
+#include "session/TimeWatchdogScript.h"
+#include "platform/prefs/PrefsStore.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -62,7 +65,11 @@ TEST(ProgramTest, StartsHeadlessOnItsDataFolderAndRefusesWhatItCannotUse)
         EXPECT_NE(run.output.find(c.outputHas), std::string::npos) << run.output;
     }
     EXPECT_GT(fs::file_size(dir / "a.png"), 1000u);
-    EXPECT_TRUE(fs::exists(dir / "data" / "prefs.sqlite")) << "the watchdog's first pass saved the store";
+    // The app ran on the store of its data folder, not on a stand-in.
+    auto store = platform::PrefsStore::Open(dir / "data");
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->HasKey(TimeWatchdogScript::mcTimeWatchdogKey)) << "the watchdog's first pass saved the store";
+    store.reset();
     fs::remove_all(dir);
 }
 

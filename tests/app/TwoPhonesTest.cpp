@@ -25,7 +25,8 @@ struct Phone {
     const char* user;
     std::vector<AppHarness::SeedDevice> devices;
 };
-const Phone kPhoneA{"Werkstatt2026a", "1357", {{"Merkur Disc", "12", "KWO-4711", "00112233445566778899AABBCCDDEEFF"}}};
+const Phone kPhoneA{
+    "Werkstatt2026a", "1357", {{"Merkur Disc", "12", "KWO-4711", "00112233445566778899AABBCCDDEEFF"}}};
 const Phone kPhoneB{"Aussendienst26b", "8642",
     {{"Triomint Würfelglück", "2", "KWO-0002", "A1B2C3D4E5F60718293A4B5C6D7E8F90"},
         {"Löwen Großes Rad", "7", "KWO-0007", "0F1E2D3C4B5A69788796A5B4C3D2E1F0"}}};
@@ -33,7 +34,8 @@ const Phone kPhoneB{"Aussendienst26b", "8642",
 std::vector<std::string> RowNames(AppHarness& phone)
 {
     std::vector<std::string> names;
-    auto* list = phone.CurrentClone() ? phone.CurrentClone()->GetComponent<DeviceInfoListPageScript>() : nullptr;
+    auto* list
+        = phone.CurrentClone() ? phone.CurrentClone()->GetComponent<DeviceInfoListPageScript>() : nullptr;
     if (!list)
         return {"<no device list>"};
     for (const auto& row : list->Rows())

@@ -1,5 +1,6 @@
 #include "TaskTestSupport.h"
 
+#include "platform/base/AppContext.h"
 #include "tasks/YIBreak.h"
 #include "tasks/YIGetCorps.h"
 #include "tasks/YIReturn.h"
@@ -633,6 +634,35 @@ TEST_F(TaskTest, StaticOperationsReachOnlyRegisteredSchedulers)
     EXPECT_FALSE(theirs->IsActive());
     registered->Dispose();
     EXPECT_FALSE(registered->IsInStaticList());
+}
+
+TEST_F(TaskTest, StaticOperationsStayWithinTheirApp)
+{
+    // Two phones, each with a registered scheduler made while it was current.
+    platform::AppContext phoneA;
+    platform::AppContext phoneB;
+    auto make = [&](platform::AppContext& phone, const char* name) {
+        platform::AppContext::Scope scope(phone);
+        CorsPtr cors = CoroutineScheduler::Create();
+        cors->AddToStaticList();
+        return std::pair{cors, cors->StartCoroutine(Counting(mTrace, name, 9))};
+    };
+    auto [corsA, taskA] = make(phoneA, "A");
+    auto [corsB, taskB] = make(phoneB, "B");
+    {
+        platform::AppContext::Scope scope(phoneA);
+        CoroutineScheduler::PauseAll(true);
+        CoroutineScheduler::UpdateAll(UpdateType::NORMAL);
+        CoroutineScheduler::StopAll();
+    }
+    EXPECT_EQ(mTrace->Joined(), "A1 B1");
+    EXPECT_FALSE(taskA->IsActive());
+    EXPECT_TRUE(taskB->IsActive());
+    corsB->Update(UpdateType::NORMAL);
+    EXPECT_EQ(mTrace->Joined(), "A1 B1 B2") << "A's pause does not hold B's tasks";
+    EXPECT_FALSE(CoroutineScheduler::IsPausedAll()) << "nor the test's own";
+    corsA->Dispose();
+    corsB->Dispose();
 }
 
 CorRunner FailingCoR(TracePtr trace)

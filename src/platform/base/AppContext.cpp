@@ -1,8 +1,8 @@
 #include "platform/base/AppContext.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kwo::platform {
 
@@ -43,6 +43,20 @@ AppContext::AppContext()
 AppContext::~AppContext()
 {
     {
+        // A slot's destructor may still reach slots made before it (or make
+        // a new one, which joins the back and goes next), in this context.
+        Scope current(*this);
+        std::unique_lock lock(mMakeMutex);
+        while (!mOwned.empty()) {
+            std::unique_ptr<SlotBase> slot = std::move(mOwned.back());
+            mOwned.pop_back();
+            mValues[slot->mIndex].store(nullptr, std::memory_order_release);
+            lock.unlock();
+            slot.reset();
+            lock.lock();
+        }
+    }
+    {
         LiveContexts& live = Live();
         std::lock_guard lock(live.mutex);
         std::erase(live.list, this);
@@ -52,17 +66,6 @@ AppContext::~AppContext()
         tResident = nullptr;
     if (tScoped == this)
         tScoped = nullptr;
-    // A slot's destructor may still reach slots made before it (or make a
-    // new one, which joins the back and goes next).
-    std::unique_lock lock(mMakeMutex);
-    while (!mOwned.empty()) {
-        std::unique_ptr<SlotBase> slot = std::move(mOwned.back());
-        mOwned.pop_back();
-        mValues[slot->mIndex].store(nullptr, std::memory_order_release);
-        lock.unlock();
-        slot.reset();
-        lock.lock();
-    }
 }
 
 AppContext& AppContext::Process()

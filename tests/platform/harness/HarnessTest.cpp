@@ -120,10 +120,10 @@ TEST(Harness, RotateTurnsTheScreen)
     EXPECT_TRUE(Screen::IsPortrait());
 }
 
-TEST(Harness, TwoPhonesShareTheClockButNotTheirScenesOrFolders)
+TEST(Harness, TwoPhonesShareTheClockButNotTheirScenesFoldersScreensOrPermissions)
 {
     Harness a;
-    Harness b;
+    Harness b({.screenWidth = 720, .screenHeight = 1280});
     EXPECT_EQ(&a.Clock(), &b.Clock());
     EXPECT_NE(a.DataFolder(), b.DataFolder());
     a.Boot([](Scene&) { GameObject::Create("OnlyOnA"); });
@@ -131,9 +131,47 @@ TEST(Harness, TwoPhonesShareTheClockButNotTheirScenesOrFolders)
     EXPECT_TRUE(a.Find("OnlyOnA"));
     EXPECT_FALSE(a.Find("OnlyOnB"));
     EXPECT_TRUE(b.Find("OnlyOnB"));
+
+    EXPECT_TRUE(a.Rotate());
+    {
+        auto current = a.MakeCurrent();
+        Permissions::Deny(Permissions::kCamera);
+        EXPECT_EQ(Screen::Width(), 1920);
+        EXPECT_FALSE(Permissions::Has(Permissions::kCamera));
+        EXPECT_TRUE(OS::OpenUrl("https://example.com/a"));
+    }
+    {
+        auto current = b.MakeCurrent();
+        EXPECT_EQ(Screen::Width(), 720) << "B was not turned";
+        EXPECT_TRUE(Permissions::Has(Permissions::kCamera));
+    }
+    EXPECT_EQ(a.OpenedUrls(), (std::vector<std::string>{"https://example.com/a"}));
+    EXPECT_TRUE(b.OpenedUrls().empty());
+
+    // Each step makes its phone current for the test code after it.
+    b.Step();
+    EXPECT_EQ(Screen::Width(), 720);
+    EXPECT_EQ(Time::FrameCount(), 2);
+    a.Step(3);
+    EXPECT_EQ(Screen::Width(), 1920);
+    EXPECT_EQ(Time::FrameCount(), 5) << "boot, rotate and three steps of A's own";
 }
 
-TEST(Harness, UrlsAreRecordedAndSettingsResetWithTheLastHarness)
+TEST(Harness, TwoPhonesMayRunOnTwoClocks)
+{
+    Harness a;
+    Harness b({.clock = std::make_shared<FakeClock>(TicksFromUnixSeconds(1'900'000'000))});
+    EXPECT_NE(&a.Clock(), &b.Clock());
+    a.Clock().SetUtcTicks(TicksFromUnixSeconds(1'800'000'000));
+    a.Step(60);
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.0, 1e-6);
+    EXPECT_EQ(UnixSecondsFromTicks(Time::UtcNowTicks()), 1'800'000'001);
+    b.Step();
+    EXPECT_EQ(UnixSecondsFromTicks(Time::UtcNowTicks()), 1'900'000'000);
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.0 / 60.0, 1e-6);
+}
+
+TEST(Harness, UrlsAreRecordedAndSettingsGoWithTheHarness)
 {
     {
         Harness h;

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace kwo::platform::test {
 namespace {
 
@@ -123,6 +131,113 @@ TEST(Application, OnDestroyAtShutdownStillSeesTheDataFolder)
         GameObject::Create("Prefs")->AddComponent<SavesOnDestroy>(&seen);
     }
     EXPECT_EQ(seen, "/tmp/phone");
+}
+
+TEST(Application, PostedWorkRunsFirstInTheFrameWithItsAppCurrent)
+{
+    Journal j;
+    Application phoneA;
+    Application phoneB;
+    phoneA.AddFrameHook(FramePhase::Events, [&] { j.Add("events hook"); });
+    auto post = [&](const std::string& name, Application& expected) {
+        return phoneA.Post([&j, name, &expected] {
+            j.Add(name + (Application::Current() == &expected ? " on A" : " elsewhere"));
+        });
+    };
+    EXPECT_TRUE(post("first", phoneA));
+    EXPECT_TRUE(phoneA.Post([] { throw std::runtime_error("camera frame broken"); }));
+    EXPECT_TRUE(post("second", phoneA));
+    phoneB.Step(0.01f);
+    EXPECT_TRUE(j.lines.empty()) << "only A's own frames run A's work";
+    phoneA.Step(0.01f);
+    EXPECT_EQ(j.lines, (Lines{"first on A", "second on A", "events hook"})) << "a failing task stops no other";
+
+    // In the background frames still pump events, and the posted work too.
+    j.Clear();
+    phoneA.Pause(true);
+    EXPECT_TRUE(post("paused", phoneA));
+    phoneA.Step(0.01f);
+    EXPECT_EQ(j.lines, (Lines{"paused on A", "events hook"}));
+}
+
+TEST(Application, WorkPostedByPostedWorkWaitsForTheNextFrame)
+{
+    Application app;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        app.Post(again);
+    };
+    app.Post(again);
+    for (int frame = 1; frame <= 3; ++frame) {
+        app.Step(0.01f);
+        EXPECT_EQ(runs, frame);
+    }
+}
+
+TEST(Application, PostFromManyThreadsKeepsEachThreadsOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 2000;
+    Application app;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&app, &seen, t] {
+            for (int i = 0; i < kEach; ++i)
+                ASSERT_TRUE(app.Post([&seen, t, i] { seen[t].push_back(i); }));
+        });
+    auto total = [&] {
+        size_t n = 0;
+        for (const auto& s : seen)
+            n += s.size();
+        return n;
+    };
+    // Frames run while the threads post, as the camera's would.
+    for (int frame = 0; frame < 100000 && total() < size_t{kThreads} * kEach; ++frame) {
+        app.Step(0.001f);
+        std::this_thread::yield();
+    }
+    for (auto& th : threads)
+        th.join();
+    app.Step(0.001f);
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(seen[t].size(), size_t{kEach});
+        EXPECT_TRUE(std::is_sorted(seen[t].begin(), seen[t].end()));
+    }
+}
+
+TEST(Application, APosterThatOutlivesItsAppIsRefusedAndDropsWhatItCarried)
+{
+    auto app = std::make_unique<Application>();
+    const Application::Poster poster = app->GetPoster();
+    auto payload = std::make_shared<int>(0);
+    std::atomic<bool> started{false}, stop{false};
+    std::atomic<int> refused{0}, acceptedAfterRefusal{0};
+    std::thread camera([&] {
+        while (!stop) {
+            // The frame's buffer travels with the work.
+            if (!poster([payload] { ++*payload; }))
+                ++refused;
+            else if (refused > 0)
+                ++acceptedAfterRefusal;
+            started = true;
+        }
+    });
+    while (!started)
+        std::this_thread::yield();
+    app->Step(0.01f);
+    // Destroyed while the thread keeps posting.
+    app.reset();
+    for (int i = 0; i < 1000 && refused == 0; ++i)
+        std::this_thread::yield();
+    stop = true;
+    camera.join();
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_EQ(acceptedAfterRefusal.load(), 0) << "nothing is taken once the app is gone";
+    EXPECT_EQ(payload.use_count(), 1) << "work that never ran was let go of";
+    EXPECT_FALSE(Application::Poster()([] {})) << "a poster of no app takes nothing";
 }
 
 } // namespace
