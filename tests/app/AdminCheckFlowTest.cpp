@@ -37,18 +37,6 @@ std::vector<std::string> Fields(const std::vector<std::shared_ptr<Device>>& devi
     return out;
 }
 
-std::vector<std::string> RowNames(AppHarness& app)
-{
-    std::vector<std::string> names;
-    auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
-    if (!list)
-        return {"<no device list>"};
-    for (const auto& row : list->Rows())
-        names.push_back(row->DeviceName->GetText());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // From the settings page: "Bedienung", the toggle on, a wrong administrator
 // password, then "Abbrechen" back to the settings page.
 void WrongPasswordOnSimplifiedLoginPage(AppHarness& app)
@@ -87,7 +75,7 @@ void WrongPasswordOnSettingsPanel(AppHarness& app)
 void SessionStillWorks(AppHarness& app)
 {
     ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
-    EXPECT_EQ(RowNames(app), (std::vector<std::string>{kLoewen.name, kMerkur.name}));
+    EXPECT_EQ(app.RowNames(), (std::vector<std::string>{kLoewen.name, kMerkur.name}));
     EXPECT_EQ(Fields(DeviceListManagerScript::Instance()->GetDeviceList()), kExpected);
 
     auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();

@@ -26,6 +26,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiRuntime.h"
+#include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceInfoListPageScript.h"
 #include "store/Crypt.h"
 #include "store/DeviceListManager.h"
 #include "store/PasswordListManager.h"
@@ -34,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -186,6 +189,19 @@ public:
     {
         auto* text = Get<platform::Text>(name);
         return text ? text->GetText() : std::string("<no text ") + std::string(name) + ">";
+    }
+    // The device names of the rows on the device list page shown now,
+    // sorted; one "<no device list>" on any other page.
+    std::vector<std::string> RowNames()
+    {
+        auto* list = CurrentClone() ? CurrentClone()->GetComponent<DeviceInfoListPageScript>() : nullptr;
+        if (!list)
+            return {"<no device list>"};
+        std::vector<std::string> names;
+        for (const auto& row : list->Rows())
+            names.push_back(row->DeviceName->GetText());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     bool IsShown(std::string_view name)
     {

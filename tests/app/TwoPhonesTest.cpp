@@ -3,10 +3,10 @@
 // page switcher. What one phone does must never reach the other.
 #include "AppHarness.h"
 
-#include "session/DeviceListManagerScript.h"
-#include "session/PasswordListManagerScript.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/PasswordListManagerScript.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +30,6 @@ const Phone kPhoneA{
 const Phone kPhoneB{"Aussendienst26b", "8642",
     {{"Triomint Würfelglück", "2", "KWO-0002", "A1B2C3D4E5F60718293A4B5C6D7E8F90"},
         {"Löwen Großes Rad", "7", "KWO-0007", "0F1E2D3C4B5A69788796A5B4C3D2E1F0"}}};
-
-std::vector<std::string> RowNames(AppHarness& phone)
-{
-    std::vector<std::string> names;
-    auto* list
-        = phone.CurrentClone() ? phone.CurrentClone()->GetComponent<DeviceInfoListPageScript>() : nullptr;
-    if (!list)
-        return {"<no device list>"};
-    for (const auto& row : list->Rows())
-        names.push_back(row->DeviceName->GetText());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<std::string> NamesOf(const Phone& phone)
 {
@@ -128,8 +115,8 @@ TEST(TwoPhonesTest, EachPhoneLogsInWithItsOwnPasswordsAndShowsItsOwnDevicesAndCo
     ASSERT_EQ(a.CurrentPage(), "DeviceInfoListPage");
     ASSERT_EQ(b.CurrentPage(), "DeviceInfoListPage");
 
-    EXPECT_EQ(RowNames(a), NamesOf(kPhoneA));
-    EXPECT_EQ(RowNames(b), NamesOf(kPhoneB));
+    EXPECT_EQ(a.RowNames(), NamesOf(kPhoneA));
+    EXPECT_EQ(b.RowNames(), NamesOf(kPhoneB));
     for (auto [phone, device] : {std::pair{&a, kPhoneA.devices[0]}, std::pair{&b, kPhoneB.devices[1]}}) {
         SCOPED_TRACE(device.name);
         const std::string expected = ToolCode(device.id, device.key, phone->H().Clock().UtcNowTicks());
@@ -149,6 +136,16 @@ TEST(TwoPhonesTest, EachPhoneLogsInWithItsOwnPasswordsAndShowsItsOwnDevicesAndCo
     }
 }
 
+// A goes to the background and comes back, B's frames running meanwhile.
+void AwayAndBack(AppHarness& a, AppHarness& b)
+{
+    a.H().Background();
+    b.Step(3);
+    a.H().Foreground();
+    b.Step(3);
+    a.Settle();
+}
+
 // Phone B's state after A's action: still logged in on its list, its
 // cipher, rows and stored data untouched, and its pages still switch.
 void ExpectUntouched(AppHarness& b)
@@ -158,7 +155,7 @@ void ExpectUntouched(AppHarness& b)
     EXPECT_TRUE(b.Main().IsAdminLoggedIn());
     EXPECT_TRUE(b.Main().IsUserLoggedIn());
     EXPECT_FALSE(b.Main().IsErrorDialogShown());
-    EXPECT_EQ(RowNames(b), NamesOf(kPhoneB));
+    EXPECT_EQ(b.RowNames(), NamesOf(kPhoneB));
     auto current = b.MakeCurrent();
     EXPECT_TRUE(Crypt::IsInitialized());
     EXPECT_FALSE(MainScript::IsAppLocked());
@@ -177,14 +174,7 @@ TEST(TwoPhonesTest, LogoutWipeOrLockOnOnePhoneLeavesTheOtherAsItWas)
         std::function<void(AppHarness& a)> expectOnA;
     };
     const Case cases[] = {
-        {"background logs the user out",
-            [](AppHarness& a, AppHarness& b) {
-                a.H().Background();
-                b.Step(3);
-                a.H().Foreground();
-                b.Step(3);
-                a.Settle();
-            },
+        {"background logs the user out", [](AppHarness& a, AppHarness& b) { AwayAndBack(a, b); },
             [](AppHarness& a) {
                 EXPECT_EQ(a.CurrentPage(), "UserLoginPage");
                 EXPECT_FALSE(a.Main().IsUserLoggedIn());
@@ -211,11 +201,7 @@ TEST(TwoPhonesTest, LogoutWipeOrLockOnOnePhoneLeavesTheOtherAsItWas)
                     auto current = a.MakeCurrent();
                     IntegrityCheck::SetProbe([] { return std::optional<std::string>("tampered"); });
                 }
-                a.H().Background();
-                b.Step(3);
-                a.H().Foreground();
-                b.Step(3);
-                a.Settle();
+                AwayAndBack(a, b);
             },
             [](AppHarness& a) {
                 EXPECT_TRUE(a.Main().IsErrorDialogShown());
