@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -230,7 +231,10 @@ TEST(Application, APosterThatOutlivesItsAppIsRefusedAndDropsWhatItCarried)
     app->Step(0.01f);
     // Destroyed while the thread keeps posting.
     app.reset();
-    for (int i = 0; i < 1000 && refused == 0; ++i)
+    // However slowly the machine schedules the thread, it meets the closed
+    // queue; the bound only keeps a broken Post from hanging the suite.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (refused == 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
     stop = true;
     camera.join();
