@@ -28,8 +28,10 @@ HarnessUi::~HarnessUi()
 
 Renderer2D* HarnessUi::Renderer()
 {
-    if (!mRenderer)
+    if (!mRenderer) {
+        Scene::Scope current(mHarness.GetScene());
         mRenderer = Renderer2D::CreateOffscreen(Screen::Width(), Screen::Height());
+    }
     return mRenderer.get();
 }
 

@@ -35,6 +35,9 @@ void UiRuntime::RenderNow()
 {
     if (!mRenderer)
         return;
+    // Called between frames (a screenshot): the screen read and the sizes
+    // set are this app's, whichever ran last.
+    Scene::Scope current(mApp.GetScene());
     const auto [w, h] = mScreenSize();
     if (!mRenderer->IsWindowed() && (mRenderer->Width() != w || mRenderer->Height() != h))
         mRenderer->Resize(w, h);

@@ -76,6 +76,9 @@ TEST(HarnessUiTest, ScreenshotWritesThePageAtTheScreenSize)
     Harness h(o);
     AttachUi(h);
     h.Boot(BuildPage);
+    // Another phone ran last: the shot is still of this phone's screen.
+    Harness other({.screenWidth = 720, .screenHeight = 1280});
+    other.Step();
     const std::string path = (std::filesystem::path(h.DataFolder()) / "page.png").string();
     ASSERT_TRUE(Screenshot(h, path));
     std::ifstream in(path, std::ios::binary);
