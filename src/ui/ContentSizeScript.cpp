@@ -142,8 +142,10 @@ void ContentSizeScript::SetSize()
 
 void ContentSizeScript::GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag)
 {
-    if (startFlag)
+    if (startFlag) {
         mInitBoundsFlag = true;
+        mToOwn = GetTransform().WorldToLocalMatrix();
+    }
     // A copy of the child list: a layout update below may reorder children.
     const std::vector<platform::Transform*> children = currentTransf.Children();
     for (platform::Transform* c : children) {
@@ -156,12 +158,11 @@ void ContentSizeScript::GetTotalDim(const platform::Transform& currentTransf, Bo
             continue;
         if (VerticalLayoutGroupScript* vlgs = go.GetComponent<VerticalLayoutGroupScript>())
             vlgs->Update();
-        const platform::Transform& own = GetTransform();
         std::array<Vector3, 4> corners = rt->GetWorldCorners();
         // Rotation and scale only: the box is measured in this object's
         // orientation, and only its size matters.
         for (Vector3& corner : corners)
-            corner = own.InverseTransformVector(corner);
+            corner = mToOwn.MultiplyVector(corner);
         if (mInitBoundsFlag) {
             const Vector3 center = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
             bounds.min = center;

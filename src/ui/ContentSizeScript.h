@@ -66,6 +66,9 @@ private:
     static inline platform::PerApp<std::vector<platform::Ref<ContentSizeScript>>> msInstanceList;
 
     bool mInitBoundsFlag = false;
+    // This object's world-to-local matrix for one measuring walk: the walk
+    // lays out descendants only, so it holds for every corner of it.
+    platform::Matrix4x4 mToOwn;
     CorsPtr mCors;
     std::array<int, 2> mCurScreenSize{0, 0};
 };

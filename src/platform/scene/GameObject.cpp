@@ -3,9 +3,9 @@
 #include "platform/base/Log.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kwo::platform {
@@ -204,16 +204,21 @@ uint64_t Key(const RefBase& r)
 
 class Redirect final : public RefVisitor {
 public:
+    // A sorted table rather than a hash map: a copied tree has a few dozen
+    // objects, and a list page copies its row thousands of times.
     explicit Redirect(const std::vector<std::pair<RefBase, RefBase>>& pairs)
     {
         mMap.reserve(pairs.size());
         for (const auto& [from, to] : pairs)
-            mMap.emplace(Key(from), to);
+            mMap.emplace_back(Key(from), to);
+        std::sort(mMap.begin(), mMap.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     }
     const RefBase* Find(const RefBase& from) const
     {
-        const auto it = mMap.find(Key(from));
-        return it == mMap.end() ? nullptr : &it->second;
+        const uint64_t key = Key(from);
+        const auto it = std::lower_bound(
+            mMap.begin(), mMap.end(), key, [](const Entry& e, uint64_t k) { return e.first < k; });
+        return it == mMap.end() || it->first != key ? nullptr : &it->second;
     }
 
 protected:
@@ -226,7 +231,8 @@ protected:
     }
 
 private:
-    std::unordered_map<uint64_t, RefBase> mMap;
+    using Entry = std::pair<uint64_t, RefBase>;
+    std::vector<Entry> mMap;
 };
 
 } // namespace

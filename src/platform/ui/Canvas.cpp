@@ -30,7 +30,10 @@ DefaultSize& Default()
 // Lays out what changed since the last pass: an object is visited when it
 // carries a layout mark (it or something below it changed) or when its
 // parent's rectangle changed; every clean subtree is skipped.
-void LayoutTree(GameObject& go, bool parentChanged)
+// `parentRect` is the parent's current rectangle (empty when the parent has
+// none), or null at the start of the walk: a long list then computes each
+// rectangle once instead of asking every ancestor for every row.
+void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
 {
     Transform& t = go.GetTransform();
     if (!parentChanged && !t.LayoutDirty())
@@ -39,8 +42,12 @@ void LayoutTree(GameObject& go, bool parentChanged)
     // seen in this pass or the next.
     t.ClearLayoutDirty();
     auto* rt = go.GetComponent<RectTransform>();
-    if (rt)
-        rt->ApplyToTransform();
+    if (rt) {
+        if (parentRect)
+            rt->ApplyToTransform(*parentRect);
+        else
+            rt->ApplyToTransform();
+    }
     LayoutController* controllers[4];
     size_t count = 0;
     if (go.ActiveInHierarchy())
@@ -57,21 +64,29 @@ void LayoutTree(GameObject& go, bool parentChanged)
     // culling.
     if (count > 0)
         t.ClearLayoutDirty();
+    // This object's rectangle as its children see it, taken after its
+    // controllers have sized it.
+    auto ownRect = [&] {
+        if (!rt)
+            return Rect{};
+        return parentRect ? rt->RectWithin(parentRect->Size()) : rt->GetRect();
+    };
     // Inactive subtrees are placed too, so a page read before it is shown
     // reports the rectangles it will have.
-    auto walk = [&](bool all) {
+    auto walk = [&](bool all, const Rect& mine) {
         // A copy: a layout controller may switch children on or off.
         const std::vector<Transform*> children = t.Children();
         for (Transform* child : children)
             if (!child->GetGameObject().IsBeingDestroyed())
-                LayoutTree(child->GetGameObject(), all);
+                LayoutTree(child->GetGameObject(), all, &mine);
     };
-    walk(rt && rt->TakeRectChange());
+    const Rect mine = ownRect();
+    walk(rt && rt->TakeRectChange(mine), mine);
     bool again = false;
     for (size_t i = 0; i < count; ++i)
         again = controllers[i]->LayoutAfterChildren() || again;
     if (again)
-        walk(true);
+        walk(true, ownRect());
 }
 
 Rect Intersect(const Rect& a, const Rect& b)
@@ -268,7 +283,7 @@ Vector2 Canvas::Size() const
 void Canvas::UpdateLayout()
 {
     SetScreenSize(mScreenW, mScreenH);
-    LayoutTree(GetGameObject(), false);
+    LayoutTree(GetGameObject(), false, nullptr);
 }
 
 void Canvas::Render(Renderer2D& renderer)

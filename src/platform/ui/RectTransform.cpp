@@ -9,9 +9,10 @@ void RectTransform::Awake()
     ApplyToTransform();
 }
 
-bool RectTransform::TakeRectChange()
+bool RectTransform::TakeRectChange() { return TakeRectChange(GetRect()); }
+
+bool RectTransform::TakeRectChange(const Rect& now)
 {
-    const Rect now = GetRect();
     const bool changed = !mLaidOutValid || now.x != mLaidOut.x || now.y != mLaidOut.y
         || now.width != mLaidOut.width || now.height != mLaidOut.height;
     mLaidOut = now;
@@ -30,6 +31,11 @@ Rect RectTransform::GetRect() const
     Vector2 parentSize;
     if (RectTransform* p = ParentRect())
         parentSize = p->RectSize();
+    return RectWithin(parentSize);
+}
+
+Rect RectTransform::RectWithin(Vector2 parentSize) const
+{
     const Vector2 size{(mAnchorMax.x - mAnchorMin.x) * parentSize.x + mSizeDelta.x,
         (mAnchorMax.y - mAnchorMin.y) * parentSize.y + mSizeDelta.y};
     return {-mPivot.x * size.x, -mPivot.y * size.y, size.x, size.y};
@@ -49,10 +55,15 @@ void RectTransform::AbsorbExternalMove()
 
 void RectTransform::ApplyToTransform()
 {
-    AbsorbExternalMove();
     Rect parentRect;
     if (RectTransform* p = ParentRect())
         parentRect = p->GetRect();
+    ApplyToTransform(parentRect);
+}
+
+void RectTransform::ApplyToTransform(const Rect& parentRect)
+{
+    AbsorbExternalMove();
     const Vector2 anchorRef{
         parentRect.x + (mAnchorMin.x + (mAnchorMax.x - mAnchorMin.x) * mPivot.x) * parentRect.width,
         parentRect.y + (mAnchorMin.y + (mAnchorMax.y - mAnchorMin.y) * mPivot.y) * parentRect.height};

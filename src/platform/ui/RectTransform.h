@@ -48,6 +48,9 @@ public:
     // The rectangle in local space: x/y are the lower-left corner relative
     // to the pivot.
     Rect GetRect() const;
+    // The same for a parent of the given size (zero without a parent
+    // rectangle): a walk down the tree that knows it asks no ancestor.
+    Rect RectWithin(Vector2 parentSize) const;
     Vector2 RectSize() const { return GetRect().Size(); }
     // Lower-left, upper-left, upper-right, lower-right, in world space.
     std::array<Vector3, 4> GetWorldCorners() const;
@@ -58,9 +61,14 @@ public:
     RectTransform* ParentRect() const;
     // Writes the pivot position into the Transform (layout pass and setters).
     void ApplyToTransform();
+    // The same inside a parent rectangle already known (an empty one
+    // without a parent rectangle).
+    void ApplyToTransform(const Rect& parentRect);
     // Whether the rectangle differs from the one the layout pass saw last
-    // time it asked (its children must then be placed again).
+    // time it asked (its children must then be placed again); `now` is the
+    // current GetRect().
     bool TakeRectChange();
+    bool TakeRectChange(const Rect& now);
 
     void Awake() override;
 

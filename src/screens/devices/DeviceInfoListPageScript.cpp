@@ -90,6 +90,12 @@ void DeviceInfoListPageScript::RebuildRows()
             platform::DestroyImmediate(Ref<platform::GameObject>(&(*it)->GetGameObject()));
     mDeviceElementList.clear();
 
+    // The content is switched off while the rows are made and on again
+    // after, which wakes and enables every row in one walk (and restarts
+    // the content's sizing); rows switched on one by one under an active
+    // content would each be enabled once more by that switch.
+    if (ContentContainer)
+        ContentContainer->SetActive(false);
     auto* devices = DeviceListManagerScript::Instance();
     if (devices && ContentContainer && DeviceInfoListElement) {
         mDeviceElementList.reserve(devices->GetDeviceList().size());
@@ -109,10 +115,8 @@ void DeviceInfoListPageScript::RebuildRows()
         }
     }
 
-    if (ContentContainer) {
-        ContentContainer->SetActive(false);
+    if (ContentContainer)
         ContentContainer->SetActive(true);
-    }
     ContentSizeScript::Refresh();
 
     if (ScrollViewObj) {
