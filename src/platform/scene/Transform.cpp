@@ -118,9 +118,16 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         return false;
     }
     const bool wasActive = go.ActiveInHierarchy();
-    const Vector3 worldPos = Position();
-    const Quaternion worldRot = Rotation();
-    const Vector3 worldScale = LossyScale();
+    // Only a move that keeps the world placement needs it: a copied tree
+    // joins its parents with local values, and each join would otherwise
+    // multiply out the whole chain above it.
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays) {
+        worldPos = Position();
+        worldRot = Rotation();
+        worldScale = LossyScale();
+    }
 
     scene.DetachFromParent(*this);
     mParent = parent;
