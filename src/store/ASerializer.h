@@ -64,6 +64,10 @@ public:
         // a different one from the stored text would let a damaged entry
         // send all later saves elsewhere, or nowhere.
         record->mPrefsKey = key;
+        // The next save writes about as much as was read: one buffer of that
+        // size, not a string regrown through every power of two (each regrowth
+        // of a large list a fresh block the system has to map in).
+        record->mLastExportSize = parsed ? text.size() : 0;
         record->Init();
         return record;
     }
@@ -72,10 +76,10 @@ public:
     {
         if (mPrefsKey.empty())
             return;
-        const std::string text = Export();
+        std::string text = Export();
         if (text.empty())
             return;
-        platform::Prefs::SetString(mPrefsKey, text);
+        platform::Prefs::TakeString(mPrefsKey, std::move(text));
         if (!platform::Prefs::Save())
             platform::Log::Error("Saving the settings store failed: " + mPrefsKey);
     }

@@ -76,6 +76,16 @@ std::string JsonSerializer::ToJson(ISerializable& record, size_t sizeHint)
         -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+void JsonSerializer::AppendJson(ISerializable& record, std::string& text)
+{
+    const size_t start = text.size();
+    if (JsonFields::WriteRecordText(record, text))
+        return;
+    text.resize(start);
+    text.append(JsonFields::WriteRecord(record).dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
 bool JsonSerializer::FromJsonOverwrite(std::string_view text, ISerializable& record)
 {
     try {

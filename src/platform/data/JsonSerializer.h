@@ -28,6 +28,9 @@ public:
     // and again (a device list of thousands) knows its size from last time,
     // and growing a string of megabytes step by step copies it over and over.
     static std::string ToJson(ISerializable& record, size_t sizeHint);
+    // The same text appended to `text`, for many records rendered through
+    // one buffer.
+    static void AppendJson(ISerializable& record, std::string& text);
     [[nodiscard]] static bool FromJsonOverwrite(std::string_view text, ISerializable& record);
 
     // A fresh record read from the text, or null when the text does not load.

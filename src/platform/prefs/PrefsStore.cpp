@@ -314,6 +314,11 @@ void PrefsStore::SetString(std::string_view key, std::string_view value)
     Set(key, std::string(value));
 }
 
+void PrefsStore::TakeString(std::string_view key, std::string value)
+{
+    Set(key, std::move(value));
+}
+
 int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const
 {
     const std::string text = GetString(key);

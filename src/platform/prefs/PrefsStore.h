@@ -74,6 +74,9 @@ public:
     bool HasKey(std::string_view key) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
     void SetString(std::string_view key, std::string_view value);
+    // SetString for a value the caller is done with: a large text is
+    // stored without a copy.
+    void TakeString(std::string_view key, std::string value);
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
     void SetInt(std::string_view key, int32_t value);
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
