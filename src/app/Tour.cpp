@@ -198,14 +198,14 @@ void AddSampleDevices()
 // start-up header.
 void WalkPermission(int width, int height, const std::filesystem::path& dir, TourResult& result)
 {
+    Walk walk(width, height, dir, result);
+    // Permissions belong to the walk's own phone, which is current once made.
     platform::Permissions::Deny(platform::Permissions::kCamera);
-    {
-        Walk walk(width, height, dir, result);
-        walk.Boot();
-        walk.Seconds(0.5);
-        walk.Shot("StartPermissionDialog");
-    }
-    platform::Permissions::Reset();
+    walk.Boot();
+    walk.Seconds(0.5);
+    if (!walk.Page().empty())
+        result.mProblems.push_back("the camera was denied, yet the app went on to " + walk.Page());
+    walk.Shot("StartPermissionDialog");
 }
 
 void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult& result)
