@@ -45,7 +45,7 @@ inline constexpr const char* kUserPassword = "2580";
 class ListScene {
 public:
     explicit ListScene(int devices, int width = 540, int height = 960)
-        : mHarness(Options(width, height))
+        : mHarness({.screenWidth = width, .screenHeight = height})
     {
         IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
         mStore = platform::PrefsStore::Open(mHarness.DataFolder());
@@ -94,14 +94,6 @@ public:
     }
 
 private:
-    static platform::Harness::Options Options(int width, int height)
-    {
-        platform::Harness::Options o;
-        o.screenWidth = width;
-        o.screenHeight = height;
-        return o;
-    }
-
     // The passwords and the devices as an earlier run would have stored them.
     void Seed(int devices)
     {

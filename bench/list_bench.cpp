@@ -21,6 +21,8 @@
 #include "platform/ui/RectTransform.h"
 #include "session/DeviceListManagerScript.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -139,32 +141,6 @@ double RowMegabytes()
     return after - before;
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text, so the RATIO lines after the table start their lines.
-    CollectingReporter()
-        : benchmark::ConsoleReporter(OO_Tabular)
-    {
-    }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                mTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const
-    {
-        auto it = mTime.find(name);
-        return it == mTime.end() ? 0.0 : it->second;
-    }
-
-private:
-    // CPU time of the one thread that runs frames: on a shared machine the
-    // wall clock also counts the time other programs had the core.
-    std::map<std::string, double> mTime;
-};
-
 double Ratio(double a, double b)
 {
     return b > 0.0 ? a / b : 0.0;
@@ -174,20 +150,9 @@ double Ratio(double a, double b)
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    static char smokeTime[] = "--benchmark_min_time=0.01";
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (std::strcmp(*it, "--smoke") == 0) {
-            *it = smokeTime;
-            break;
-        }
-    }
     const double rowMb = RowMegabytes();
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kwo::bench::CollectingReporter reporter(kwo::bench::CollectingReporter::Clock::kCpu);
+    kwo::bench::RunBenchmarks(argc, argv, reporter);
 
     std::printf("%-44s %10.1f\n", "resident MB added by 10,000 rows", rowMb);
     std::printf("RATIO list_idle_frame_10000_vs_10 %.2f 2\n",

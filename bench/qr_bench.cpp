@@ -17,6 +17,8 @@
 #include "platform/qr/QrReader.h"
 #include "platform/qr/QrWriter.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 #include <zbar.h>
 
@@ -142,48 +144,12 @@ void BM_ZbarDecode(benchmark::State& state)
 }
 BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text, so the RATIO lines after the table start their lines.
-    CollectingReporter() : benchmark::ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                mRealTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const
-    {
-        auto it = mRealTime.find(name);
-        return it == mRealTime.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> mRealTime;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    static char smokeTime[] = "--benchmark_min_time=0.01";
-    bool smoke = false;
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (std::strcmp(*it, "--smoke") == 0) {
-            *it = smokeTime;
-            smoke = true;
-            break;
-        }
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kwo::bench::CollectingReporter reporter;
+    const bool smoke = kwo::bench::RunBenchmarks(argc, argv, reporter);
 
     const QrReader reader;
     Zbar zbar;

@@ -12,6 +12,8 @@
 // its ratios mean little.
 #include "tasks/CoroutineScheduler.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -108,28 +110,6 @@ void BM_SchedulerTick(benchmark::State& state)
 }
 BENCHMARK(BM_SchedulerTick)->Arg(1)->Arg(1000)->Arg(10000);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    // Plain text, so the RATIO lines after the table start their lines.
-    CollectingReporter() : benchmark::ConsoleReporter(OO_Tabular) { }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                mRealTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Time(const std::string& name) const
-    {
-        auto it = mRealTime.find(name);
-        return it == mRealTime.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> mRealTime;
-};
-
 double AllocationsPerEmptyYield()
 {
     constexpr int kTasks = 100;
@@ -152,19 +132,8 @@ double AllocationsPerEmptyYield()
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    static char smokeTime[] = "--benchmark_min_time=0.01";
-    for (auto it = args.begin(); it != args.end(); ++it) {
-        if (std::strcmp(*it, "--smoke") == 0) {
-            *it = smokeTime;
-            break;
-        }
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    kwo::bench::CollectingReporter reporter;
+    kwo::bench::RunBenchmarks(argc, argv, reporter);
 
     const double bare = reporter.Time("BM_BareResume/1000");
     const double tick1k = reporter.Time("BM_SchedulerTick/1000");

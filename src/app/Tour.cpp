@@ -55,7 +55,7 @@ constexpr SampleDevice kDevices[] = {
 class Walk {
 public:
     Walk(int width, int height, std::filesystem::path dir, TourResult& result)
-        : mHarness(Options(width, height))
+        : mHarness({.screenWidth = width, .screenHeight = height})
         , mDir(std::move(dir))
         , mResult(result)
     {
@@ -170,14 +170,6 @@ public:
     platform::Harness& H() { return mHarness; }
 
 private:
-    static platform::Harness::Options Options(int width, int height)
-    {
-        platform::Harness::Options o;
-        o.screenWidth = width;
-        o.screenHeight = height;
-        return o;
-    }
-
     platform::Harness mHarness;
     std::shared_ptr<platform::PrefsStore> mStore;
     std::filesystem::path mDir;
