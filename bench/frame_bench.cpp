@@ -10,16 +10,16 @@
 #include "ListScene.h"
 
 #include "platform/base/Clock.h"
-#include "ui/DemoPage.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 #include "platform/ui/FrameRenderer.h"
 #include "platform/ui/UiRuntime.h"
+#include "ui/DemoPage.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -79,7 +79,8 @@ void Print(const char* page, const PageCost& c)
     std::printf("%-40s %10.3f\n", page, c.frame);
     std::printf("%-40s %10.3f\n", "  of which layout pass", c.layout);
     std::printf("%-40s %10.3f\n", "  of which layout + drawing", c.draw);
-    std::printf("%-40s %10llu\n", "  labels rasterised while measuring", static_cast<unsigned long long>(c.rasterised));
+    std::printf("%-40s %10llu\n", "  labels rasterised while measuring",
+        static_cast<unsigned long long>(c.rasterised));
 }
 
 PageCost DemoPage(int runs, int width, int height)

@@ -96,7 +96,8 @@ void BM_ListBuild(benchmark::State& state)
         const auto rows = s.List().Rows();
         for (auto it = rows.rbegin(); it != rows.rend(); ++it)
             if (*it)
-                kwo::platform::DestroyImmediate(kwo::platform::Ref<kwo::platform::GameObject>(&(*it)->GetGameObject()));
+                kwo::platform::DestroyImmediate(
+                    kwo::platform::Ref<kwo::platform::GameObject>(&(*it)->GetGameObject()));
         s.Step();
         state.ResumeTiming();
         s.Rebuild();

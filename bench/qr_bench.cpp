@@ -35,7 +35,10 @@ using namespace kwo::platform;
 
 // A label as the machines carry it (plain ASCII, so both decoders are
 // judged on finding the code, not on guessing a character set).
-const std::string kLabel = "kwomz7" "A1B2C3D4E5F6" "Spielgeraet Nord        " "017"
+const std::string kLabel = "kwomz7"
+                           "A1B2C3D4E5F6"
+                           "Spielgeraet Nord        "
+                           "017"
                            "00112233445566778899aabbccddeeff";
 
 struct Frame {
@@ -87,7 +90,8 @@ const std::vector<Frame>& Frames(int64_t set)
 
 class Zbar {
 public:
-    Zbar() : mScanner(zbar::zbar_image_scanner_create())
+    Zbar()
+        : mScanner(zbar::zbar_image_scanner_create())
     {
         zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
         zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
@@ -101,8 +105,8 @@ public:
     {
         zbar::zbar_image_t* image = zbar::zbar_image_create();
         zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(image, static_cast<unsigned>(frame.mRgba.mWidth),
-                                  static_cast<unsigned>(frame.mRgba.mHeight));
+        zbar::zbar_image_set_size(
+            image, static_cast<unsigned>(frame.mRgba.mWidth), static_cast<unsigned>(frame.mRgba.mHeight));
         zbar::zbar_image_set_data(image, frame.mGrey.data(), frame.mGrey.size(), nullptr);
         std::string text;
         if (zbar::zbar_scan_image(mScanner, image) > 0) {
@@ -167,12 +171,13 @@ int main(int argc, char** argv)
             }
         }
     }
-    std::printf("degraded frames read: kwopin %d, zbar %d of %zu\n", kwopinReads, zbarReads, Frames(1).size());
+    std::printf(
+        "degraded frames read: kwopin %d, zbar %d of %zu\n", kwopinReads, zbarReads, Frames(1).size());
     // Not a goal here: the scanner's cost while nothing is in view (the
     // reporter's times are in the benchmarks' unit, milliseconds).
     const double empty = static_cast<double>(Frames(2).size());
     std::printf("per frame without a label: kwopin %.2f ms, zbar %.2f ms\n",
-                reporter.Time("BM_KwopinDecode/2") / empty, reporter.Time("BM_ZbarDecode/2") / empty);
+        reporter.Time("BM_KwopinDecode/2") / empty, reporter.Time("BM_ZbarDecode/2") / empty);
     // One iteration decodes every frame of its set once, so the sum is
     // the time for all frames.
     const double ours = reporter.Time("BM_KwopinDecode/0") + reporter.Time("BM_KwopinDecode/1");

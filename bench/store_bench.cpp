@@ -52,7 +52,6 @@ double Best(const std::vector<double>& values)
     return *std::min_element(values.begin(), values.end());
 }
 
-
 struct Row {
     std::string mName;
     double mSeconds;
@@ -111,7 +110,7 @@ std::vector<std::string> ImportedFields(const std::string& exportJson)
 
 struct ReferenceFigures {
     double mAesBase64; // AES-128-CBC there and back, each cipher text through Base64 and back
-    double mBase64;    // the Base64 half on its own
+    double mBase64; // the Base64 half on its own
 };
 
 // The least an import can do per field, on the bare libraries: OpenSSL's
@@ -207,7 +206,8 @@ struct ImportFigures {
 // Imports of `small` and of `large` devices into lists of the same size,
 // in alternating rounds, so that a change in the machine's load during the
 // run weighs on both sizes alike.
-std::pair<ImportFigures, ImportFigures> MeasureImports(size_t small, size_t large, int rounds, std::mt19937& rng)
+std::pair<ImportFigures, ImportFigures> MeasureImports(
+    size_t small, size_t large, int rounds, std::mt19937& rng)
 {
     struct Case {
         std::string mBase;

@@ -41,8 +41,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -53,7 +59,10 @@ using namespace kwo;
 struct BareRunner {
     struct promise_type {
         const void* value = nullptr;
-        BareRunner get_return_object() { return BareRunner{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        BareRunner get_return_object()
+        {
+            return BareRunner{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         std::suspend_always yield_value(std::nullptr_t) noexcept
@@ -61,7 +70,7 @@ struct BareRunner {
             value = nullptr;
             return {};
         }
-        void return_void() noexcept {}
+        void return_void() noexcept { }
         void unhandled_exception() { std::terminate(); }
     };
     std::coroutine_handle<promise_type> handle;

@@ -19,7 +19,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace kwo::tool {
 
 namespace {
@@ -74,8 +73,8 @@ bool DeviceDataExists(DeviceListManager& devices)
 void RequireAdminRule(PasswordListManager& passwords, std::string_view password, const char* which)
 {
     if (!passwords.TestPasswordConditions(PasswordType::ADMIN, password)) {
-        throw ToolError(std::string(which) + " erfüllt die Regel nicht: "
-            + passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
+        throw ToolError(std::string(which)
+            + " erfüllt die Regel nicht: " + passwords.GetPasswordTypeDescription(PasswordType::ADMIN));
     }
 }
 
@@ -189,7 +188,8 @@ void RunImport(const ToolArguments& args, std::ostream& out)
     CheckImportFieldBounds(json);
     StoreSession session(args.Option("data-dir"), StoreSession::Access::Write);
     session.AdminLogin(ReadPasswordLine("Administrator-Passwort"));
-    out << ImportDeviceList(session, json, "Nichts importiert: Datei beschädigt, Prüfsumme falsch oder Liste leer")
+    out << ImportDeviceList(
+        session, json, "Nichts importiert: Datei beschädigt, Prüfsumme falsch oder Liste leer")
         << '\n';
 }
 
@@ -203,8 +203,8 @@ void RunCode(const ToolArguments& args, std::ostream& out)
     // On stdin the key stays out of the process list; --key is for tests
     // with published keys.
     const auto keyOption = args.Option("key");
-    const platform::SecretString keyText
-        = keyOption ? platform::SecretString(*keyOption) : ReadSecretLine("Schlüssel (HEX)", kMaxStdinLineLength);
+    const platform::SecretString keyText = keyOption ? platform::SecretString(*keyOption)
+                                                     : ReadSecretLine("Schlüssel (HEX)", kMaxStdinLineLength);
     const auto key = ParseHexKey(keyText.View());
     if (!key) {
         throw ToolError("Der Schlüssel besteht nicht aus Hex-Ziffernpaaren");

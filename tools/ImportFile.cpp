@@ -52,8 +52,8 @@ std::string ReadImportFile(const std::string& path)
         throw ToolError("Keine gewöhnliche Datei: " + path);
     }
     if (static_cast<uint64_t>(info.st_size) > kMaxImportBytes) {
-        throw ToolError("Datei zu groß: " + path + " (höchstens " + std::to_string(kMaxImportBytes / (1024 * 1024))
-            + " MiB)");
+        throw ToolError("Datei zu groß: " + path + " (höchstens "
+            + std::to_string(kMaxImportBytes / (1024 * 1024)) + " MiB)");
     }
     // One byte more than fstat said, to notice a file that grew since.
     std::string text(static_cast<size_t>(info.st_size) + 1, '\0');
@@ -95,7 +95,8 @@ void CheckImportFieldBounds(const std::string& json)
         for (const auto& [name, value] : entry.items()) {
             if (value.is_string() && value.get_ref<const std::string&>().size() > kMaxImportFieldBytes) {
                 throw ToolError("Liste abgelehnt: ein Feld " + name + " ist länger als "
-                    + std::to_string(kMaxImportFieldBytes) + " Bytes (kein Label und kein Telefon macht solche)");
+                    + std::to_string(kMaxImportFieldBytes)
+                    + " Bytes (kein Label und kein Telefon macht solche)");
             }
         }
     }

@@ -16,9 +16,7 @@
 #include "app/Tour.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
-#include "session/IntegrityCheck.h"
 #include "platform/base/Log.h"
-#include "ui/DemoPage.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
 #include "platform/prefs/DataFolder.h"
@@ -29,7 +27,9 @@
 #include "platform/scene/Application.h"
 #include "platform/ui/SdlEventPump.h"
 #include "platform/ui/UiRuntime.h"
+#include "session/IntegrityCheck.h"
 #include "store/SimplifiedLoginSettings.h"
+#include "ui/DemoPage.h"
 
 #include <SDL.h>
 

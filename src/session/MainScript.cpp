@@ -1,15 +1,15 @@
 #include "session/MainScript.h"
 
-#include "session/DeviceListManagerScript.h"
-#include "session/IntegrityCheck.h"
-#include "session/PageNames.h"
-#include "session/PasswordListManagerScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Secret.h"
 #include "platform/base/Time.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/PageNames.h"
+#include "session/PasswordListManagerScript.h"
 #include "store/Crypt.h"
 #include "store/SimplifiedLogin.h"
 #include "tasks/CoroutineScheduler.h"
@@ -166,7 +166,8 @@ LoginResultType MainScript::AdminPasswordLogin(std::string_view passwordString)
     mAdminPasswordFailedCount = 0;
     // Read the clock anew: the check above spent a key derivation, and the
     // wait is owed in full from now on.
-    mAdminLoginWaitTime = static_cast<float>(platform::Time::RealtimeSinceStartup()) + mcAdminLoginWaitDuration;
+    mAdminLoginWaitTime
+        = static_cast<float>(platform::Time::RealtimeSinceStartup()) + mcAdminLoginWaitDuration;
     return LoginResultType::FAILED_WAIT;
 }
 

@@ -106,8 +106,9 @@ public:
     void Update() override;
     void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
-    KWO_SCENE_FIELDS(MainScript, BaseSingletonScript<MainScript>, ChangeAdminPasswordPage, ChangeUserPasswordPage, AdminLoginPage,
-        UserLoginPage, SettingsPage, DeviceInfoListPage, PageHeader, ErrorDialog, ErrorDialogText)
+    KWO_SCENE_FIELDS(MainScript, BaseSingletonScript<MainScript>, ChangeAdminPasswordPage,
+        ChangeUserPasswordPage, AdminLoginPage, UserLoginPage, SettingsPage, DeviceInfoListPage, PageHeader,
+        ErrorDialog, ErrorDialogText)
 
 private:
     friend struct MainScriptTestAccess;

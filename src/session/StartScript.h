@@ -7,9 +7,9 @@
 // decides between the first-run set-up and the administrator login.
 #pragma once
 
-#include "session/MainScript.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "session/MainScript.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
 

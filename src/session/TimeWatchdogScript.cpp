@@ -1,9 +1,9 @@
 #include "session/TimeWatchdogScript.h"
 
-#include "session/MainScript.h"
 #include "platform/base/Log.h"
 #include "platform/base/Time.h"
 #include "platform/prefs/Prefs.h"
+#include "session/MainScript.h"
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIWaitForSecondsRealTime.h"
 

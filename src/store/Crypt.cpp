@@ -167,8 +167,8 @@ std::string Crypt::AesDecrypt(std::string_view cipherTextBase64, AesManager* aes
         auto plain = aesManager->Decrypt(*cipher);
         if (!plain)
             return "";
-        std::string text = RepairUtf8(
-            std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+        std::string text
+            = RepairUtf8(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
         platform::SecureWipe(plain->data(), plain->size());
         return text;
     }

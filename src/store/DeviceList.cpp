@@ -364,7 +364,8 @@ DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
         std::optional<size_t> match;
         if (hint.mEmptyIdFlag) {
             match = emptyIdAt;
-        } else if (auto found = byEncryptedId.find(device->EncryptedDeviceId()); found != byEncryptedId.end()) {
+        } else if (auto found = byEncryptedId.find(device->EncryptedDeviceId());
+                   found != byEncryptedId.end()) {
             match = found->second;
             byEncryptedId.erase(found);
         }

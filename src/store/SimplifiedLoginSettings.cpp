@@ -133,7 +133,8 @@ bool SimplifiedLoginSettings::LoadInstallation(const std::filesystem::path& data
     if (!settings) {
         CurrentSettings() = SimplifiedLoginSettings();
         Available() = false;
-        platform::Log::Error("simplified login unavailable: " + path.string() + " cannot be used (" + reason + ")");
+        platform::Log::Error(
+            "simplified login unavailable: " + path.string() + " cannot be used (" + reason + ")");
         return false;
     }
     Install(std::move(*settings));

@@ -19,12 +19,24 @@ void ACorStepCtrlScript::SetStepNr(int stepNr, int stepNrOffset)
     SetStep(stepNr, stepNrOffset);
 }
 
-void ACorStepCtrlScript::Start() { SetStep(StepNr, StepNrOffset); }
+void ACorStepCtrlScript::Start()
+{
+    SetStep(StepNr, StepNrOffset);
+}
 
-void ACorStepCtrlScript::LateUpdate() { SetStep(StepNr, StepNrOffset); }
+void ACorStepCtrlScript::LateUpdate()
+{
+    SetStep(StepNr, StepNrOffset);
+}
 
-void ACorStepCtrlScript::OnDestroy() { mCtrl.Dispose(); }
+void ACorStepCtrlScript::OnDestroy()
+{
+    mCtrl.Dispose();
+}
 
-void ACorStepCtrlScript::SetStep(int newStepNr, int stepNrOffset) { mCtrl.SetStep(newStepNr, stepNrOffset); }
+void ACorStepCtrlScript::SetStep(int newStepNr, int stepNrOffset)
+{
+    mCtrl.SetStep(newStepNr, stepNrOffset);
+}
 
 } // namespace kwo

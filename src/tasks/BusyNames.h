@@ -24,8 +24,7 @@ inline uint64_t ScopeKey(bool includeAllCorsFlag, const CoroutineScheduler& cors
 }
 
 // The record of a name in a scope, or null.
-template <class Dict>
-auto* Find(Dict& dict, uint64_t scopeKey, const std::string& id)
+template <class Dict> auto* Find(Dict& dict, uint64_t scopeKey, const std::string& id)
 {
     using Record = typename Dict::mapped_type::mapped_type;
     using Pointer = std::conditional_t<std::is_const_v<Dict>, const Record*, Record*>;
@@ -57,18 +56,15 @@ void Erase(Dict& dict, uint64_t scopeKey, const std::string& id, IsOwn isOwn)
 // object at its next yield.
 template <class Instruction>
 void HoldUntilFinished(Instruction& instruction, const CorpPtr& corp, const void* tag,
-                       void (Instruction::*onFinished)(const CorpPtr&))
+    void (Instruction::*onFinished)(const CorpPtr&))
 {
     std::shared_ptr<IYieldInstruction> self = instruction.shared_from_this();
-    corp->AddFinishedCoRCallback(
-        kwo::FinishedCoRCallback(&instruction, tag, [self, onFinished](const CorpPtr& c) {
-            (static_cast<Instruction*>(self.get())->*onFinished)(c);
-        }));
+    corp->AddFinishedCoRCallback(kwo::FinishedCoRCallback(&instruction, tag,
+        [self, onFinished](const CorpPtr& c) { (static_cast<Instruction*>(self.get())->*onFinished)(c); }));
 }
 
 // Undoes HoldUntilFinished (a task that is gone has nothing to undo).
-template <class Instruction>
-void LetGo(Instruction& instruction, const CorpPtr& corp, const void* tag)
+template <class Instruction> void LetGo(Instruction& instruction, const CorpPtr& corp, const void* tag)
 {
     if (corp)
         corp->RemoveFinishedCoRCallback(kwo::FinishedCoRCallback(&instruction, tag, {}));

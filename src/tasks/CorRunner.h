@@ -79,8 +79,9 @@ public:
             return {};
         }
         template <class T>
-            requires std::derived_from<T, IYieldInstruction>
-        std::suspend_always yield_value(std::shared_ptr<T> instruction) noexcept
+        requires std::derived_from<T, IYieldInstruction> std::suspend_always yield_value(
+            std::shared_ptr<T> instruction)
+        noexcept
         {
             mValue.Clear();
             if (instruction) {
@@ -98,14 +99,14 @@ public:
             }
             return {};
         }
-        template <YieldInstructionValue T>
-        std::suspend_always yield_value(T&& instruction)
+        template <YieldInstructionValue T> std::suspend_always yield_value(T&& instruction)
         {
             return yield_value(std::make_shared<std::remove_cvref_t<T>>(std::forward<T>(instruction)));
         }
         template <class T>
-            requires(!YieldInstructionValue<T> && !std::is_null_pointer_v<std::remove_cvref_t<T>>)
-        std::suspend_always yield_value(T&& value)
+        requires(
+            !YieldInstructionValue<T> && !std::is_null_pointer_v<std::remove_cvref_t<T>>) std::suspend_always
+            yield_value(T&& value)
         {
             mValue.Clear();
             mValue.kind = CorValue::Kind::OTHER;

@@ -25,10 +25,10 @@ public:
     using Factory = std::function<CorRunner()>;
 
     CoroutineBody() = default;
-    CoroutineBody(std::nullptr_t) {}
+    CoroutineBody(std::nullptr_t) { }
     template <class F>
-        requires(std::is_invocable_r_v<CorRunner, F&> && !std::is_same_v<std::remove_cvref_t<F>, CoroutineBody>)
-    CoroutineBody(F factory)
+    requires(std::is_invocable_r_v<CorRunner, F&> && !std::is_same_v<std::remove_cvref_t<F>, CoroutineBody>)
+        CoroutineBody(F factory)
         : mFactory(std::make_shared<const Factory>(std::move(factory)))
     {
     }
@@ -44,8 +44,8 @@ public:
             std::shared_ptr<T> self = owner.lock();
             if (!self)
                 return CorRunner();
-            CorRunner runner = std::apply(
-                [&](const auto&... a) { return std::invoke(fn, self.get(), a...); }, bound);
+            CorRunner runner
+                = std::apply([&](const auto&... a) { return std::invoke(fn, self.get(), a...); }, bound);
             runner.SetAliveCheck([owner] { return !owner.expired(); });
             return runner;
         });
@@ -58,14 +58,15 @@ public:
     // Member function of an owner reached through a handle whose Get()
     // returns the object or null once it is destroyed (scene references).
     template <class H, class Fn, class... Args>
-        requires requires(const H& h) { h.Get(); }
+    requires requires(const H& h) { h.Get(); }
     static CoroutineBody Bind(H owner, Fn fn, Args... args)
     {
         return CoroutineBody([owner, fn, bound = std::make_tuple(std::move(args)...)]() -> CorRunner {
             auto* self = owner.Get();
             if (!self)
                 return CorRunner();
-            CorRunner runner = std::apply([&](const auto&... a) { return std::invoke(fn, self, a...); }, bound);
+            CorRunner runner
+                = std::apply([&](const auto&... a) { return std::invoke(fn, self, a...); }, bound);
             runner.SetAliveCheck([owner] { return owner.Get() != nullptr; });
             return runner;
         });

@@ -7,7 +7,7 @@
 namespace kwo {
 
 CoroutineProperties::CoroutineProperties(const CoroutineSchedulerPrivateKey&, CoroutineBody coroutine,
-                                         LayerType pauseLayer, LayerType stopLayer, LayerType restartLayer)
+    LayerType pauseLayer, LayerType stopLayer, LayerType restartLayer)
     : mPauseLayer(pauseLayer)
     , mThisUniqueId(++msUniqueIdCounter)
     , mCoroutine(std::move(coroutine))
@@ -20,7 +20,10 @@ CoroutineProperties::CoroutineProperties(const CoroutineSchedulerPrivateKey&, Co
 
 CoroutineProperties::~CoroutineProperties() = default;
 
-std::string CoroutineProperties::CorExceptionMessage() const { return ExceptionText(mException); }
+std::string CoroutineProperties::CorExceptionMessage() const
+{
+    return ExceptionText(mException);
+}
 
 void CoroutineProperties::SetCommand(CommandType value)
 {
@@ -61,7 +64,8 @@ void CoroutineProperties::SetCommand(CommandType value)
 
 void CoroutineProperties::AddFinishedCoRCallback(FinishedCoRCallback callback)
 {
-    if (std::find(mFinishedCoRCallback.begin(), mFinishedCoRCallback.end(), callback) != mFinishedCoRCallback.end())
+    if (std::find(mFinishedCoRCallback.begin(), mFinishedCoRCallback.end(), callback)
+        != mFinishedCoRCallback.end())
         return;
     mFinishedCoRCallback.push_back(std::move(callback));
 }

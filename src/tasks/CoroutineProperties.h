@@ -31,7 +31,7 @@ public:
 
     // Only the scheduler makes tasks (CoroutineScheduler::NewCoroutine / StartCoroutine).
     CoroutineProperties(const CoroutineSchedulerPrivateKey&, CoroutineBody coroutine, LayerType pauseLayer,
-                        LayerType stopLayer, LayerType restartLayer);
+        LayerType stopLayer, LayerType restartLayer);
     CoroutineProperties(const CoroutineProperties&) = delete;
     CoroutineProperties& operator=(const CoroutineProperties&) = delete;
     ~CoroutineProperties();
@@ -77,8 +77,14 @@ public:
 
     // Scheduler only.
     void SetActiveFlag(const CoroutineSchedulerPrivateKey&, bool activeFlag);
-    void SetCoroutineSchedulerId(const CoroutineSchedulerPrivateKey&, uint64_t uniqueId) { mCorsUniqueId = uniqueId; }
-    void SetException(const CoroutineSchedulerPrivateKey&, std::exception_ptr ex) { mException = std::move(ex); }
+    void SetCoroutineSchedulerId(const CoroutineSchedulerPrivateKey&, uint64_t uniqueId)
+    {
+        mCorsUniqueId = uniqueId;
+    }
+    void SetException(const CoroutineSchedulerPrivateKey&, std::exception_ptr ex)
+    {
+        mException = std::move(ex);
+    }
     void SetInitializedFlag(const CoroutineSchedulerPrivateKey&, bool flag) { mInitializedFlag = flag; }
     void SetPausedFlag(const CoroutineSchedulerPrivateKey&, bool flag) { mPausedFlag = flag; }
     void SetParentPausedFlag(const CoroutineSchedulerPrivateKey&, bool flag) { mParentPausedFlag = flag; }

@@ -162,14 +162,18 @@ CoroutineScheduler::~CoroutineScheduler()
     }
 }
 
-CorsPtr CoroutineScheduler::Create() { return std::make_shared<CoroutineScheduler>(Key()); }
+CorsPtr CoroutineScheduler::Create()
+{
+    return std::make_shared<CoroutineScheduler>(Key());
+}
 
-CorpPtr CoroutineScheduler::NewCoroutine(CoroutineBody coroutine, LayerType pauseLayer, LayerType stopLayer,
-                                         LayerType restartLayer)
+CorpPtr CoroutineScheduler::NewCoroutine(
+    CoroutineBody coroutine, LayerType pauseLayer, LayerType stopLayer, LayerType restartLayer)
 {
     if (!coroutine)
         return {};
-    return std::make_shared<CoroutineProperties>(Key(), std::move(coroutine), pauseLayer, stopLayer, restartLayer);
+    return std::make_shared<CoroutineProperties>(
+        Key(), std::move(coroutine), pauseLayer, stopLayer, restartLayer);
 }
 
 bool CoroutineScheduler::PauseCoroutine(const CorpPtr& corp, bool pauseFlag)
@@ -190,10 +194,22 @@ bool CoroutineScheduler::HasDeferredCommand(uint64_t corPropertiesUniqueId)
     return msCommandList.count(corPropertiesUniqueId) != 0;
 }
 
-void CoroutineScheduler::PauseAll(bool pauseFlag) { CurrentAppTasks().mPauseAllFlag = pauseFlag; }
-bool CoroutineScheduler::IsPausedAll() { return CurrentAppTasks().mPauseAllFlag; }
-uint32_t CoroutineScheduler::PauseAllMask() { return CurrentAppTasks().mPauseAllMask; }
-void CoroutineScheduler::SetPauseAllMask(uint32_t mask) { CurrentAppTasks().mPauseAllMask = mask; }
+void CoroutineScheduler::PauseAll(bool pauseFlag)
+{
+    CurrentAppTasks().mPauseAllFlag = pauseFlag;
+}
+bool CoroutineScheduler::IsPausedAll()
+{
+    return CurrentAppTasks().mPauseAllFlag;
+}
+uint32_t CoroutineScheduler::PauseAllMask()
+{
+    return CurrentAppTasks().mPauseAllMask;
+}
+void CoroutineScheduler::SetPauseAllMask(uint32_t mask)
+{
+    CurrentAppTasks().mPauseAllMask = mask;
+}
 
 void CoroutineScheduler::StopAll()
 {
@@ -232,8 +248,8 @@ void CoroutineScheduler::UpdateAll(UpdateType updateType)
 
 // ---------------------------------------------------------------- instance
 
-CorpPtr CoroutineScheduler::StartCoroutine(CoroutineBody coroutine, LayerType pauseLayer, LayerType stopLayer,
-                                           LayerType restartLayer)
+CorpPtr CoroutineScheduler::StartCoroutine(
+    CoroutineBody coroutine, LayerType pauseLayer, LayerType stopLayer, LayerType restartLayer)
 {
     if (!coroutine)
         return {};
@@ -368,7 +384,7 @@ void CoroutineScheduler::AddToStaticList()
 void CoroutineScheduler::RemoveFromStaticList()
 {
     auto it = std::find_if(mApp->mCorsInstanceList.begin(), mApp->mCorsInstanceList.end(),
-                           [this](const CorsPtr& cors) { return cors.get() == this; });
+        [this](const CorsPtr& cors) { return cors.get() == this; });
     if (it == mApp->mCorsInstanceList.end())
         return;
     // Keep this scheduler alive until the call returns: the list may hold its last reference.
@@ -379,7 +395,7 @@ void CoroutineScheduler::RemoveFromStaticList()
 bool CoroutineScheduler::IsInStaticList() const
 {
     return std::any_of(mApp->mCorsInstanceList.begin(), mApp->mCorsInstanceList.end(),
-                       [this](const CorsPtr& cors) { return cors.get() == this; });
+        [this](const CorsPtr& cors) { return cors.get() == this; });
 }
 
 void CoroutineScheduler::Dispose()
@@ -513,8 +529,8 @@ void CoroutineScheduler::ReportException(CoroutineProperties& corp, const std::e
 
 // Forced inline into its one caller: for a task that only waits, a call of
 // its own cost about as much as the work it does.
-[[gnu::always_inline]] inline CoroutineScheduler::AdvanceResult
-CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation)
+[[gnu::always_inline]] inline CoroutineScheduler::AdvanceResult CoroutineScheduler::AdvanceCaptured(
+    CoroutineProperties& corp, UpdateType updateType, uint64_t generation)
 {
     try {
         {
@@ -570,12 +586,13 @@ CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType update
 // Taken only when StepLoop would pass every check straight to the resume:
 // a NORMAL tick, a task not already stepping, initialized and waiting on an
 // empty yield, no deferred command, no pause anywhere, command NONE.
-[[gnu::always_inline]] inline bool CoroutineScheduler::TryPlainStep(CoroutineProperties& corp,
-                                                                     UpdateType updateType)
+[[gnu::always_inline]] inline bool CoroutineScheduler::TryPlainStep(
+    CoroutineProperties& corp, UpdateType updateType)
 {
     if (updateType != UpdateType::NORMAL || corp.mSteppingFlag || !corp.mInitializedFlag
-        || corp.mCommand != CommandType::NONE || corp.mPausedFlag || corp.mParentPausedFlag || mApp->mPauseAllFlag
-        || mPauseFlag || !msCommandList.empty() || LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask)
+        || corp.mCommand != CommandType::NONE || corp.mPausedFlag || corp.mParentPausedFlag
+        || mApp->mPauseAllFlag || mPauseFlag || !msCommandList.empty()
+        || LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask)
         || corp.mCoroutineEnumerator.Current().kind != CorValue::Kind::EMPTY)
         return false;
     const uint64_t generation = corp.mRunGeneration;
@@ -587,8 +604,8 @@ CoroutineScheduler::AdvanceCaptured(CoroutineProperties& corp, UpdateType update
 }
 
 // The end of StepLoop's pass after a resume that did not simply wait.
-bool CoroutineScheduler::FinishStep(CoroutineProperties& corp, UpdateType updateType, uint64_t generation,
-                                    AdvanceResult result)
+bool CoroutineScheduler::FinishStep(
+    CoroutineProperties& corp, UpdateType updateType, uint64_t generation, AdvanceResult result)
 {
     if (corp.mRunGeneration != generation)
         return IsAttachedHere(corp);
@@ -611,8 +628,8 @@ bool CoroutineScheduler::UpdateCoroutineInternal(CoroutineProperties& corp, Upda
     return StepLoop(corp, updateType, generation, corp.mInitializedFlag);
 }
 
-bool CoroutineScheduler::StepLoop(CoroutineProperties& corp, UpdateType updateType, uint64_t generation,
-                                  bool waitFlag)
+bool CoroutineScheduler::StepLoop(
+    CoroutineProperties& corp, UpdateType updateType, uint64_t generation, bool waitFlag)
 {
     for (;;) {
         if (!msCommandList.empty()) {
@@ -629,7 +646,8 @@ bool CoroutineScheduler::StepLoop(CoroutineProperties& corp, UpdateType updateTy
         }
         if (mApp->mPauseAllFlag || mPauseFlag)
             return true;
-        if (LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask) || corp.mCommand == CommandType::PAUSE) {
+        if (LayerMatches(corp.mPauseLayer, mPauseMask | mApp->mPauseAllMask)
+            || corp.mCommand == CommandType::PAUSE) {
             if (!corp.mPausedFlag)
                 SetPauseFlag(corp, true);
             return true;
@@ -652,9 +670,7 @@ bool CoroutineScheduler::StepLoop(CoroutineProperties& corp, UpdateType updateTy
         if (waitFlag) {
             const CorValue& value = corp.mCoroutineEnumerator.Current();
             switch (value.kind) {
-            [[likely]] case CorValue::Kind::EMPTY:
-                if (updateType != UpdateType::NORMAL)
-                    return true;
+                [[likely]] case CorValue::Kind::EMPTY : if (updateType != UpdateType::NORMAL) return true;
                 break;
             case CorValue::Kind::INSTRUCTION: {
                 // Update() may restart the task and so destroy the runner holding it.

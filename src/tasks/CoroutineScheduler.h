@@ -45,8 +45,7 @@ public:
     // ---- static operations ----
     static CorsPtr Create();
     [[nodiscard]] static CorpPtr NewCoroutine(CoroutineBody coroutine, LayerType pauseLayer = LayerType::NONE,
-                                              LayerType stopLayer = LayerType::NONE,
-                                              LayerType restartLayer = LayerType::NONE);
+        LayerType stopLayer = LayerType::NONE, LayerType restartLayer = LayerType::NONE);
     static bool PauseCoroutine(const CorpPtr& corp, bool pauseFlag);
     static void SetCommand(uint64_t corPropertiesUniqueId, CommandType command);
     static void StopAll();
@@ -66,7 +65,7 @@ public:
     uint64_t UniqueId() const { return mThisUniqueId; }
 
     CorpPtr StartCoroutine(CoroutineBody coroutine, LayerType pauseLayer = LayerType::NONE,
-                           LayerType stopLayer = LayerType::NONE, LayerType restartLayer = LayerType::NONE);
+        LayerType stopLayer = LayerType::NONE, LayerType restartLayer = LayerType::NONE);
     bool RestartCoroutine(const CorpPtr& corp);
     bool StopCoroutine(const CorpPtr& corp);
     void Update(UpdateType updateType);
@@ -102,7 +101,7 @@ private:
     // What a resume of a task leaves its step to do.
     enum class AdvanceResult : uint8_t {
         AGAIN, // an instruction let the task go on in the same step
-        WAIT,  // same run, still active, waiting: the step is over
+        WAIT, // same run, still active, waiting: the step is over
         CHECK, // anything else: the step looks at the task's state again
     };
     AdvanceResult AdvanceCaptured(CoroutineProperties& corp, UpdateType updateType, uint64_t generation);
@@ -111,7 +110,8 @@ private:
     // The step of a task that waits on an empty yield with nothing pending,
     // without the checks that cannot apply; false (nothing done) otherwise.
     bool TryPlainStep(CoroutineProperties& corp, UpdateType updateType);
-    bool FinishStep(CoroutineProperties& corp, UpdateType updateType, uint64_t generation, AdvanceResult result);
+    bool FinishStep(
+        CoroutineProperties& corp, UpdateType updateType, uint64_t generation, AdvanceResult result);
     void ReportException(CoroutineProperties& corp, const std::exception_ptr& ex);
     void SetPauseFlag(CoroutineProperties& corp, bool pauseFlag);
     void Attach(const CorpPtr& corp);

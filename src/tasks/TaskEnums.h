@@ -63,9 +63,15 @@ constexpr LayerType operator&(LayerType a, LayerType b)
 {
     return static_cast<LayerType>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
-constexpr uint32_t LayerBits(LayerType layer) { return static_cast<uint32_t>(layer); }
+constexpr uint32_t LayerBits(LayerType layer)
+{
+    return static_cast<uint32_t>(layer);
+}
 // A mask selects a layer set when they share at least one bit; NONE never matches.
-constexpr bool LayerMatches(LayerType layer, uint32_t mask) { return (LayerBits(layer) & mask) != 0; }
+constexpr bool LayerMatches(LayerType layer, uint32_t mask)
+{
+    return (LayerBits(layer) & mask) != 0;
+}
 
 enum class UpdateType : int32_t {
     START = 0,

@@ -5,8 +5,14 @@
 namespace kwo {
 
 namespace {
-float GameNow() { return static_cast<float>(platform::Time::GameTime()); }
-float RealNow() { return static_cast<float>(platform::Time::RealtimeSinceStartup()); }
+float GameNow()
+{
+    return static_cast<float>(platform::Time::GameTime());
+}
+float RealNow()
+{
+    return static_cast<float>(platform::Time::RealtimeSinceStartup());
+}
 } // namespace
 
 Timer::Timer(float value, bool startFlag)

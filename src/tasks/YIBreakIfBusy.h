@@ -28,8 +28,8 @@ public:
         uint64_t mCorpUniqueId = 0;
     };
 
-    explicit YIBreakIfBusy(std::string id, bool includeAllCorsFlag = false, std::any returnValue = {},
-                           bool restartFlag = false);
+    explicit YIBreakIfBusy(
+        std::string id, bool includeAllCorsFlag = false, std::any returnValue = {}, bool restartFlag = false);
     YIBreakIfBusy(const YIBreakIfBusy& other);
     YIBreakIfBusy& operator=(const YIBreakIfBusy&) = delete;
     ~YIBreakIfBusy() override;

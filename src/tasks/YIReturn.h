@@ -18,7 +18,10 @@ public:
     }
 
     bool Start(UpdateType updateType, CoroutineScheduler& cors) override;
-    bool Update(UpdateType updateType, CoroutineScheduler&) override { return updateType == UpdateType::NORMAL; }
+    bool Update(UpdateType updateType, CoroutineScheduler&) override
+    {
+        return updateType == UpdateType::NORMAL;
+    }
 
     const std::any& ReturnValue() const { return mReturnValue; }
     void SetReturnValue(std::any value) { mReturnValue = std::move(value); }

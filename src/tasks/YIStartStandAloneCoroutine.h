@@ -20,7 +20,7 @@ namespace kwo {
 class YIStartStandAloneCoroutine : public IYieldInstruction {
 public:
     YIStartStandAloneCoroutine(CoroutineBody coroutine, bool waitFlag, LayerType pauseLayer = LayerType::NONE,
-                               LayerType stopLayer = LayerType::NONE, LayerType restartLayer = LayerType::NONE)
+        LayerType stopLayer = LayerType::NONE, LayerType restartLayer = LayerType::NONE)
         : mCoroutine(std::move(coroutine))
         , mPauseLayer(pauseLayer)
         , mStopLayer(stopLayer)

@@ -8,7 +8,10 @@ namespace kwo {
 class YIWaitForFixedUpdate : public IYieldInstruction {
 public:
     bool Start(UpdateType, CoroutineScheduler&) override { return false; }
-    bool Update(UpdateType updateType, CoroutineScheduler&) override { return updateType == UpdateType::FIXED; }
+    bool Update(UpdateType updateType, CoroutineScheduler&) override
+    {
+        return updateType == UpdateType::FIXED;
+    }
 };
 
 } // namespace kwo

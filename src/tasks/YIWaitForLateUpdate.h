@@ -8,7 +8,10 @@ namespace kwo {
 class YIWaitForLateUpdate : public IYieldInstruction {
 public:
     bool Start(UpdateType, CoroutineScheduler&) override { return false; }
-    bool Update(UpdateType updateType, CoroutineScheduler&) override { return updateType == UpdateType::LATE; }
+    bool Update(UpdateType updateType, CoroutineScheduler&) override
+    {
+        return updateType == UpdateType::LATE;
+    }
 };
 
 } // namespace kwo

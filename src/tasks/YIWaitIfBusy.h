@@ -32,8 +32,8 @@ public:
         int32_t mWaitingCounter = 0;
     };
 
-    explicit YIWaitIfBusy(std::string id, bool includeAllCorsFlag = false,
-                          PriorityType priority = PriorityType::LOW);
+    explicit YIWaitIfBusy(
+        std::string id, bool includeAllCorsFlag = false, PriorityType priority = PriorityType::LOW);
     YIWaitIfBusy(const YIWaitIfBusy& other);
     YIWaitIfBusy& operator=(const YIWaitIfBusy&) = delete;
     ~YIWaitIfBusy() override;

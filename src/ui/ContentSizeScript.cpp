@@ -35,7 +35,10 @@ ContentSizeScript::~ContentSizeScript()
         mCors->Dispose();
 }
 
-void ContentSizeScript::Awake() { msInstanceList.Value().push_back(Ref<ContentSizeScript>(this)); }
+void ContentSizeScript::Awake()
+{
+    msInstanceList.Value().push_back(Ref<ContentSizeScript>(this));
+}
 
 void ContentSizeScript::Start()
 {
@@ -53,7 +56,8 @@ void ContentSizeScript::Update()
 {
     mCors->Update(UpdateType::NORMAL);
     if (RefreshIfScreenSizeChangedFlag
-        && (platform::Screen::Width() != mCurScreenSize[0] || platform::Screen::Height() != mCurScreenSize[1]))
+        && (platform::Screen::Width() != mCurScreenSize[0]
+            || platform::Screen::Height() != mCurScreenSize[1]))
         Refresh();
 }
 

@@ -33,8 +33,8 @@ public:
     bool RefreshOnEnableFlag = true;
 
     ContentSizeScript();
-    KWO_SCENE_FIELDS(ContentSizeScript, platform::Component, VerticalFlag, HorizontalFlag, MinSize, MaxSize, SizeOffset,
-        RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag)
+    KWO_SCENE_FIELDS(ContentSizeScript, platform::Component, VerticalFlag, HorizontalFlag, MinSize, MaxSize,
+        SizeOffset, RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag)
     ~ContentSizeScript() override;
 
     // Resizes every live instance of the current app whose object is active

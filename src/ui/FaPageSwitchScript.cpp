@@ -16,8 +16,8 @@ void FaPageSwitchScript::Update()
     PageSwitchScript::Update();
 }
 
-CorRunner FaPageSwitchScript::SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag,
-                                                 bool /*forceFlag*/)
+CorRunner FaPageSwitchScript::SwitchAnimationCoR(
+    ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool /*forceFlag*/)
 {
     SetTouchBlocker(true);
     const Vector3 newPos = LocalPositionOf(newPageClone);

@@ -16,7 +16,8 @@ public:
     void Update() override;
 
 protected:
-    CorRunner SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag) override;
+    CorRunner SwitchAnimationCoR(
+        ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag) override;
 };
 
 } // namespace kwo

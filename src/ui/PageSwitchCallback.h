@@ -30,8 +30,7 @@
 
 namespace kwo {
 
-template <class R>
-class PageSwitchCallback {
+template <class R> class PageSwitchCallback {
 public:
     using Fn = std::function<R(PageSwitchScript&)>;
     using Result = std::conditional_t<std::is_void_v<R>, void, std::optional<R>>;
@@ -40,9 +39,9 @@ public:
 
     // A plain function object with a fresh identity.
     template <class F>
-        requires(std::is_invocable_r_v<R, F&, PageSwitchScript&>
-                 && !std::is_same_v<std::remove_cvref_t<F>, PageSwitchCallback>)
-    PageSwitchCallback(F fn)
+    requires(std::is_invocable_r_v<R, F&,
+                 PageSwitchScript&> && !std::is_same_v<std::remove_cvref_t<F>, PageSwitchCallback>)
+        PageSwitchCallback(F fn)
     {
         Entry entry;
         const uint64_t id = ++msAnonymousCounter;
@@ -54,9 +53,12 @@ public:
     // A member function of a scene object reached through a handle whose
     // Get() returns the object, or null once it is destroyed.
     template <class H, class T>
-        requires requires(const H& h) {
-            { h.Get() } -> std::convertible_to<T*>;
-        }
+    requires requires(const H& h)
+    {
+        {
+            h.Get()
+            } -> std::convertible_to<T*>;
+    }
     static PageSwitchCallback Bind(const H& target, R (T::*method)(PageSwitchScript&))
     {
         PageSwitchCallback cb;

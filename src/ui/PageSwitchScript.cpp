@@ -2,11 +2,11 @@
 
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
+#include "ui/Messages.h"
 #include "ui/SmoothDamp.h"
 
 #include <algorithm>
@@ -70,7 +70,10 @@ PageSwitchScript::~PageSwitchScript()
         mCors->Dispose();
 }
 
-PageSwitchScript* PageSwitchScript::MainSwitcher() { return msMainSwitcherInstance.Value().Get(); }
+PageSwitchScript* PageSwitchScript::MainSwitcher()
+{
+    return msMainSwitcherInstance.Value().Get();
+}
 
 void PageSwitchScript::Awake()
 {
@@ -78,7 +81,10 @@ void PageSwitchScript::Awake()
         msMainSwitcherInstance = Ref<PageSwitchScript>(this);
 }
 
-void PageSwitchScript::Update() { mCors->Update(UpdateType::NORMAL); }
+void PageSwitchScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
 
 void PageSwitchScript::OnDestroy()
 {
@@ -97,26 +103,26 @@ bool PageSwitchScript::StartRequest(CoroutineBody body)
 
 bool PageSwitchScript::Switch(ObjRef newPage, ObjRef ifCurrentPageClone, bool forceFlag)
 {
-    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchCoR, newPage,
-                                            false, ifCurrentPageClone, forceFlag));
+    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchCoR,
+        newPage, false, ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::SwitchAndRemove(ObjRef newPage, ObjRef ifCurrentPageClone, bool forceFlag)
 {
-    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchCoR, newPage,
-                                            true, ifCurrentPageClone, forceFlag));
+    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchCoR,
+        newPage, true, ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::Back(ObjRef ifCurrentPageClone, bool forceFlag)
 {
     return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, false,
-                                            ObjRef(), ifCurrentPageClone, forceFlag));
+        ObjRef(), ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::BackAndRemove(ObjRef ifCurrentPageClone, bool forceFlag)
 {
     return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, true,
-                                            ObjRef(), ifCurrentPageClone, forceFlag));
+        ObjRef(), ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::BackTo(ObjRef page, ObjRef ifCurrentPageClone, bool forceFlag)
@@ -124,16 +130,16 @@ bool PageSwitchScript::BackTo(ObjRef page, ObjRef ifCurrentPageClone, bool force
     // A destroyed or never-set destination must not turn into a plain Back.
     if (!page)
         return false;
-    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, false, page,
-                                            ifCurrentPageClone, forceFlag));
+    return StartRequest(CoroutineBody::Bind(
+        Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, false, page, ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::BackToAndRemove(ObjRef page, ObjRef ifCurrentPageClone, bool forceFlag)
 {
     if (!page)
         return false;
-    return StartRequest(CoroutineBody::Bind(Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, true, page,
-                                            ifCurrentPageClone, forceFlag));
+    return StartRequest(CoroutineBody::Bind(
+        Ref<PageSwitchScript>(this), &PageSwitchScript::BackCoR, true, page, ifCurrentPageClone, forceFlag));
 }
 
 bool PageSwitchScript::IsOtherThanCurrentClone(ObjRef ifCurrentPageClone) const
@@ -154,8 +160,8 @@ bool PageSwitchScript::IsRefusedByPageReady(ObjRef pageClone)
     return ready.has_value() && !*ready;
 }
 
-CorRunner PageSwitchScript::SwitchCoR(ObjRef newPage, bool removePageFlag, ObjRef ifCurrentPageClone,
-                                      bool forceFlag)
+CorRunner PageSwitchScript::SwitchCoR(
+    ObjRef newPage, bool removePageFlag, ObjRef ifCurrentPageClone, bool forceFlag)
 {
     if (!newPage)
         co_return;
@@ -209,8 +215,8 @@ CorRunner PageSwitchScript::SwitchCoR(ObjRef newPage, bool removePageFlag, ObjRe
     CallCallback(mActivatePageDict, newClone);
 
     mCors->StopCoroutine(mAniCorp);
-    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(
-        Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, false, forceFlag));
+    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageSwitchScript>(this),
+        &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, false, forceFlag));
     const CorpPtr ani = mAniCorp;
     co_yield ani;
 
@@ -222,7 +228,8 @@ CorRunner PageSwitchScript::SwitchCoR(ObjRef newPage, bool removePageFlag, ObjRe
     busy.Release();
 }
 
-CorRunner PageSwitchScript::BackCoR(bool removePageFlag, ObjRef destPage, ObjRef ifCurrentPageClone, bool forceFlag)
+CorRunner PageSwitchScript::BackCoR(
+    bool removePageFlag, ObjRef destPage, ObjRef ifCurrentPageClone, bool forceFlag)
 {
     if (IsOtherThanCurrentClone(ifCurrentPageClone))
         co_return;
@@ -278,8 +285,8 @@ CorRunner PageSwitchScript::BackCoR(bool removePageFlag, ObjRef destPage, ObjRef
     CallCallback(mActivatePageDict, newClone);
 
     mCors->StopCoroutine(mAniCorp);
-    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(
-        Ref<PageSwitchScript>(this), &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, true, forceFlag));
+    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageSwitchScript>(this),
+        &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, true, forceFlag));
     const CorpPtr ani = mAniCorp;
     co_yield ani;
 
@@ -293,8 +300,8 @@ CorRunner PageSwitchScript::BackCoR(bool removePageFlag, ObjRef destPage, ObjRef
 
 // ---- slide ----
 
-CorRunner PageSwitchScript::SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag,
-                                               bool forceFlag)
+CorRunner PageSwitchScript::SwitchAnimationCoR(
+    ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag)
 {
     SetTouchBlocker(true);
     for (;;) {
@@ -320,7 +327,7 @@ CorRunner PageSwitchScript::SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPa
         // The end test assumes the visible x is 0, as the scene places it.
         while (std::fabs(x) > 0.01f) {
             x = SmoothDamp(x, VisiblePagePosition.x, velocity, 0.1f, std::numeric_limits<float>::infinity(),
-                           platform::Time::DeltaTime());
+                platform::Time::DeltaTime());
             SetLocalX(newPageClone, newPos, x);
             SetLocalX(oldPageClone, oldPos, x - d);
             co_yield nullptr;
@@ -398,20 +405,27 @@ PageSwitchScript::ObjRef PageSwitchScript::CreatePageClone(ObjRef page, bool vis
         mPagesDict[page] = clone;
         madeFlag = true;
     }
-    clone->GetTransform().SetLocalPosition(visibleFlag ? VisiblePagePosition : GetHiddenPageClonePosition(clone));
+    clone->GetTransform().SetLocalPosition(
+        visibleFlag ? VisiblePagePosition : GetHiddenPageClonePosition(clone));
     if (madeFlag)
         clone->SendMessage(msg::OnPageSwitchAwake, std::any(Ref<PageSwitchScript>(this)));
     return clone;
 }
 
-PageSwitchScript::ObjRef PageSwitchScript::InstantiatePage(ObjRef page) { return CreatePageClone(page, false); }
+PageSwitchScript::ObjRef PageSwitchScript::InstantiatePage(ObjRef page)
+{
+    return CreatePageClone(page, false);
+}
 
 PageSwitchScript::ObjRef PageSwitchScript::CurrentPage() const
 {
     return mHistoryList.empty() ? ObjRef() : mHistoryList.back();
 }
 
-PageSwitchScript::ObjRef PageSwitchScript::CurrentPageClone() const { return GetPageClone(CurrentPage()); }
+PageSwitchScript::ObjRef PageSwitchScript::CurrentPageClone() const
+{
+    return GetPageClone(CurrentPage());
+}
 
 PageSwitchScript::ObjRef PageSwitchScript::GetPageClone(ObjRef page) const
 {
@@ -438,7 +452,10 @@ bool PageSwitchScript::FlagOf(const std::unordered_map<ObjRef, bool>& dict, ObjR
     return it != dict.end() && it->second;
 }
 
-bool PageSwitchScript::ActiveInBackground(ObjRef page) const { return FlagOf(mActiveInBackgroundDict, page); }
+bool PageSwitchScript::ActiveInBackground(ObjRef page) const
+{
+    return FlagOf(mActiveInBackgroundDict, page);
+}
 
 void PageSwitchScript::SetActiveInBackground(ObjRef page, bool activeFlag, bool createPageCloneFlag)
 {
@@ -481,7 +498,8 @@ void PageSwitchScript::SetActive(ObjRef obj, bool activeFlag)
         o->SetActive(activeFlag);
 }
 
-void PageSwitchScript::CallCallback(const std::unordered_map<ObjRef, OnPageSwitchCallback>& dict, ObjRef pageClone)
+void PageSwitchScript::CallCallback(
+    const std::unordered_map<ObjRef, OnPageSwitchCallback>& dict, ObjRef pageClone)
 {
     auto it = dict.find(pageClone);
     if (it == dict.end())
@@ -530,41 +548,43 @@ void PageSwitchScript::RemoveDeactivatePageCallback(ObjRef pageClone, const OnPa
 {
     RemoveFrom(mDeactivatePageDict, pageClone, callback);
 }
-void PageSwitchScript::AddActivatePageAfterAnimationCallback(ObjRef pageClone, const OnPageSwitchCallback& callback)
+void PageSwitchScript::AddActivatePageAfterAnimationCallback(
+    ObjRef pageClone, const OnPageSwitchCallback& callback)
 {
     AddTo(mActivatePageAfterAniDict, pageClone, callback);
 }
-void PageSwitchScript::RemoveActivatePageAfterAnimationCallback(ObjRef pageClone,
-                                                                const OnPageSwitchCallback& callback)
+void PageSwitchScript::RemoveActivatePageAfterAnimationCallback(
+    ObjRef pageClone, const OnPageSwitchCallback& callback)
 {
     RemoveFrom(mActivatePageAfterAniDict, pageClone, callback);
 }
-void PageSwitchScript::AddDeactivatePageAfterAnimationCallback(ObjRef pageClone,
-                                                               const OnPageSwitchCallback& callback)
+void PageSwitchScript::AddDeactivatePageAfterAnimationCallback(
+    ObjRef pageClone, const OnPageSwitchCallback& callback)
 {
     AddTo(mDeactivatePageAfterAniDict, pageClone, callback);
 }
-void PageSwitchScript::RemoveDeactivatePageAfterAnimationCallback(ObjRef pageClone,
-                                                                  const OnPageSwitchCallback& callback)
+void PageSwitchScript::RemoveDeactivatePageAfterAnimationCallback(
+    ObjRef pageClone, const OnPageSwitchCallback& callback)
 {
     RemoveFrom(mDeactivatePageAfterAniDict, pageClone, callback);
 }
-void PageSwitchScript::AddWaitForActivatedPageCallback(ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
+void PageSwitchScript::AddWaitForActivatedPageCallback(
+    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
 {
     AddTo(mWaitForActivatedPageDict, pageClone, callback);
 }
-void PageSwitchScript::RemoveWaitForActivatedPageCallback(ObjRef pageClone,
-                                                          const OnPageSwitchRequestCallback& callback)
+void PageSwitchScript::RemoveWaitForActivatedPageCallback(
+    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
 {
     RemoveFrom(mWaitForActivatedPageDict, pageClone, callback);
 }
-void PageSwitchScript::AddWaitForDeactivatedPageCallback(ObjRef pageClone,
-                                                         const OnPageSwitchRequestCallback& callback)
+void PageSwitchScript::AddWaitForDeactivatedPageCallback(
+    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
 {
     AddTo(mWaitForDeactivatedPageDict, pageClone, callback);
 }
-void PageSwitchScript::RemoveWaitForDeactivatedPageCallback(ObjRef pageClone,
-                                                            const OnPageSwitchRequestCallback& callback)
+void PageSwitchScript::RemoveWaitForDeactivatedPageCallback(
+    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
 {
     RemoveFrom(mWaitForDeactivatedPageDict, pageClone, callback);
 }
@@ -579,7 +599,10 @@ void PageSwitchScript::RemovePageReadyCallback(ObjRef pageClone, const OnPageSwi
 
 // ---- stack editing ----
 
-void PageSwitchScript::EraseHistory(ObjRef page) { std::erase(mHistoryList, page); }
+void PageSwitchScript::EraseHistory(ObjRef page)
+{
+    std::erase(mHistoryList, page);
+}
 
 void PageSwitchScript::SetPreviousPage(ObjRef previousPage)
 {
@@ -618,7 +641,10 @@ void PageSwitchScript::RemovePage(ObjRef page)
     mHiddenPagePosDict.erase(page);
 }
 
-void PageSwitchScript::RemoveFromHistory(ObjRef page) { EraseHistory(page); }
+void PageSwitchScript::RemoveFromHistory(ObjRef page)
+{
+    EraseHistory(page);
+}
 
 void PageSwitchScript::RemovePageTo(ObjRef toPage, bool includeToPageFlag, bool includeCurrentPageFlag)
 {

@@ -10,7 +10,8 @@
 //   void MyPageScript::OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss)
 //   {
 //       pss->AddActivatePageCallback(Ref<GameObject>(&GetGameObject()),
-//                                    OnPageSwitchCallback::Bind(Ref<MyPageScript>(this), &MyPageScript::OnPageActive));
+//                                    OnPageSwitchCallback::Bind(Ref<MyPageScript>(this),
+//                                    &MyPageScript::OnPageActive));
 //   }
 //
 // Requests (Switch, Back, BackTo and their ...AndRemove forms) are tasks on
@@ -117,12 +118,13 @@ public:
     void OnDestroy() override;
     // A copied switcher takes the scene fields only; pages, history and
     // callbacks belong to the original, and the copy gets its own scheduler.
-    KWO_SCENE_FIELDS(PageSwitchScript, platform::Component, MainSwitcherFlag, VisiblePagePosition, HiddenPagePosition, PageCloneParentObj,
-        TouchBlocker)
+    KWO_SCENE_FIELDS(PageSwitchScript, platform::Component, MainSwitcherFlag, VisiblePagePosition,
+        HiddenPagePosition, PageCloneParentObj, TouchBlocker)
     KWO_STATE_REFS(PageSwitchScript, mPrevPage)
 
 protected:
-    virtual CorRunner SwitchAnimationCoR(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag);
+    virtual CorRunner SwitchAnimationCoR(
+        ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag);
     virtual Vector3 GetHiddenPageClonePosition(ObjRef pageClone) const;
     virtual OnPageSwitchRequestCallback GetWaitForActivatedPageCallback(ObjRef newPageClone) const;
     virtual OnPageSwitchRequestCallback GetWaitForDeactivatedPageCallback(ObjRef oldPageClone) const;

@@ -4,7 +4,8 @@
 
 namespace kwo {
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime)
+float SmoothDamp(
+    float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime)
 {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.f / smoothTime;

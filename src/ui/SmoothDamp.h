@@ -15,6 +15,7 @@ namespace kwo {
 // roughly the time to reach the target (clamped to at least 0.0001 s);
 // maxSpeed limits the change per second (infinity: no limit). A step that
 // would pass the target stops exactly on it with zero velocity.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+float SmoothDamp(
+    float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
 
 } // namespace kwo

@@ -36,8 +36,8 @@ public:
     // Publishes the group's preferred size as the element's minimum size
     // (per axis as the flags ask); runs every frame and on demand.
     void Update() override;
-    KWO_SCENE_FIELDS(VerticalLayoutGroupScript, platform::Component, AdjustWidthFlag, AdjustHeightFlag, Left, Right, Top, Buttom,
-        Spacing, ChildAlignment, ChildForceExpandWidth, ChildForceExpandHeight)
+    KWO_SCENE_FIELDS(VerticalLayoutGroupScript, platform::Component, AdjustWidthFlag, AdjustHeightFlag, Left,
+        Right, Top, Buttom, Spacing, ChildAlignment, ChildForceExpandWidth, ChildForceExpandHeight)
     KWO_STATE_REFS(VerticalLayoutGroupScript, mVlg, mLec)
 
     platform::VerticalLayoutGroup* Group() const { return mVlg.Get(); }

@@ -3,10 +3,10 @@
 // administrator password change only ever re-keys from that cipher.
 #include "AppHarness.h"
 
-#include "session/DeviceListManagerScript.h"
 #include "screens/account/ChangePasswordPageScript.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/DeviceListManagerScript.h"
 #include "store/SimplifiedLogin.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +194,8 @@ TEST(AdminCheckFlowTest, AdministratorPasswordChangeWithoutTheSessionCipherIsRef
         // The page's message sits under the repetition.
         auto* page = app.CurrentClone()->GetComponent<ChangePasswordPageScript>();
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(app.StepUntil([&] { return page->Error->GetText() == "Passwortänderung fehlgeschlagen!"; }, 60))
+        ASSERT_TRUE(
+            app.StepUntil([&] { return page->Error->GetText() == "Passwortänderung fehlgeschlagen!"; }, 60))
             << page->Error->GetText();
         EXPECT_EQ(app.CurrentPage(), "ChangeAdminPasswordPage");
         EXPECT_EQ(platform::Prefs::GetString("MZ7CGPasswordList", ""), storedPasswords);

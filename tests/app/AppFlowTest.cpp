@@ -1,18 +1,18 @@
 #include "AppHarness.h"
 
-#include "session/DeviceListManagerScript.h"
-#include "session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/Theme.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "store/SimplifiedLogin.h"
 #include "store/SimplifiedLoginSettings.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,6 @@
 #pragma once
 
 #include "app/scene/MainSceneBuilder.h"
-#include "session/IntegrityCheck.h"
-#include "session/MainScript.h"
-#include "session/TimeWatchdogScript.h"
 #include "platform/base/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/harness/Harness.h"
@@ -28,6 +25,9 @@
 #include "platform/ui/UiRuntime.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/TimeWatchdogScript.h"
 #include "store/Crypt.h"
 #include "store/DeviceListManager.h"
 #include "store/PasswordListManager.h"

@@ -40,7 +40,8 @@ TEST(DesktopWindowTest, WindowDoesNotShrinkBelowItsSmallestSizeAndFollowsTheTurn
         int askW, askH;
     };
     for (const Case& c : {Case{true, 150, 150}, Case{false, 150, 150}, Case{true, 200, 2000}}) {
-        SCOPED_TRACE(testing::Message() << (c.portrait ? "portrait " : "landscape ") << c.askW << "x" << c.askH);
+        SCOPED_TRACE(
+            testing::Message() << (c.portrait ? "portrait " : "landscape ") << c.askW << "x" << c.askH);
         DesktopWindow::ApplyMinimumSize(window, c.portrait);
         const DesktopWindow::Size min = DesktopWindow::MinimumSize(c.portrait);
         SDL_SetWindowSize(window, c.askW, c.askH);

@@ -105,9 +105,9 @@ std::vector<Kind> Needles()
             out.push_back(static_cast<char>(*p ^ kMask));
         return out;
     };
-    std::vector<Kind> kinds = {{"name", masked(kNameMarker), {}}, {"id", masked(kIdMarker), {}},
-        {"key", masked(kKeyMarker), {}}, {"key in lower case", masked("c0de5ec7"), {}},
-        {"key bytes", std::string(), {}}};
+    std::vector<Kind> kinds
+        = {{"name", masked(kNameMarker), {}}, {"id", masked(kIdMarker), {}}, {"key", masked(kKeyMarker), {}},
+            {"key in lower case", masked("c0de5ec7"), {}}, {"key bytes", std::string(), {}}};
     for (int i = 0; i < kDevices; ++i) {
         kinds[0].values.push_back(Masked([&](auto put) { Name(i, put); }));
         kinds[1].values.push_back(Masked([&](auto put) { Id(i, put); }));
@@ -222,7 +222,8 @@ void SeedInChild(const std::string& folder)
                 Name(i, [&](char c) { d.name.push_back(c); });
                 d.placeNr = std::to_string(i + 1);
                 Id(i, [&](char c) { d.id.push_back(c); });
-                Key(i, [&](char c) { d.key.push_back(c); }, false);
+                Key(
+                    i, [&](char c) { d.key.push_back(c); }, false);
                 devices.push_back(std::move(d));
             }
             seeder.Seed(devices);
@@ -238,7 +239,8 @@ void SeedInChild(const std::string& folder)
 TEST(MemoryAfterLogoutTest, NoDeviceNameIdOrKeyStaysReadableAfterTheAdministratorLogsOut)
 {
 #ifndef KWO_WIPE_ON_FREE
-    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's allocator, which leaves freed blocks as they are";
+    GTEST_SKIP()
+        << "a sanitizer build keeps the sanitizer's allocator, which leaves freed blocks as they are";
 #endif
     char pattern[] = "/tmp/kwopin-memory-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);

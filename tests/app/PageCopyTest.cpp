@@ -47,8 +47,8 @@ protected:
         if (const auto* c = dynamic_cast<const Component*>(target))
             go = &c->GetGameObject();
         if (go && IsWithin(go, mTemplate))
-            found.push_back(std::string(typeid(*owner).name()) + " on " + owner->GetGameObject().Path() + " -> "
-                + go->Path());
+            found.push_back(std::string(typeid(*owner).name()) + " on " + owner->GetGameObject().Path()
+                + " -> " + go->Path());
     }
 
 private:

@@ -1,5 +1,5 @@
-#include "session/TimeWatchdogScript.h"
 #include "platform/prefs/PrefsStore.h"
+#include "session/TimeWatchdogScript.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,8 @@ TEST(ProgramTest, StartsHeadlessOnItsDataFolderAndRefusesWhatItCannotUse)
     // The app ran on the store of its data folder, not on a stand-in.
     auto store = platform::PrefsStore::Open(dir / "data");
     ASSERT_TRUE(store);
-    EXPECT_TRUE(store->HasKey(TimeWatchdogScript::mcTimeWatchdogKey)) << "the watchdog's first pass saved the store";
+    EXPECT_TRUE(store->HasKey(TimeWatchdogScript::mcTimeWatchdogKey))
+        << "the watchdog's first pass saved the store";
     store.reset();
     fs::remove_all(dir);
 }

@@ -40,8 +40,8 @@ std::vector<AppHarness::SeedDevice> ManyDevices(int n)
     for (int i = 1; i <= n; ++i) {
         char id[16];
         std::snprintf(id, sizeof id, "KWO-%06d", i);
-        out.push_back({"Gerät " + std::to_string(i), std::to_string(100 + i), id,
-            "00112233445566778899AABBCCDDEEFF"});
+        out.push_back(
+            {"Gerät " + std::to_string(i), std::to_string(100 + i), id, "00112233445566778899AABBCCDDEEFF"});
     }
     return out;
 }
@@ -364,7 +364,8 @@ TEST(ScreensInUseTest, CodePageCountsDownItsMinuteAndThenSaysTheCodeHasExpired)
         EXPECT_EQ(app.TextOf("CodeHint"), CodeInfoPageScript::ValidityText(secondsLeft()));
     }
     // The last second still counts as valid; the next minute does not.
-    app.H().StepSeconds(static_cast<double>(minuteEnd - clock.UtcNowTicks()) / platform::kTicksPerSecond - 0.5);
+    app.H().StepSeconds(
+        static_cast<double>(minuteEnd - clock.UtcNowTicks()) / platform::kTicksPerSecond - 0.5);
     EXPECT_EQ(app.TextOf("CodeHint"), "noch 1 s gültig");
     app.H().StepSeconds(0.6);
     EXPECT_EQ(app.TextOf("CodeHint"), "Code abgelaufen – Seite neu öffnen");
@@ -458,7 +459,8 @@ TEST(ScreensInUseTest, SettingsPanelKeepsTabAndEnterFromTheRowsBehindIt)
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         app.H().PressTab();
-        EXPECT_TRUE(insidePanel()) << (es->SelectedGameObject() ? es->SelectedGameObject()->Path() : "nothing");
+        EXPECT_TRUE(insidePanel()) << (es->SelectedGameObject() ? es->SelectedGameObject()->Path()
+                                                                : "nothing");
     }
     // Whatever held the keyboard behind the veil hears no Enter.
     es->SetSelectedGameObject(row);

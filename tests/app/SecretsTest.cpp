@@ -1,7 +1,7 @@
 #include "AppHarness.h"
 
-#include "session/DeviceListManagerScript.h"
 #include "platform/prefs/PrefsStore.h"
+#include "session/DeviceListManagerScript.h"
 #include "store/SimplifiedLogin.h"
 #include "util/DebugScript.h"
 

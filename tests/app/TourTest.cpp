@@ -24,11 +24,11 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
         written.insert(p.parent_path().filename().string() + "/" + p.filename().string());
     }
     for (const char* orientation : {"portrait", "landscape"})
-        for (const char* page :
-            {"AdminLoginPage", "UserLoginPage", "ChangeAdminPasswordPage", "ChangeUserPasswordPage",
-                "DeviceInfoListPage", "CodeInfoPage", "SettingsPage", "SimplifiedLoginPage",
-                "AdminPasswordPanel", "AdminLoginPage-Warten", "StartPermissionDialog", "DeviceInfoListPage-Leer",
-                "CodeInfoPage-Abgelaufen", "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert"}) {
+        for (const char* page : {"AdminLoginPage", "UserLoginPage", "ChangeAdminPasswordPage",
+                 "ChangeUserPasswordPage", "DeviceInfoListPage", "CodeInfoPage", "SettingsPage",
+                 "SimplifiedLoginPage", "AdminPasswordPanel", "AdminLoginPage-Warten",
+                 "StartPermissionDialog", "DeviceInfoListPage-Leer", "CodeInfoPage-Abgelaufen",
+                 "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }

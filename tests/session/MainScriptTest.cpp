@@ -143,7 +143,8 @@ TEST_F(MainScriptTest, TenSecondWaitCountsFromTheEndOfTheThirdCheck)
     const double before = platform::Time::RealtimeSinceStartup();
     EXPECT_EQ(s.Main().AdminLogin("Falsch123"), R::FAILED_WAIT);
     const double after = platform::Time::RealtimeSinceStartup();
-    const double waitStart = MainScriptTestAccess::AdminLoginWaitTime(s.Main()) - MainScript::mcAdminLoginWaitDuration;
+    const double waitStart
+        = MainScriptTestAccess::AdminLoginWaitTime(s.Main()) - MainScript::mcAdminLoginWaitDuration;
     // The check itself is nearly all key derivation, so a wait taken from the
     // clock before it starts in the first half of the call.
     EXPECT_GT(waitStart, before + (after - before) / 2) << "before " << before << " after " << after;

@@ -4,17 +4,17 @@
 // and the settings store is a fresh in-memory one per test.
 #pragma once
 
-#include "session/DeviceListManagerScript.h"
-#include "session/IntegrityCheck.h"
-#include "session/MainScript.h"
-#include "session/PageNames.h"
-#include "session/PasswordListManagerScript.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Time.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Text.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/PageNames.h"
+#include "session/PasswordListManagerScript.h"
 #include "store/Crypt.h"
 #include "ui/PageSwitchScript.h"
 

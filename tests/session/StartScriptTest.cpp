@@ -1,8 +1,8 @@
 #include "session/StartScript.h"
-#include "session/SessionScene.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Screen.h"
+#include "session/SessionScene.h"
 
 #include <gtest/gtest.h>
 

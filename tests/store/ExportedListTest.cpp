@@ -69,22 +69,24 @@ TEST(ExportedListTest, ImportReadsWhatTheGenericLoadReads)
         std::string text;
         bool accepted;
     } cases[] = {
-        {"two entries", R"({"mList":[{"mDn":"A","mPnr":"1","mDid":"X1","mKey":"k1"},)"
-                        R"({"mDn":"B","mPnr":"2","mDid":"X2","mKey":"k2"}],"mCs":"@CS@"})",
+        {"two entries",
+            R"({"mList":[{"mDn":"A","mPnr":"1","mDid":"X1","mKey":"k1"},)"
+            R"({"mDn":"B","mPnr":"2","mDid":"X2","mKey":"k2"}],"mCs":"@CS@"})",
             true},
         {"empty list", R"({"mList":[],"mCs":"@CS@"})", true},
-        {"checksum first", R"({"mCs":"@CS@","mList":[{"mDn":"A","mPnr":"1","mDid":"X1","mKey":"k1"}]})", true},
+        {"checksum first", R"({"mCs":"@CS@","mList":[{"mDn":"A","mPnr":"1","mDid":"X1","mKey":"k1"}]})",
+            true},
         {"unknown members of any shape",
             R"({"v":{"a":[1,{"b":null}]},"mList":[{"x":[["y"]],"mDn":"A","mPnr":"1","z":{"mDn":5},)"
             R"("mDid":"X1","mKey":"k1","n":1.5}],"w":[true],"mCs":"@CS@"})",
             true},
         {"missing members stay empty", R"({"mList":[{"mDn":"A"},{}],"mCs":"@CS@"})", true},
-        {"escapes and UTF-8", R"({"mList":[{"mDn":"Spielger\u00e4t \"7\"\n","mPnr":"0\\1","mDid":"Ä"}],"mCs":"@CS@"})",
-            true},
+        {"escapes and UTF-8",
+            R"({"mList":[{"mDn":"Spielger\u00e4t \"7\"\n","mPnr":"0\\1","mDid":"Ä"}],"mCs":"@CS@"})", true},
         {"repeated field, last one a string", R"({"mList":[{"mDn":1,"mDn":"A"}],"mCs":"@CS@"})", true},
         {"repeated field, last one a number", R"({"mList":[{"mDn":"A","mDn":1}],"mCs":"@CS@"})", false},
-        {"repeated list, last one good",
-            R"({"mList":"x","mList":[{"mDn":"A","mPnr":"1"}],"mCs":"@CS@"})", true},
+        {"repeated list, last one good", R"({"mList":"x","mList":[{"mDn":"A","mPnr":"1"}],"mCs":"@CS@"})",
+            true},
         {"repeated list, earlier entries dropped",
             R"({"mList":[{"mDn":"Alt"}],"mList":[{"mDn":"Neu"}],"mCs":"@CS@"})", true},
         {"repeated list, last one bad", R"({"mList":[{"mDn":"A"}],"mList":{},"mCs":"@CS@"})", false},

@@ -66,7 +66,11 @@ TEST_F(SaveFailureTest, EveryFailedSaveIsReportedWithTheDevelopmentLogOff)
         const char* key;
         std::function<void()> change;
     } cases[] = {
-        {"device list", "MZ7CGDeviceList", [&] { devices.AddDevice(std::make_shared<Device>("Name", "001", "A00000000001", "00112233445566778899aabbccddeeff")); }},
+        {"device list", "MZ7CGDeviceList",
+            [&] {
+                devices.AddDevice(std::make_shared<Device>(
+                    "Name", "001", "A00000000001", "00112233445566778899aabbccddeeff"));
+            }},
         {"password list", "MZ7CGPasswordList", [&] { passwords.AddPassword(PasswordType::USER, "4711"); }},
         {"deleted record", "MZ7CGDeviceList", [&] { devices.DeleteAll(); }},
         {"simplified login", "SimplifiedPassword", [&] { SimplifiedLogin::ResetPassword(); }},

@@ -140,7 +140,8 @@ TEST_F(SimplifiedLoginTest, UnusableInstallationFileMakesTheSimplifiedLoginUnava
         {"damaged", [&] { std::ofstream(file) << R"({"Salt": "BBBB)"; }},
         {"a symbolic link", [&] { fs::create_symlink(elsewhere, file); }},
         {"a folder", [&] { fs::create_directory(file); }},
-        {"far too large", [&] { std::ofstream(file) << R"({"Salt":")" << std::string(8000, 'A') << R"("})"; }},
+        {"far too large",
+            [&] { std::ofstream(file) << R"({"Salt":")" << std::string(8000, 'A') << R"("})"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

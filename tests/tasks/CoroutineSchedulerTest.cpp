@@ -70,7 +70,8 @@ TEST_F(TaskTest, FinishedCallbacksRunOnceWhenBodyEnds)
 TEST_F(TaskTest, EmptyYieldWaitsForNormalTick)
 {
     CorpPtr corp = mCors->StartCoroutine(Counting(mTrace, "A", 2));
-    for (UpdateType type : {UpdateType::START, UpdateType::LATE, UpdateType::FIXED, UpdateType::ONRENDEROBJECT}) {
+    for (UpdateType type :
+        {UpdateType::START, UpdateType::LATE, UpdateType::FIXED, UpdateType::ONRENDEROBJECT}) {
         SCOPED_TRACE(static_cast<int>(type));
         Tick(type);
         EXPECT_EQ(mTrace->Joined(), "A1");
@@ -92,7 +93,8 @@ CorRunner TwoPassingInstructionsCoR(TracePtr trace)
 
 TEST_F(TaskTest, StartTrueInstructionsCostNoFrame)
 {
-    CorpPtr corp = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return TwoPassingInstructionsCoR(t); }));
+    CorpPtr corp
+        = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return TwoPassingInstructionsCoR(t); }));
     EXPECT_EQ(mTrace->Joined(), "a b c");
     EXPECT_EQ(std::any_cast<int>(corp->ReturnValue()), 2);
 }
@@ -112,7 +114,8 @@ CorRunner PassingInstructionAfterWaitCoR(TracePtr trace)
 // what it yields next must still be handled fully in that same step.
 TEST_F(TaskTest, InstructionGoingOnAtOnceAfterAnEmptyWaitRunsInThatStep)
 {
-    CorpPtr corp = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return PassingInstructionAfterWaitCoR(t); }));
+    CorpPtr corp
+        = mCors->StartCoroutine(CoroutineBody([t = mTrace] { return PassingInstructionAfterWaitCoR(t); }));
     CorpPtr other = mCors->StartCoroutine(Counting(mTrace, "G", 2));
     Tick();
     EXPECT_EQ(mTrace->Joined(), "a G1 b G2");
@@ -201,7 +204,8 @@ TEST_F(TaskTest, StoppingParentStopsSubtreeWithChildCallbacksFirst)
 {
     std::vector<CorpPtr> storage;
     std::vector<CorpPtr>* nodes = &storage;
-    CorpPtr root = mCors->StartCoroutine(CoroutineBody([=, t = mTrace] { return TreeCoR(t, "P", 2, nodes); }));
+    CorpPtr root
+        = mCors->StartCoroutine(CoroutineBody([=, t = mTrace] { return TreeCoR(t, "P", 2, nodes); }));
     ASSERT_EQ(nodes->size(), 2u); // grandchild's handle recorded first, then the child's
     CorpPtr child = (*nodes)[1];
     CorpPtr grandchild = (*nodes)[0];
@@ -288,7 +292,8 @@ TEST_F(TaskTest, PauseMarkingPassesDownOneGenerationPerStep)
 {
     std::vector<CorpPtr> storage;
     std::vector<CorpPtr>* nodes = &storage;
-    CorpPtr root = mCors->StartCoroutine(CoroutineBody([=, t = mTrace] { return TreeCoR(t, "P", 2, nodes); }));
+    CorpPtr root
+        = mCors->StartCoroutine(CoroutineBody([=, t = mTrace] { return TreeCoR(t, "P", 2, nodes); }));
     CorpPtr child = (*nodes)[1];
     CorpPtr grandchild = (*nodes)[0];
     const std::vector<CorpPtr> list = mCors->GetCorpsList();
@@ -586,8 +591,8 @@ TEST_F(TaskTest, NewCoroutineIsDetachedUntilRestarted)
 {
     EXPECT_FALSE(CoroutineScheduler::NewCoroutine(CoroutineBody()));
     EXPECT_FALSE(mCors->StartCoroutine(CoroutineBody()));
-    CorpPtr corp = CoroutineScheduler::NewCoroutine(Counting(mTrace, "A", 2), LayerType::LAYER_1,
-                                                    LayerType::LAYER_2, LayerType::LAYER_3);
+    CorpPtr corp = CoroutineScheduler::NewCoroutine(
+        Counting(mTrace, "A", 2), LayerType::LAYER_1, LayerType::LAYER_2, LayerType::LAYER_3);
     EXPECT_FALSE(corp->IsActive());
     EXPECT_EQ(corp->CoroutineSchedulerId(), 0u);
     EXPECT_EQ(corp->PauseLayer(), LayerType::LAYER_1);
@@ -605,10 +610,10 @@ TEST_F(TaskTest, NewCoroutineIsDetachedUntilRestarted)
 
 TEST_F(TaskTest, StopAndRestartByMask)
 {
-    CorpPtr a = mCors->StartCoroutine(Counting(mTrace, "A", 9), LayerType::NONE, LayerType::LAYER_0,
-                                      LayerType::LAYER_4);
-    CorpPtr b = mCors->StartCoroutine(Counting(mTrace, "B", 9), LayerType::NONE, LayerType::LAYER_1,
-                                      LayerType::NONE);
+    CorpPtr a = mCors->StartCoroutine(
+        Counting(mTrace, "A", 9), LayerType::NONE, LayerType::LAYER_0, LayerType::LAYER_4);
+    CorpPtr b = mCors->StartCoroutine(
+        Counting(mTrace, "B", 9), LayerType::NONE, LayerType::LAYER_1, LayerType::NONE);
     mTrace->events.clear();
     mCors->Restart(LayerBits(LayerType::LAYER_4));
     EXPECT_EQ(mTrace->Joined(), "A1");
@@ -831,8 +836,8 @@ TEST(TaskIdTest, IdsCountFromOneAndAreNeverReused)
             CorpPtr first = CoroutineScheduler::NewCoroutine(Counting(std::make_shared<Trace>(), "x", 1));
             CorpPtr second = cors->StartCoroutine(Counting(std::make_shared<Trace>(), "y", 0));
             CorpPtr again = cors->StartCoroutine(Counting(std::make_shared<Trace>(), "z", 0));
-            const bool ok = cors->UniqueId() == 1 && CoroutineScheduler::Create()->UniqueId() == 2 &&
-                            first->UniqueId() == 1 && second->UniqueId() == 2 && again->UniqueId() == 3;
+            const bool ok = cors->UniqueId() == 1 && CoroutineScheduler::Create()->UniqueId() == 2
+                && first->UniqueId() == 1 && second->UniqueId() == 2 && again->UniqueId() == 3;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

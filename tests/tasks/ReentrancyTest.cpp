@@ -102,11 +102,12 @@ TEST_F(TaskTest, FinishedCallbackRestartingItsTaskStartsANewRun)
     auto restarts = std::make_shared<int>(0);
     auto token = std::make_shared<char>();
     CoroutineScheduler* cors = mCors.get();
-    corp->AddFinishedCoRCallback(FinishedCoRCallback(token.get(), token.get(), [=, t = mTrace](const CorpPtr& c) {
-        t->Add("cb");
-        if ((*restarts)++ == 0)
-            cors->RestartCoroutine(c);
-    }));
+    corp->AddFinishedCoRCallback(
+        FinishedCoRCallback(token.get(), token.get(), [=, t = mTrace](const CorpPtr& c) {
+            t->Add("cb");
+            if ((*restarts)++ == 0)
+                cors->RestartCoroutine(c);
+        }));
     mCors->RestartCoroutine(corp);
     Tick();
     EXPECT_EQ(mTrace->Joined(), "A1 Aend cb A1");
@@ -142,11 +143,12 @@ TEST_F(TaskTest, RestartFromCallbackDuringDisposeStillLeavesTaskDetached)
     auto token = std::make_shared<char>();
     auto restarts = std::make_shared<int>(0);
     CoroutineScheduler* cors = mCors.get();
-    corp->AddFinishedCoRCallback(FinishedCoRCallback(token.get(), token.get(), [=, t = mTrace](const CorpPtr& c) {
-        t->Add("cb");
-        if ((*restarts)++ == 0)
-            cors->RestartCoroutine(c);
-    }));
+    corp->AddFinishedCoRCallback(
+        FinishedCoRCallback(token.get(), token.get(), [=, t = mTrace](const CorpPtr& c) {
+            t->Add("cb");
+            if ((*restarts)++ == 0)
+                cors->RestartCoroutine(c);
+        }));
     mCors->Dispose();
     EXPECT_EQ(mTrace->Joined(), "A1 cb A1 cb");
     EXPECT_FALSE(corp->IsActive());

@@ -24,13 +24,13 @@ TEST_F(TaskTest, StepControlPositionsTheTaskByStepNumber)
     };
     const Case cases[] = {
         {1, 0, "s1", true},
-        {3, 0, "s2 s3", true},  // forward: ticks twice
+        {3, 0, "s2 s3", true}, // forward: ticks twice
         {5, 0, "s4 s5", true},
-        {5, 0, "", true},       // same step: nothing
-        {2, 0, "s1 s2", true},  // backward: restart, then one tick
-        {0, 0, "", false},      // stops the task
+        {5, 0, "", true}, // same step: nothing
+        {2, 0, "s1 s2", true}, // backward: restart, then one tick
+        {0, 0, "", false}, // stops the task
         {3, 0, "s1 s2 s3", true}, // forward from a stopped task restarts it first
-        {2, 2, "s4", true},     // the offset is added
+        {2, 2, "s4", true}, // the offset is added
         {-5, 0, "", false},
         {1, 0, "s1", true},
     };

@@ -52,8 +52,8 @@ inline FinishedCoRCallback TraceCallback(const TracePtr& trace, std::string name
 {
     // The token's address is the callback's identity; the lambda keeps it alive.
     auto token = std::make_shared<char>(0);
-    return FinishedCoRCallback(trace.get(), token.get(),
-                               [trace, name, token](const CorpPtr&) { trace->Add("cb:" + name); });
+    return FinishedCoRCallback(
+        trace.get(), token.get(), [trace, name, token](const CorpPtr&) { trace->Add("cb:" + name); });
 }
 
 class TaskTest : public ::testing::Test {

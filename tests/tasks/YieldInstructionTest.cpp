@@ -43,8 +43,10 @@ CorRunner WaitForSubCoR(TracePtr trace, std::shared_ptr<YIStartStandAloneCorouti
 
 TEST_F(TaskTest, BreakEndsTaskAndWaitingParentGoesOnAtNextNormalTick)
 {
-    auto sub = std::make_shared<YIStartCoroutine>(CoroutineBody([t = mTrace] { return BreakLaterCoR(t); }), true);
-    CorpPtr parent = mCors->StartCoroutine(CoroutineBody([t = mTrace, sub] { return WaitForSubCoR(t, sub); }));
+    auto sub
+        = std::make_shared<YIStartCoroutine>(CoroutineBody([t = mTrace] { return BreakLaterCoR(t); }), true);
+    CorpPtr parent
+        = mCors->StartCoroutine(CoroutineBody([t = mTrace, sub] { return WaitForSubCoR(t, sub); }));
     CorpPtr child = sub->Corp();
     ASSERT_TRUE(child);
     EXPECT_EQ(child->GetParentCorp(), parent);
@@ -91,10 +93,11 @@ TEST_F(TaskTest, SubTaskWithoutWaitRunsAlongsideAndOnlyAChildStopsWithItsParent)
         SCOPED_TRACE(c.childFlag ? "YIStartCoroutine" : "YIStartStandAloneCoroutine");
         auto trace = std::make_shared<Trace>();
         CoroutineBody body = Counting(trace, "S", 9);
-        std::shared_ptr<YIStartStandAloneCoroutine> sub =
-            c.childFlag ? std::make_shared<YIStartCoroutine>(body, false)
-                        : std::make_shared<YIStartStandAloneCoroutine>(body, false);
-        CorpPtr parent = mCors->StartCoroutine(CoroutineBody([trace, sub] { return StartAlongsideCoR(trace, sub); }));
+        std::shared_ptr<YIStartStandAloneCoroutine> sub = c.childFlag
+            ? std::make_shared<YIStartCoroutine>(body, false)
+            : std::make_shared<YIStartStandAloneCoroutine>(body, false);
+        CorpPtr parent
+            = mCors->StartCoroutine(CoroutineBody([trace, sub] { return StartAlongsideCoR(trace, sub); }));
         EXPECT_EQ(trace->Joined(), "S1 parent goes on");
         Tick();
         EXPECT_EQ(trace->Joined(), "S1 parent goes on S2");
@@ -135,7 +138,8 @@ TEST_F(TaskTest, ReturnSetsValueAndWaitsOnlyWithWaitFlag)
     for (bool waitFlag : {false, true}) {
         SCOPED_TRACE(waitFlag);
         auto trace = std::make_shared<Trace>();
-        CorpPtr corp = mCors->StartCoroutine(CoroutineBody([trace, waitFlag] { return ReturnCoR(trace, waitFlag); }));
+        CorpPtr corp
+            = mCors->StartCoroutine(CoroutineBody([trace, waitFlag] { return ReturnCoR(trace, waitFlag); }));
         EXPECT_EQ(AnyText(corp->ReturnValue()), "3");
         EXPECT_EQ(trace->Joined(), waitFlag ? "" : "on");
         Tick(UpdateType::LATE);
@@ -215,8 +219,8 @@ TEST_F(TaskTest, BreakIfNewStopsTheOlderRunAndKeepsTheNewerRecord)
     EXPECT_EQ(YIBreakIfNew::HolderOf(mCors->UniqueId(), "OnEnableCoR"), 0u);
 }
 
-CorRunner WaitIfBusyCoR(TracePtr trace, std::string name, YIWaitIfBusy::PriorityType priority,
-                        std::shared_ptr<YIWaitIfBusy>* out)
+CorRunner WaitIfBusyCoR(
+    TracePtr trace, std::string name, YIWaitIfBusy::PriorityType priority, std::shared_ptr<YIWaitIfBusy>* out)
 {
     auto wait = std::make_shared<YIWaitIfBusy>("Kamera", false, priority);
     if (out)
@@ -229,10 +233,11 @@ CorRunner WaitIfBusyCoR(TracePtr trace, std::string name, YIWaitIfBusy::Priority
 
 class WaitIfBusyTest : public TaskTest {
 protected:
-    CorpPtr Start(std::string name, YIWaitIfBusy::PriorityType priority, std::shared_ptr<YIWaitIfBusy>* out = nullptr)
+    CorpPtr Start(
+        std::string name, YIWaitIfBusy::PriorityType priority, std::shared_ptr<YIWaitIfBusy>* out = nullptr)
     {
-        return mCors->StartCoroutine(
-            CoroutineBody([t = mTrace, name, priority, out] { return WaitIfBusyCoR(t, name, priority, out); }));
+        return mCors->StartCoroutine(CoroutineBody(
+            [t = mTrace, name, priority, out] { return WaitIfBusyCoR(t, name, priority, out); }));
     }
     void TickMarked()
     {
@@ -347,7 +352,8 @@ class WaitForSecondsTest : public TaskTest {
 protected:
     void StartWait(std::shared_ptr<IYieldInstruction> wait, int times = 1)
     {
-        mCorp = mCors->StartCoroutine(CoroutineBody([t = mTrace, wait, times] { return WaitCoR(t, wait, times); }));
+        mCorp = mCors->StartCoroutine(
+            CoroutineBody([t = mTrace, wait, times] { return WaitCoR(t, wait, times); }));
     }
     bool Done() const { return !mTrace->events.empty(); }
     CorpPtr mCorp;
@@ -362,12 +368,19 @@ TEST_F(WaitForSecondsTest, EndsAtFirstNormalTickAfterTheScaledTime)
         bool done;
     };
     const Case cases[] = {
-        {false, 1.f, 499, false}, {false, 1.f, 500, true}, {false, 2.f, 249, false}, {false, 2.f, 250, true},
-        {false, 0.5f, 999, false}, {false, 0.f, 100000, false}, {true, 2.f, 250, false}, {true, 2.f, 500, true},
+        {false, 1.f, 499, false},
+        {false, 1.f, 500, true},
+        {false, 2.f, 249, false},
+        {false, 2.f, 250, true},
+        {false, 0.5f, 999, false},
+        {false, 0.f, 100000, false},
+        {true, 2.f, 250, false},
+        {true, 2.f, 500, true},
         {true, 0.f, 500, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.realTime << " scale " << c.timeScale << " after " << c.advanceMs);
+        SCOPED_TRACE(
+            testing::Message() << c.realTime << " scale " << c.timeScale << " after " << c.advanceMs);
         mTrace->events.clear();
         platform::Time::SetTimeScale(c.timeScale);
         std::shared_ptr<IYieldInstruction> wait;
@@ -466,12 +479,13 @@ TEST_F(TaskTest, TickTypeWaitsEndOnlyOnTheirTick)
         {[] { return std::make_shared<YIWaitForWWW>(nullptr); }, UpdateType::NORMAL},
     };
     const UpdateType all[] = {UpdateType::START, UpdateType::NORMAL, UpdateType::LATE, UpdateType::FIXED,
-                              UpdateType::ONRENDEROBJECT};
+        UpdateType::ONRENDEROBJECT};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.endsOn));
         auto trace = std::make_shared<Trace>();
         auto wait = c.make();
-        CorpPtr corp = mCors->StartCoroutine(CoroutineBody([trace, wait] { return WaitCoR(trace, wait, 1); }));
+        CorpPtr corp
+            = mCors->StartCoroutine(CoroutineBody([trace, wait] { return WaitCoR(trace, wait, 1); }));
         for (UpdateType type : all) {
             if (type == c.endsOn)
                 continue;

@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace kwo::tool::test {
@@ -74,7 +74,8 @@ TEST_F(ConcurrentWritersTest, SecondToolCommandFailsCleanlyWhileTheFirstHoldsThe
     auto holder = Runner().Start(WithDataDir({"add-label"}, dir));
     ASSERT_TRUE(WaitUntilHeld(dir));
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"add-label", Label("A00000000002", std::string(24, 'n'), "002")}, {"list"}, {"export"}, {"passwd"}}) {
+             {"add-label", Label("A00000000002", std::string(24, 'n'), "002")}, {"list"}, {"export"},
+             {"passwd"}}) {
         SCOPED_TRACE(args[0]);
         const auto r = Admin(args, dir, "Neu12345\n");
         EXPECT_EQ(r.mExitCode, 1);

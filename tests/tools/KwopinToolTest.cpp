@@ -25,7 +25,6 @@
 namespace kwo::tool::test {
 namespace {
 
-
 TEST_F(KwopinToolTest, HelpAndBadCommandLines)
 {
     const auto help = Tool({"--help"});
@@ -379,14 +378,17 @@ TEST_F(KwopinToolTest, LabelsAreReadFromPhotosAndScreenshots)
     const auto dir = InitialisedStore();
     const auto added = Admin({"add-label", "--image", (mScratch / "photo.jpg").string()}, dir);
     ASSERT_EQ(added.mExitCode, 0) << added.mErr;
-    EXPECT_EQ(Lines(Admin({"list"}, dir).mOut), (std::vector<std::string>{"7\tA1B2C3D4E5F6\tSpielgerät Süd"}));
+    EXPECT_EQ(
+        Lines(Admin({"list"}, dir).mOut), (std::vector<std::string>{"7\tA1B2C3D4E5F6\tSpielgerät Süd"}));
 }
 
 TEST_F(KwopinToolTest, PicturesWithoutALabelFailInOneLineAndAddNothing)
 {
     const auto dir = InitialisedStore();
-    ASSERT_TRUE(platform::test::WritePng(mScratch / "wall.png", platform::test::Solid(640, 480, 200, 190, 180)));
-    ASSERT_TRUE(platform::test::WritePng(mScratch / "other.png", platform::QrWriter::Write("https://example.org", 300)));
+    ASSERT_TRUE(
+        platform::test::WritePng(mScratch / "wall.png", platform::test::Solid(640, 480, 200, 190, 180)));
+    ASSERT_TRUE(platform::test::WritePng(
+        mScratch / "other.png", platform::QrWriter::Write("https://example.org", 300)));
     std::ofstream(mScratch / "fake.png") << "no picture";
     fs::create_directory(mScratch / "folder.png");
     const auto label = Label("A1B2C3D4E5F6", std::string(24, 'n'), "001");
@@ -398,7 +400,8 @@ TEST_F(KwopinToolTest, PicturesWithoutALabelFailInOneLineAndAddNothing)
     };
     const std::vector<Case> cases{
         {"picture with no code", {"--image", (mScratch / "wall.png").string()}, "kein QR-Code"},
-        {"code that is no label", {"--image", (mScratch / "other.png").string()}, "Kein gültiges Geräte-Label"},
+        {"code that is no label", {"--image", (mScratch / "other.png").string()},
+            "Kein gültiges Geräte-Label"},
         {"file that is no picture", {"--image", (mScratch / "fake.png").string()}, "nicht lesbar"},
         {"missing file", {"--image", (mScratch / "missing.png").string()}, "nicht lesbar"},
         {"folder", {"--image", (mScratch / "folder.png").string()}, "nicht lesbar"},
@@ -476,7 +479,8 @@ TEST_F(KwopinToolTest, InitRefusesWhileDeviceDataExists)
         SCOPED_TRACE(c.what);
         const auto dir = InitialisedStore(c.damageDeviceList ? "both" : "passwords");
         ASSERT_EQ(Admin({"add-label", Label("A00000000001", std::string(24, 'n'), "001")}, dir).mExitCode, 0);
-        StoreRawValue(dir, "MZ7CGPasswordList", R"({"mPrefsKey":"MZ7CGPasswordList","mPasswordList":[{"mPass)");
+        StoreRawValue(
+            dir, "MZ7CGPasswordList", R"({"mPrefsKey":"MZ7CGPasswordList","mPasswordList":[{"mPass)");
         if (c.damageDeviceList) {
             StoreRawValue(dir, "MZ7CGDeviceList", R"({"mDeviceList":[{"m)");
         }
@@ -566,7 +570,7 @@ TEST_F(KwopinToolTest, DeviceKeysCanComeOnStdinInsteadOfTheCommandLine)
     ASSERT_EQ(added.mExitCode, 0) << added.mErr;
     EXPECT_EQ(added.mOut, "9\tA00000000001\tHalle Nord\n");
     EXPECT_EQ(Admin({"list"}, dir).mOut, "9\tA00000000001\tHalle Nord\n");
-    ExpectOneLineError(Admin({"add-label"}, dir)) ;
+    ExpectOneLineError(Admin({"add-label"}, dir));
     ExpectOneLineError(Admin({"add-label"}, dir, "kwomz7-not-a-label\n"));
 
     const std::vector<std::string> code = {"code", "--id", "A1B2C3D4E5F6", "--utc", "2026-12-23T08:15Z"};
@@ -657,9 +661,9 @@ TEST_F(KwopinToolTest, CommandsRefuseAStoreWhoseTimeLiesAhead)
     StoreRawValue(dir, "TimeWatchdog", std::to_string(anHourAhead));
     const auto devices = StoredValue(dir, "MZ7CGDeviceList");
 
-    const std::vector<std::vector<std::string>> commands = {{"list"}, {"export"},
-        {"add-label", Label("A00000000002", std::string(24, 'n'), "002")}, {"import", exportFile.string()},
-        {"passwd"}};
+    const std::vector<std::vector<std::string>> commands
+        = {{"list"}, {"export"}, {"add-label", Label("A00000000002", std::string(24, 'n'), "002")},
+            {"import", exportFile.string()}, {"passwd"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
         const auto r = Admin(command, dir, "Neu12345\n");

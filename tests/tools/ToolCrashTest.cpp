@@ -78,7 +78,8 @@ protected:
         const fs::path reference = mScratch / "reference";
         fs::copy(base, reference, fs::copy_options::recursive);
         const auto start = std::chrono::steady_clock::now();
-        const auto finished = ToolRunner(mScratch).Start(WithDataDir(command.args, reference), options).Wait();
+        const auto finished
+            = ToolRunner(mScratch).Start(WithDataDir(command.args, reference), options).Wait();
         const auto took = std::chrono::steady_clock::now() - start;
         ASSERT_EQ(finished.mExitCode, 0) << finished.mErr;
         Rows done;
@@ -108,9 +109,10 @@ protected:
             ++(seen == Seen::Old ? seenOld : seenNew);
             fs::remove_all(dir);
         }
-        std::printf("%s: %d kills in %lld ms runs, old state %d, new state %d, torn 0\n", command.name, trials,
-            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()), seenOld,
-            seenNew);
+        std::printf("%s: %d kills in %lld ms runs, old state %d, new state %d, torn 0\n", command.name,
+            trials,
+            static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+            seenOld, seenNew);
         // Many kills that never once hit either side would prove nothing.
         if (trials >= 50) {
             EXPECT_GT(seenOld, 0);
@@ -135,8 +137,9 @@ TEST_F(ToolCrashTest, InitIsAllOrNothing)
                  return Seen::Torn;
              }
              const auto list = nlohmann::json::parse(*passwords, nullptr, false);
-             const bool both = list.is_object() && list["mPasswordList"].is_array() && list["mPasswordList"].size() == 2
-                 && list["mPasswordList"][0]["mPasswordId"] == "ADMIN" && list["mPasswordList"][1]["mPasswordId"] == "USER";
+             const bool both = list.is_object() && list["mPasswordList"].is_array()
+                 && list["mPasswordList"].size() == 2 && list["mPasswordList"][0]["mPasswordId"] == "ADMIN"
+                 && list["mPasswordList"][1]["mPasswordId"] == "USER";
              return both ? Seen::New : Seen::Torn;
          }});
 }
@@ -158,9 +161,9 @@ TEST_F(ToolCrashTest, AdministratorKeyChangeIsAllOrNothing)
              }
              // The new key is random, so "new" is: every part changed at once.
              const bool allChanged = Get(now, "MZ7CGPasswordList") != Get(old, "MZ7CGPasswordList")
-                 && Get(now, "MZ7CGDeviceList") != Get(old, "MZ7CGDeviceList") && !Get(now, "SimplifiedPassword")
-                 && Get(now, "TimeWatchdog") != Get(old, "TimeWatchdog") && Get(now, "MZ7CGPasswordList")
-                 && Get(now, "MZ7CGDeviceList");
+                 && Get(now, "MZ7CGDeviceList") != Get(old, "MZ7CGDeviceList")
+                 && !Get(now, "SimplifiedPassword") && Get(now, "TimeWatchdog") != Get(old, "TimeWatchdog")
+                 && Get(now, "MZ7CGPasswordList") && Get(now, "MZ7CGDeviceList");
              return allChanged ? Seen::New : Seen::Torn;
          }});
 }
@@ -168,13 +171,15 @@ TEST_F(ToolCrashTest, AdministratorKeyChangeIsAllOrNothing)
 TEST_F(ToolCrashTest, ImportIsAllOrNothing)
 {
     const fs::path base = InitialisedStore("base");
-    ASSERT_EQ(Admin({"add-label"}, base, Label("A00000000001", std::string(24, 'n'), "001") + "\n").mExitCode, 0);
+    ASSERT_EQ(
+        Admin({"add-label"}, base, Label("A00000000001", std::string(24, 'n'), "001") + "\n").mExitCode, 0);
     platform::SecretBytes master(32);
     ASSERT_TRUE(Crypt::Init(std::optional<platform::SecretBytes>(std::move(master))));
     DeviceList list;
     for (int i = 0; i < 200; ++i) {
         const std::string id = "C" + std::to_string(100000000000LL + i).substr(1);
-        list.AddDevice(std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i % 1000), id, kKey));
+        list.AddDevice(
+            std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i % 1000), id, kKey));
     }
     const fs::path file = mScratch / "import.json";
     std::ofstream(file) << list.ExportToJson(std::nullopt);
@@ -182,17 +187,18 @@ TEST_F(ToolCrashTest, ImportIsAllOrNothing)
     Crypt::Dispose();
 
     KillAtRandomMoments(base,
-        {"import", {"import", file.string()}, kAdmin + "\n", [](const Rows& old, const Rows& done, const Rows& now) {
-             if (now == old) {
-                 return Seen::Old;
-             }
-             // The records are encrypted under the store's unchanged key, so
-             // the imported list is the same text in every run.
-             const bool imported = Get(now, "MZ7CGDeviceList") == Get(done, "MZ7CGDeviceList")
-                 && Get(now, "TimeWatchdog") != Get(old, "TimeWatchdog")
-                 && Get(now, "MZ7CGPasswordList") == Get(old, "MZ7CGPasswordList");
-             return imported ? Seen::New : Seen::Torn;
-         }});
+        {"import", {"import", file.string()}, kAdmin + "\n",
+            [](const Rows& old, const Rows& done, const Rows& now) {
+                if (now == old) {
+                    return Seen::Old;
+                }
+                // The records are encrypted under the store's unchanged key, so
+                // the imported list is the same text in every run.
+                const bool imported = Get(now, "MZ7CGDeviceList") == Get(done, "MZ7CGDeviceList")
+                    && Get(now, "TimeWatchdog") != Get(old, "TimeWatchdog")
+                    && Get(now, "MZ7CGPasswordList") == Get(old, "MZ7CGPasswordList");
+                return imported ? Seen::New : Seen::Torn;
+            }});
 }
 
 } // namespace

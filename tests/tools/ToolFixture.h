@@ -18,7 +18,6 @@
 
 namespace kwo::tool::test {
 
-
 namespace fs = std::filesystem;
 
 inline const std::string kAdmin = "Geheim123";
@@ -60,9 +59,11 @@ inline std::optional<std::string> StoredValue(const fs::path& dataDir, const std
 inline void StoreRawValue(const fs::path& dataDir, const std::string& key, const std::string& value)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dataDir / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2((dataDir / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &stmt, nullptr),
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &stmt, nullptr),
         SQLITE_OK);
     sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
@@ -119,7 +120,8 @@ protected:
     }
     // The command on `dir`, with the administrator password (and any
     // further lines) on stdin.
-    ToolResult Admin(const std::vector<std::string>& args, const fs::path& dir, const std::string& moreStdin = "")
+    ToolResult Admin(
+        const std::vector<std::string>& args, const fs::path& dir, const std::string& moreStdin = "")
     {
         return Tool(WithDataDir(args, dir), kAdmin + "\n" + moreStdin);
     }

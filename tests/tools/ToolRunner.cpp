@@ -24,7 +24,8 @@ std::string ReadAll(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> Environment(const std::filesystem::path& scratch, const std::map<std::string, std::string>& env)
+std::vector<std::string> Environment(
+    const std::filesystem::path& scratch, const std::map<std::string, std::string>& env)
 {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -59,8 +60,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
 
 } // namespace
 
-RunningProcess::RunningProcess(
-    pid_t pid, int stdinFd, std::filesystem::path outPath, std::filesystem::path errPath, std::thread errCopier)
+RunningProcess::RunningProcess(pid_t pid, int stdinFd, std::filesystem::path outPath,
+    std::filesystem::path errPath, std::thread errCopier)
     : mPid(pid)
     , mStdinFd(stdinFd)
     , mOutPath(std::move(outPath))
@@ -213,8 +214,8 @@ RunningProcess ToolRunner::StartProgram(
     return RunningProcess(pid, pipeFds[1], outPath, errPath, std::move(copier));
 }
 
-ToolResult ToolRunner::Run(
-    const std::vector<std::string>& args, const std::string& stdinText, const std::map<std::string, std::string>& env) const
+ToolResult ToolRunner::Run(const std::vector<std::string>& args, const std::string& stdinText,
+    const std::map<std::string, std::string>& env) const
 {
     // A file, not the pipe: a command that never reads its stdin must not
     // block the test on a full pipe.

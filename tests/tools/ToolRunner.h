@@ -76,8 +76,8 @@ public:
     // The tool, started and left running with an open stdin.
     RunningProcess Start(const std::vector<std::string>& args, const StartOptions& options = {}) const;
     // Any program (the app), the same way.
-    RunningProcess StartProgram(
-        const std::string& program, const std::vector<std::string>& args, const StartOptions& options = {}) const;
+    RunningProcess StartProgram(const std::string& program, const std::vector<std::string>& args,
+        const StartOptions& options = {}) const;
 
 private:
     std::filesystem::path mScratch;

@@ -282,7 +282,7 @@ TEST_F(ContentSizeScriptTest, StackedChildPublishesItsHeightAndContentSizingSees
     EXPECT_EQ(copy->GetComponents<platform::VerticalLayoutGroup>().size(), 1u);
     EXPECT_EQ(copy->GetComponents<platform::LayoutElement>().size(), 1u);
     EXPECT_EQ(copy->GetComponent<VerticalLayoutGroupScript>()->Group(),
-              copy->GetComponent<platform::VerticalLayoutGroup>());
+        copy->GetComponent<platform::VerticalLayoutGroup>());
 }
 
 } // namespace

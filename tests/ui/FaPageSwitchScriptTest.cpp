@@ -12,7 +12,7 @@ using platform::GameObject;
 using platform::Ref;
 using ui_test::EventLog;
 
-class FaPageSwitchScriptTest : public ui_test::PageSwitchSceneTest<FaPageSwitchScript> {};
+class FaPageSwitchScriptTest : public ui_test::PageSwitchSceneTest<FaPageSwitchScript> { };
 
 TEST_F(FaPageSwitchScriptTest, SlideEasesInOverAboutHalfASecond)
 {
@@ -53,8 +53,8 @@ TEST_F(FaPageSwitchScriptTest, BackComesInFromTheOppositeSideAndIgnoresForceAndW
 {
     Open("AB");
     Step(1, 1.f / 16.f);
-    mPss->AddWaitForActivatedPageCallback(Clone('A'),
-                                          OnPageSwitchRequestCallback([](PageSwitchScript&) { return true; }));
+    mPss->AddWaitForActivatedPageCallback(
+        Clone('A'), OnPageSwitchRequestCallback([](PageSwitchScript&) { return true; }));
     EXPECT_TRUE(mPss->Back({}, true));
     EXPECT_NEAR(X('A'), -906.25f, 0.001f);
     EXPECT_NEAR(X('B'), -906.25f + kHiddenX, 0.001f);

@@ -11,8 +11,7 @@ namespace kwo {
 namespace {
 
 // Stands in for a scene Ref: Get() returns the target until it is "destroyed".
-template <class T>
-struct FakeHandle {
+template <class T> struct FakeHandle {
     T** slot;
     T* Get() const { return *slot; }
 };

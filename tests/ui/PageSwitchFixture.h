@@ -5,8 +5,8 @@
 
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/scene/Scene.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,8 @@ public:
         const Ref<ProbePageScript> self(this);
         pss->AddActivatePageCallback(clone, OnPageSwitchCallback::Bind(self, &ProbePageScript::OnActive));
         pss->AddDeactivatePageCallback(clone, OnPageSwitchCallback::Bind(self, &ProbePageScript::OnInactive));
-        pss->AddActivatePageAfterAnimationCallback(clone,
-                                                   OnPageSwitchCallback::Bind(self, &ProbePageScript::OnActiveAfter));
+        pss->AddActivatePageAfterAnimationCallback(
+            clone, OnPageSwitchCallback::Bind(self, &ProbePageScript::OnActiveAfter));
         pss->AddDeactivatePageAfterAnimationCallback(
             clone, OnPageSwitchCallback::Bind(self, &ProbePageScript::OnInactiveAfter));
     }
@@ -58,8 +58,7 @@ public:
     void OnInactiveAfter(PageSwitchScript&) { EventLog().push_back(Label + ".deactAfter"); }
 };
 
-template <class Switcher = PageSwitchScript>
-class PageSwitchSceneTest : public ::testing::Test {
+template <class Switcher = PageSwitchScript> class PageSwitchSceneTest : public ::testing::Test {
 protected:
     static constexpr float kDt = 1.f / 60.f;
     static constexpr float kHiddenX = 1000.f;

@@ -13,7 +13,7 @@ using platform::GameObject;
 using platform::Ref;
 using platform::Vector3;
 
-class PageSwitchScriptTest : public ui_test::PageSwitchSceneTest<> {};
+class PageSwitchScriptTest : public ui_test::PageSwitchSceneTest<> { };
 
 TEST_F(PageSwitchScriptTest, FirstSwitchShowsThePageAtOnceWithBothActivateCallbacks)
 {
@@ -46,7 +46,8 @@ TEST_F(PageSwitchScriptTest, IgnoredRequestsChangeNothingAndLeaveTheSwitcherFree
     const Case cases[] = {
         {"switch to the current page", [&](PageSwitchScript& p) { return p.Switch(Page('C')); }},
         {"switch to no page", [&](PageSwitchScript& p) { return p.Switch(Ref<GameObject>()); }},
-        {"switch when another clone is current", [&](PageSwitchScript& p) { return p.Switch(Page('D'), otherClone); }},
+        {"switch when another clone is current",
+            [&](PageSwitchScript& p) { return p.Switch(Page('D'), otherClone); }},
         {"back when another clone is current", [&](PageSwitchScript& p) { return p.Back(otherClone); }},
         {"back to a page not in the history", [&](PageSwitchScript& p) { return p.BackTo(Page('E')); }},
         {"back to the current page", [&](PageSwitchScript& p) { return p.BackToAndRemove(Page('C')); }},
@@ -155,9 +156,9 @@ TEST_F(PageSwitchScriptTest, RequestsMadeWhileBusyAreServedInArrivalOrder)
     EXPECT_EQ(mPss->CorWaitingCounter(), 0);
     EXPECT_EQ(History(), "AB");
     // C's clone is made and announced when its request arrives, before it waits.
-    EXPECT_EQ(EventLog(), (Log{"B.awake", "A.deact", "B.act", "C.awake", "A.deactAfter", "B.actAfter", "B.deact",
-                               "C.act", "B.deactAfter", "C.actAfter", "C.deact", "B.act", "C.deactAfter",
-                               "B.actAfter"}));
+    EXPECT_EQ(EventLog(),
+        (Log{"B.awake", "A.deact", "B.act", "C.awake", "A.deactAfter", "B.actAfter", "B.deact", "C.act",
+            "B.deactAfter", "C.actAfter", "C.deact", "B.act", "C.deactAfter", "B.actAfter"}));
 }
 
 TEST_F(PageSwitchScriptTest, BackAtTheBottomOfTheStackDoesNothing)
@@ -351,12 +352,10 @@ TEST_F(PageSwitchScriptTest, WaitForCallbacksHoldTheSlideBack)
     Open("A");
     mPss->InstantiatePage(Page('B'));
     int incomingFrames = 2, outgoingFrames = 3;
-    mPss->AddWaitForActivatedPageCallback(Clone('B'), OnPageSwitchRequestCallback([&](PageSwitchScript&) {
-                                              return incomingFrames-- > 0;
-                                          }));
-    mPss->AddWaitForDeactivatedPageCallback(Clone('A'), OnPageSwitchRequestCallback([&](PageSwitchScript&) {
-                                                return outgoingFrames-- > 0;
-                                            }));
+    mPss->AddWaitForActivatedPageCallback(
+        Clone('B'), OnPageSwitchRequestCallback([&](PageSwitchScript&) { return incomingFrames-- > 0; }));
+    mPss->AddWaitForDeactivatedPageCallback(
+        Clone('A'), OnPageSwitchRequestCallback([&](PageSwitchScript&) { return outgoingFrames-- > 0; }));
     EXPECT_TRUE(mPss->Switch(Page('B')));
     for (int frame = 0; frame < 5; ++frame) {
         SCOPED_TRACE(frame);
@@ -408,13 +407,13 @@ TEST_F(PageSwitchScriptTest, StackEditingRemovesPagesAndTheirCallbacks)
         {"remove from history", [&](PageSwitchScript& p) { p.RemoveFromHistory(Page('B')); }, "ACD", "ABCDE"},
         {"remove to B", [&](PageSwitchScript& p) { p.RemovePageTo(Page('B'), false, false); }, "ABD", "ABDE"},
         {"remove to B inclusive", [&](PageSwitchScript& p) { p.RemovePageTo(Page('B'), true, false); }, "AD",
-         "ADE"},
-        {"remove to B with current", [&](PageSwitchScript& p) { p.RemovePageTo(Page('B'), false, true); }, "AB",
-         "ABE"},
+            "ADE"},
+        {"remove to B with current", [&](PageSwitchScript& p) { p.RemovePageTo(Page('B'), false, true); },
+            "AB", "ABE"},
         {"remove to the current page", [&](PageSwitchScript& p) { p.RemovePageTo(Page('D'), true, true); },
-         "ABCD", "ABCDE"},
-        {"remove to a page not in the history", [&](PageSwitchScript& p) { p.RemovePageTo(Page('E'), true, true); },
-         "ABCD", "ABCDE"},
+            "ABCD", "ABCDE"},
+        {"remove to a page not in the history",
+            [&](PageSwitchScript& p) { p.RemovePageTo(Page('E'), true, true); }, "ABCD", "ABCDE"},
         {"remove all in history", [&](PageSwitchScript& p) { p.RemoveAllPages(true); }, "", "E"},
         {"remove all", [&](PageSwitchScript& p) { p.RemoveAllPages(false); }, "", ""},
     };
@@ -452,9 +451,8 @@ TEST_F(PageSwitchScriptTest, ACallbackThatThrowsDoesNotBlockLaterRequests)
 {
     Open("A");
     mPss->InstantiatePage(Page('B'));
-    mPss->AddActivatePageCallback(Clone('B'), OnPageSwitchCallback([](PageSwitchScript&) {
-                                      throw std::runtime_error("page failed");
-                                  }));
+    mPss->AddActivatePageCallback(
+        Clone('B'), OnPageSwitchCallback([](PageSwitchScript&) { throw std::runtime_error("page failed"); }));
     (void)mPss->Switch(Page('B'));
     (void)mPss->Switch(Page('C'));
     StepUntilSwitched();

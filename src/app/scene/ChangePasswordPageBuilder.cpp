@@ -16,8 +16,8 @@ using platform::Ref;
 Ref<GameObject> BuildChangePasswordPage(Ref<GameObject> parent, PasswordType type)
 {
     const bool admin = type == PasswordType::ADMIN;
-    Ref<GameObject> page
-        = page_frame::CreatePage(parent, std::string(admin ? page_names::ChangeAdminPasswordPage : page_names::ChangeUserPasswordPage));
+    Ref<GameObject> page = page_frame::CreatePage(parent,
+        std::string(admin ? page_names::ChangeAdminPasswordPage : page_names::ChangeUserPasswordPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
     widgets::CreateBodyText(body, "Hint",
         admin ? "Neues Administrator-Passwort festlegen." : "Neues Benutzer-Passwort festlegen.");

@@ -111,7 +111,8 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
     // Over the (then empty) list: where the devices come from.
     platform::Text* emptyHint = widgets::CreateBodyText(list, "EmptyHint", kEmptyListHint);
     emptyHint->SetColor(theme::kTextSecondary);
-    widgets::TopStrip(*emptyHint->Rect(), 3.f * theme::kRowHeight, theme::kMargin, theme::kMargin, theme::kMargin);
+    widgets::TopStrip(
+        *emptyHint->Rect(), 3.f * theme::kRowHeight, theme::kMargin, theme::kMargin, theme::kMargin);
     emptyHint->GetGameObject().SetActive(false);
 
     Ref<GameObject> row = BuildRowTemplate(page, codeInfoPage);

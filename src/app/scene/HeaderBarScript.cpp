@@ -6,8 +6,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "ui/Theme.h"
 #include "ui/PageSwitchScript.h"
+#include "ui/Theme.h"
 
 #include <vector>
 

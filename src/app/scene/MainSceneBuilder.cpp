@@ -10,18 +10,18 @@
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "session/DeviceListManagerScript.h"
 #include "session/MainScript.h"
 #include "session/PasswordListManagerScript.h"
 #include "session/StartScript.h"
 #include "session/TimeWatchdogScript.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
+#include "ui/PageSwitchScript.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
-#include "ui/PageSwitchScript.h"
 
 namespace kwo {
 

@@ -5,8 +5,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "ui/Theme.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "ui/Theme.h"
 #include "ui/Widgets.h"
 
 namespace kwo::page_frame {
@@ -82,8 +82,8 @@ platform::Text* ErrorLabelOf(Ref<GameObject> fieldObject)
     return error ? error->GetComponent<platform::Text>() : nullptr;
 }
 
-LoginPage CreateLoginPage(Ref<GameObject> parent, std::string name, const std::string& hint,
-                          const std::string& placeholder)
+LoginPage CreateLoginPage(
+    Ref<GameObject> parent, std::string name, const std::string& hint, const std::string& placeholder)
 {
     LoginPage login;
     login.mPage = CreatePage(parent, std::move(name));

@@ -46,6 +46,6 @@ struct LoginPage {
     platform::Button* mButton = nullptr;
 };
 LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name,
-                          const std::string& hint, const std::string& placeholder);
+    const std::string& hint, const std::string& placeholder);
 
 } // namespace kwo::page_frame

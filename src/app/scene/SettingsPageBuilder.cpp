@@ -3,8 +3,8 @@
 #include "app/scene/PageFrame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/LayoutElement.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextAnchor.h"
 #include "screens/account/SettingsPageScript.h"
@@ -87,7 +87,8 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     noticeBox->Rect()->SetAnchors({0.f, 0.f}, {1.f, 0.f});
     noticeBox->Rect()->SetPivot({0.5f, 0.f});
     noticeBox->Rect()->SetAnchoredPosition({0.f, page_frame::ButtonBarHeight()});
-    platform::Text* notice = widgets::CreateBodyText(Ref<GameObject>(&noticeBox->GetGameObject()), "Notice", "");
+    platform::Text* notice
+        = widgets::CreateBodyText(Ref<GameObject>(&noticeBox->GetGameObject()), "Notice", "");
     notice->SetColor(theme::kText);
     notice->SetAlignment(platform::TextAnchor::MiddleLeft);
     widgets::Stretch(*notice->Rect(), theme::kFieldPadding, 16.f, theme::kFieldPadding, 16.f);

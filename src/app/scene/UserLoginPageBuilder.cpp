@@ -13,8 +13,8 @@ using platform::Ref;
 
 Ref<GameObject> BuildUserLoginPage(Ref<GameObject> parent)
 {
-    const page_frame::LoginPage login = page_frame::CreateLoginPage(parent, std::string(page_names::UserLoginPage),
-        "Bitte das Benutzer-Passwort eingeben.", "Passwort");
+    const page_frame::LoginPage login = page_frame::CreateLoginPage(
+        parent, std::string(page_names::UserLoginPage), "Bitte das Benutzer-Passwort eingeben.", "Passwort");
     auto* script = login.mPage->AddComponent<UserLoginPageScript>();
     script->Password = login.mField;
     script->Error = login.mError;

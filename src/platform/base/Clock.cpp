@@ -92,8 +92,8 @@ UtcDateTime ToUtcDateTime(int64_t ticks)
 int64_t FromUtcDateTime(const UtcDateTime& dt)
 {
     using namespace std::chrono;
-    const year_month_day ymd{year{dt.year}, month{static_cast<unsigned>(dt.month)},
-                             day{static_cast<unsigned>(dt.day)}};
+    const year_month_day ymd{
+        year{dt.year}, month{static_cast<unsigned>(dt.month)}, day{static_cast<unsigned>(dt.day)}};
     const int64_t days = sys_days{ymd}.time_since_epoch().count();
     const int64_t secs = days * 86400 + dt.hour * 3600 + dt.minute * 60 + dt.second;
     return kUnixEpochTicks + secs * kTicksPerSecond + dt.millisecond * kTicksPerMillisecond;

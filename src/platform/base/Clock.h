@@ -40,7 +40,9 @@ public:
 class FakeClock final : public IClock {
 public:
     explicit FakeClock(int64_t utcTicks = kUnixEpochTicks + 1'767'225'600LL * kTicksPerSecond)
-        : mUtcTicks(utcTicks) {}
+        : mUtcTicks(utcTicks)
+    {
+    }
     int64_t UtcNowTicks() override { return mUtcTicks; }
     int64_t MonotonicNs() override { return mMonoNs; }
     void Advance(double seconds);
@@ -68,8 +70,14 @@ struct UtcDateTime {
 UtcDateTime ToUtcDateTime(int64_t ticks);
 int64_t FromUtcDateTime(const UtcDateTime& dt);
 
-inline int64_t TicksFromUnixSeconds(int64_t s) { return kUnixEpochTicks + s * kTicksPerSecond; }
-inline int64_t UnixSecondsFromTicks(int64_t t) { return (t - kUnixEpochTicks) / kTicksPerSecond; }
+inline int64_t TicksFromUnixSeconds(int64_t s)
+{
+    return kUnixEpochTicks + s * kTicksPerSecond;
+}
+inline int64_t UnixSecondsFromTicks(int64_t t)
+{
+    return (t - kUnixEpochTicks) / kTicksPerSecond;
+}
 
 // Monotonic stopwatch with whole-millisecond readings. Stop() keeps the
 // total; Start() after Stop() resumes counting from that total.

@@ -18,8 +18,9 @@ struct RgbaImage {
 
     RgbaImage() = default;
     RgbaImage(int width, int height)
-        : mWidth(width), mHeight(height),
-          mPixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0)
+        : mWidth(width)
+        , mHeight(height)
+        , mPixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0)
     {
     }
 

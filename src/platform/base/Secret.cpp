@@ -26,16 +26,22 @@ void Wipe(std::string& text)
     text.clear();
 }
 
-SecretBytes::SecretBytes(size_t size) : mData(size ? new uint8_t[size]() : nullptr), mSize(size) {}
+SecretBytes::SecretBytes(size_t size)
+    : mData(size ? new uint8_t[size]() : nullptr)
+    , mSize(size)
+{
+}
 
-SecretBytes::SecretBytes(const uint8_t* data, size_t size) : SecretBytes(size)
+SecretBytes::SecretBytes(const uint8_t* data, size_t size)
+    : SecretBytes(size)
 {
     if (size)
         std::memcpy(mData, data, size);
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
-    : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0))
+    : mData(std::exchange(other.mData, nullptr))
+    , mSize(std::exchange(other.mSize, 0))
 {
 }
 

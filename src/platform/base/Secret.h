@@ -46,7 +46,10 @@ private:
 class SecretString {
 public:
     SecretString() = default;
-    explicit SecretString(std::string_view text) : mBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) {}
+    explicit SecretString(std::string_view text)
+        : mBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size())
+    {
+    }
     // Takes the text and wipes the source.
     static SecretString Take(std::string& text);
     SecretString(SecretString&&) noexcept = default;

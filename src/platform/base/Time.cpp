@@ -24,14 +24,38 @@ State& S()
 }
 } // namespace
 
-float Time::DeltaTime() { return S().delta; }
-float Time::UnscaledDeltaTime() { return S().unscaled; }
-float Time::SmoothDeltaTime() { return S().smooth; }
-int64_t Time::FrameCount() { return S().frames; }
-double Time::GameTime() { return S().gameTime; }
-float Time::TimeScale() { return S().scale.load(); }
-void Time::SetTimeScale(float scale) { S().scale.store(scale < 0.f ? 0.f : scale); }
-int64_t Time::UtcNowTicks() { return Clock::Get().UtcNowTicks(); }
+float Time::DeltaTime()
+{
+    return S().delta;
+}
+float Time::UnscaledDeltaTime()
+{
+    return S().unscaled;
+}
+float Time::SmoothDeltaTime()
+{
+    return S().smooth;
+}
+int64_t Time::FrameCount()
+{
+    return S().frames;
+}
+double Time::GameTime()
+{
+    return S().gameTime;
+}
+float Time::TimeScale()
+{
+    return S().scale.load();
+}
+void Time::SetTimeScale(float scale)
+{
+    S().scale.store(scale < 0.f ? 0.f : scale);
+}
+int64_t Time::UtcNowTicks()
+{
+    return Clock::Get().UtcNowTicks();
+}
 
 double Time::RealtimeSinceStartup()
 {

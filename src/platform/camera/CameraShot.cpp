@@ -11,7 +11,10 @@ namespace {
 // Deterministic noise source (xorshift32); quality is plenty for grain.
 class Grain {
 public:
-    explicit Grain(uint32_t seed) : mState(seed ? seed : 0x9E3779B9u) {}
+    explicit Grain(uint32_t seed)
+        : mState(seed ? seed : 0x9E3779B9u)
+    {
+    }
     // Roughly normal with deviation 1: the sum of four uniforms.
     double Normal()
     {
@@ -88,7 +91,8 @@ RgbaImage CameraShot::Take(const RgbaImage& picture, const ShotOptions& o)
         return {};
     }
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-    std::vector<float> planes[3] = {std::vector<float>(count), std::vector<float>(count), std::vector<float>(count)};
+    std::vector<float> planes[3]
+        = {std::vector<float>(count), std::vector<float>(count), std::vector<float>(count)};
 
     const double cx = o.mCenterX * w;
     const double cy = o.mCenterY * h;
@@ -156,13 +160,25 @@ std::vector<NamedShot> CameraShot::PhoneViews()
     };
     return {
         {"clean", with([](ShotOptions&) {})},
-        {"small", with([](ShotOptions& o) { o.mSide = 150; o.mCenterX = 0.3; })},
+        {"small", with([](ShotOptions& o) {
+             o.mSide = 150;
+             o.mCenterX = 0.3;
+         })},
         {"turned 10", with([](ShotOptions& o) { o.mTurnDegrees = 10; })},
-        {"turned 20", with([](ShotOptions& o) { o.mTurnDegrees = -20; o.mCenterX = 0.6; })},
+        {"turned 20", with([](ShotOptions& o) {
+             o.mTurnDegrees = -20;
+             o.mCenterX = 0.6;
+         })},
         {"turned 30", with([](ShotOptions& o) { o.mTurnDegrees = 30; })},
-        {"slanted", with([](ShotOptions& o) { o.mSlantX = 0.5; o.mSlantY = 0.2; })},
+        {"slanted", with([](ShotOptions& o) {
+             o.mSlantX = 0.5;
+             o.mSlantY = 0.2;
+         })},
         {"blurred", with([](ShotOptions& o) { o.mBlurRadius = 3; })},
-        {"noisy", with([](ShotOptions& o) { o.mNoise = 30; o.mSeed = 7; })},
+        {"noisy", with([](ShotOptions& o) {
+             o.mNoise = 30;
+             o.mSeed = 7;
+         })},
         {"low contrast", with([](ShotOptions& o) { o.mContrast = 0.2; })},
         {"uneven light", with([](ShotOptions& o) { o.mLightFalloff = 0.75; })},
         {"all together", with([](ShotOptions& o) {

@@ -30,7 +30,9 @@ void CopyInto(const RgbaImage& picture, RgbaImage& buffer)
 } // namespace
 
 FileCamera::FileCamera(std::filesystem::path path, FileCameraTiming timing)
-    : ThreadedCamera(path.string()), mPath(std::move(path)), mTiming(timing)
+    : ThreadedCamera(path.string())
+    , mPath(std::move(path))
+    , mTiming(timing)
 {
     mTiming.mPictureSeconds = std::clamp(mTiming.mPictureSeconds, 0.01, 3600.0);
     mTiming.mStillFramesPerSecond = std::clamp(mTiming.mStillFramesPerSecond, 0.1, 120.0);

@@ -12,7 +12,10 @@ namespace kwo::platform {
 
 class ScriptedCamera final : public VideoCamera {
 public:
-    explicit ScriptedCamera(std::string name = "scripted") : VideoCamera(std::move(name)) {}
+    explicit ScriptedCamera(std::string name = "scripted")
+        : VideoCamera(std::move(name))
+    {
+    }
 
     // Delivers a picture; the main thread sees it at its next BeginFrame().
     void Push(RgbaImage frame);

@@ -71,7 +71,10 @@ constexpr int kPollMs = 100;
 
 } // namespace
 
-V4l2Camera::V4l2Camera(std::string devicePath) : ThreadedCamera(std::move(devicePath)) {}
+V4l2Camera::V4l2Camera(std::string devicePath)
+    : ThreadedCamera(std::move(devicePath))
+{
+}
 
 V4l2Camera::~V4l2Camera()
 {
@@ -195,15 +198,15 @@ void V4l2Camera::CloseSource()
     mFd = -1;
 }
 
-bool V4l2Camera::Rgb24ToRgba(std::span<const uint8_t> bytes, int width, int height, int bytesPerLine,
-                             RgbaImage& out)
+bool V4l2Camera::Rgb24ToRgba(
+    std::span<const uint8_t> bytes, int width, int height, int bytesPerLine, RgbaImage& out)
 {
     if (width < 1 || height < 1 || bytesPerLine < width * 3) {
         return false;
     }
     // The last row needs no padding after its pixels.
-    const size_t needed = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height - 1) +
-                          static_cast<size_t>(width) * 3;
+    const size_t needed = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height - 1)
+        + static_cast<size_t>(width) * 3;
     if (bytes.size() < needed) {
         return false;
     }
@@ -258,7 +261,8 @@ void V4l2Camera::Capture(std::stop_token stop)
             const Buffer& b = mBuffers[buf.index];
             const size_t used = std::min<size_t>(buf.bytesused, b.mLength);
             // A frame the driver cut short is skipped, not shown torn.
-            if (Rgb24ToRgba({static_cast<const uint8_t*>(b.mStart), used}, mWidth, mHeight, mBytesPerLine, mFrame)) {
+            if (Rgb24ToRgba(
+                    {static_cast<const uint8_t*>(b.mStart), used}, mWidth, mHeight, mBytesPerLine, mFrame)) {
                 Deliver(mFrame);
             }
         }

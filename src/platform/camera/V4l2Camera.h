@@ -31,8 +31,8 @@ public:
     [[nodiscard]] static std::optional<std::string> FindFirst(const std::string& devDir = "/dev");
     // A driver's RGB24 rows (each bytesPerLine long, padding skipped) as
     // RGBA; false, `out` untouched, for a buffer too short for the size.
-    [[nodiscard]] static bool Rgb24ToRgba(std::span<const uint8_t> bytes, int width, int height, int bytesPerLine,
-                                          RgbaImage& out);
+    [[nodiscard]] static bool Rgb24ToRgba(
+        std::span<const uint8_t> bytes, int width, int height, int bytesPerLine, RgbaImage& out);
 
 protected:
     bool OpenSource() override;

@@ -59,7 +59,10 @@ public:
     int64_t DroppedCount() const { return mSlot.DroppedCount(); }
 
 protected:
-    explicit VideoCamera(std::string name) : mName(std::move(name)) {}
+    explicit VideoCamera(std::string name)
+        : mName(std::move(name))
+    {
+    }
     // Opens and starts the source; false when it cannot.
     virtual bool Start() = 0;
     // Stops delivering; after it returns the source writes nothing more.

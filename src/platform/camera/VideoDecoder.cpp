@@ -56,7 +56,10 @@ struct VideoDecoder::State {
     }
 };
 
-VideoDecoder::VideoDecoder(std::unique_ptr<State> state) : mState(std::move(state)) {}
+VideoDecoder::VideoDecoder(std::unique_ptr<State> state)
+    : mState(std::move(state))
+{
+}
 VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::string& error)
@@ -164,9 +167,9 @@ bool VideoDecoder::Convert(RgbaImage& frame)
     if (src->width < 1 || src->height < 1 || src->width > kMaxSide || src->height > kMaxSide) {
         return false;
     }
-    s.mScaler = sws_getCachedContext(s.mScaler, src->width, src->height, static_cast<AVPixelFormat>(src->format),
-                                     src->width, src->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr);
+    s.mScaler
+        = sws_getCachedContext(s.mScaler, src->width, src->height, static_cast<AVPixelFormat>(src->format),
+            src->width, src->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (s.mScaler == nullptr) {
         return false;
     }
@@ -181,7 +184,8 @@ bool VideoDecoder::Convert(RgbaImage& frame)
             return false;
         }
     }
-    if (sws_scale(s.mScaler, src->data, src->linesize, 0, src->height, rgba->data, rgba->linesize) != src->height) {
+    if (sws_scale(s.mScaler, src->data, src->linesize, 0, src->height, rgba->data, rgba->linesize)
+        != src->height) {
         return false;
     }
     if (frame.mWidth != src->width || frame.mHeight != src->height) {
@@ -197,8 +201,8 @@ bool VideoDecoder::Convert(RgbaImage& frame)
 bool VideoDecoder::Rewind()
 {
     State& s = *mState;
-    if (av_seek_frame(s.mFormat, s.mStream, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(s.mFormat, -1, INT64_MIN, 0, 0, 0) < 0) {
+    if (av_seek_frame(s.mFormat, s.mStream, 0, AVSEEK_FLAG_BACKWARD) < 0
+        && avformat_seek_file(s.mFormat, -1, INT64_MIN, 0, 0, 0) < 0) {
         return false;
     }
     avcodec_flush_buffers(s.mCodec);

@@ -32,9 +32,12 @@ struct CipherFree {
 // store's lock and searches it, which a call per field cannot afford.
 const EVP_CIPHER* CipherFor(size_t keySize)
 {
-    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes128(EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr));
-    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes192(EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr));
-    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes256(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
+    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes128(
+        EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr));
+    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes192(
+        EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr));
+    static const std::unique_ptr<EVP_CIPHER, CipherFree> aes256(
+        EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
     switch (keySize) {
     case 16:
         return aes128.get();
@@ -96,7 +99,8 @@ std::optional<size_t> AesCbc::Run(bool encrypt, std::span<const uint8_t> iv, std
     }
     int written = 0;
     int finalWritten = 0;
-    const bool ok = EVP_CipherUpdate(ctx, out.data(), &written, data.data(), static_cast<int>(data.size())) == 1
+    const bool ok
+        = EVP_CipherUpdate(ctx, out.data(), &written, data.data(), static_cast<int>(data.size())) == 1
         && EVP_CipherFinal_ex(ctx, out.data() + written, &finalWritten) == 1;
     if (!ok) {
         OPENSSL_cleanse(out.data(), out.size());
@@ -105,8 +109,8 @@ std::optional<size_t> AesCbc::Run(bool encrypt, std::span<const uint8_t> iv, std
     return static_cast<size_t>(written + finalWritten);
 }
 
-std::optional<size_t> AesCbc::EncryptTo(
-    std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding, std::span<uint8_t> out) const
+std::optional<size_t> AesCbc::EncryptTo(std::span<const uint8_t> iv, std::span<const uint8_t> data,
+    AesPadding padding, std::span<uint8_t> out) const
 {
     if (data.size() > static_cast<size_t>(INT32_MAX) - 2 * kBlockSize)
         return std::nullopt;
@@ -129,8 +133,8 @@ std::optional<size_t> AesCbc::EncryptTo(
     return std::nullopt;
 }
 
-std::optional<size_t> AesCbc::DecryptTo(
-    std::span<const uint8_t> iv, std::span<const uint8_t> data, AesPadding padding, std::span<uint8_t> out) const
+std::optional<size_t> AesCbc::DecryptTo(std::span<const uint8_t> iv, std::span<const uint8_t> data,
+    AesPadding padding, std::span<uint8_t> out) const
 {
     if (data.size() % kBlockSize != 0 || data.size() > static_cast<size_t>(INT32_MAX) - 2 * kBlockSize)
         return std::nullopt;

@@ -20,6 +20,9 @@ std::string Base64Encode(std::string_view text);
 // The same into a caller's buffer of at least Base64DecodedBound(text.size())
 // bytes: the number of bytes written, nullopt as above.
 [[nodiscard]] std::optional<size_t> Base64DecodeTo(std::string_view text, std::span<uint8_t> out);
-constexpr size_t Base64DecodedBound(size_t textSize) { return textSize / 4 * 3 + 3; }
+constexpr size_t Base64DecodedBound(size_t textSize)
+{
+    return textSize / 4 * 3 + 3;
+}
 
 } // namespace kwo::platform

@@ -31,8 +31,7 @@ DataFolderLock::Result DataFolderLock::Acquire(const std::filesystem::path& data
         (void)::fchmod(fd, 0600);
     const int operation = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     int rc = 0;
-    while ((rc = ::flock(fd, operation)) != 0 && errno == EINTR) {
-    }
+    while ((rc = ::flock(fd, operation)) != 0 && errno == EINTR) { }
     if (rc != 0) {
         const int error = errno;
         ::close(fd);

@@ -38,7 +38,10 @@ public:
         bool mLinkFlag = false;
     };
 
-    static std::filesystem::path FileIn(const std::filesystem::path& dataFolder) { return dataFolder / kFileName; }
+    static std::filesystem::path FileIn(const std::filesystem::path& dataFolder)
+    {
+        return dataFolder / kFileName;
+    }
     [[nodiscard]] static Result Acquire(const std::filesystem::path& dataFolder, Mode mode);
 
     ~DataFolderLock();

@@ -27,7 +27,10 @@ public:
         return Store()->GetString(key, defaultValue);
     }
     static void SetString(std::string_view key, std::string_view value) { Store()->SetString(key, value); }
-    static void TakeString(std::string_view key, std::string value) { Store()->TakeString(key, std::move(value)); }
+    static void TakeString(std::string_view key, std::string value)
+    {
+        Store()->TakeString(key, std::move(value));
+    }
     static int32_t GetInt(std::string_view key, int32_t defaultValue = 0)
     {
         return Store()->GetInt(key, defaultValue);

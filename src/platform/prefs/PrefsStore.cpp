@@ -80,7 +80,8 @@ bool PrepareFile(const fs::path& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = errno == ELOOP ? "it is a symbolic link" : std::error_code(errno, std::generic_category()).message();
+        error = errno == ELOOP ? "it is a symbolic link"
+                               : std::error_code(errno, std::generic_category()).message();
         return false;
     }
     struct stat info { };
@@ -155,8 +156,9 @@ Loaded TryLoad(const fs::path& path, PrefsStore::Access access)
         return std::move(loaded);
     };
 
-    rc = sqlite3_exec(db, readOnly ? "PRAGMA query_only=1" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;",
-        nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db,
+        readOnly ? "PRAGMA query_only=1" : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+        nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
     {

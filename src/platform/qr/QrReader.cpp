@@ -35,7 +35,8 @@ std::vector<uint8_t> HalfGrey(const ZXing::ImageView& view)
         uint8_t* out = &grey[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x) {
             int sum = 2;
-            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+            for (const auto& [dx, dy] :
+                {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
                 const uint8_t* p = view.data(2 * x + dx, 2 * y + dy);
                 sum += ZXing::RGBToLum(p[0], p[1], p[2]);
             }
@@ -47,11 +48,11 @@ std::vector<uint8_t> HalfGrey(const ZXing::ImageView& view)
 
 } // namespace
 
-std::optional<std::string> QrReader::Read(std::span<const uint8_t> rgba, int width, int height,
-                                          RowOrder order) const
+std::optional<std::string> QrReader::Read(
+    std::span<const uint8_t> rgba, int width, int height, RowOrder order) const
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide ||
-        static_cast<int64_t>(width) * height > kMaxPixels) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide
+        || static_cast<int64_t>(width) * height > kMaxPixels) {
         return std::nullopt;
     }
     const size_t rowBytes = static_cast<size_t>(width) * 4;

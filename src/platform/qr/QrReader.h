@@ -29,8 +29,8 @@ public:
 
     // The text of the first QR code found, or none: none also for sizes out
     // of range and for fewer than width * height * 4 bytes of pixels.
-    [[nodiscard]] std::optional<std::string> Read(std::span<const uint8_t> rgba, int width, int height,
-                                                  RowOrder order = RowOrder::TopDown) const;
+    [[nodiscard]] std::optional<std::string> Read(
+        std::span<const uint8_t> rgba, int width, int height, RowOrder order = RowOrder::TopDown) const;
     [[nodiscard]] std::optional<std::string> Read(const RgbaImage& image) const
     {
         return Read(image.mPixels, image.mWidth, image.mHeight);

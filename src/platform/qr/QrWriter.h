@@ -2,8 +2,8 @@
 //
 // Black modules on white, rows from the top, each module a whole number of
 // pixels, centred with a quiet zone of at least four modules around it (a
-// camera needs that white border to find the code on a dark surface). Text is written as UTF-8 (with the ECI marker
-// when it is not plain ASCII) so names with umlauts come back unchanged.
+// camera needs that white border to find the code on a dark surface). Text is written as UTF-8 (with the ECI
+// marker when it is not plain ASCII) so names with umlauts come back unchanged.
 #pragma once
 
 #include "platform/base/RgbaImage.h"

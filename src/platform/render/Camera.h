@@ -21,7 +21,7 @@ enum class CameraClearFlags { SolidColor, Nothing };
 class Camera : public Behaviour<Camera> {
 public:
     // Listed by the scene for its renderer, which then needs no walk of the tree.
-    uint8_t FramePasses() const override 
+    uint8_t FramePasses() const override
     {
         return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
     }

@@ -7,7 +7,8 @@
 namespace kwo::platform {
 
 CameraTexture::CameraTexture(std::unique_ptr<VideoCamera> camera, Application& app)
-    : mState(std::make_shared<State>()), mApp(app)
+    : mState(std::make_shared<State>())
+    , mApp(app)
 {
     mState->mCamera = std::move(camera);
     mState->mTexture = Texture2D::Create(kPlaceholderSide, kPlaceholderSide);

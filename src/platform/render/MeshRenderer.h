@@ -25,7 +25,7 @@ private:
 class MeshRenderer : public Behaviour<MeshRenderer> {
 public:
     // Listed by the scene for its renderer, which then needs no walk of the tree.
-    uint8_t FramePasses() const override 
+    uint8_t FramePasses() const override
     {
         return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
     }

@@ -48,9 +48,8 @@ public:
     void VisitRefs(RefVisitor& v) override
     {
         if constexpr (kHasSceneFields<T>)
-            ForEachSceneField(static_cast<T&>(*this), [&](std::string_view, auto& field) {
-                detail::VisitFieldRefs(v, field);
-            });
+            ForEachSceneField(static_cast<T&>(*this),
+                [&](std::string_view, auto& field) { detail::VisitFieldRefs(v, field); });
         else
             Base::VisitRefs(v);
     }
@@ -70,9 +69,8 @@ public:
         // handler: the handler's pointer type then names that class.
         // (A handler T keeps private is a compile error here, not a pass
         // silently skipped.)
-        constexpr auto declares = [](auto handler) {
-            return !std::is_same_v<decltype(handler), void (Component::*)()>;
-        };
+        constexpr auto declares
+            = [](auto handler) { return !std::is_same_v<decltype(handler), void (Component::*)()>; };
         return static_cast<uint8_t>((declares(&T::FixedUpdate) ? kPassFixedUpdate : 0)
             | (declares(&T::Update) ? kPassUpdate : 0) | (declares(&T::LateUpdate) ? kPassLateUpdate : 0)
             | (declares(&T::OnRenderObject) ? kPassRenderObject : 0));

@@ -11,12 +11,11 @@
 //   };
 //
 // The lists may stand in any section. The second argument is the nearest
-// base whose fields come first (Component when there is none). From this one list Behaviour<T> makes the copy of
-// Instantiate (a default-constructed T that takes every declared field, so
-// state such as a scheduler or a connection is fresh) and VisitRefs (every
-// Ref among the fields, also inside vectors and inside members that have a
-// VisitRefs of their own), and ForEachSceneField hands the fields with
-// their names to any later visitor.
+// base whose fields come first (Component when there is none). From this one list Behaviour<T> makes the copy
+// of Instantiate (a default-constructed T that takes every declared field, so state such as a scheduler or a
+// connection is fresh) and VisitRefs (every Ref among the fields, also inside vectors and inside members that
+// have a VisitRefs of their own), and ForEachSceneField hands the fields with their names to any later
+// visitor.
 //
 // A Ref member that is in neither list would be copied as empty or,
 // worse, left pointing into the original tree; the first copy of each type
@@ -73,7 +72,8 @@ template <class T> constexpr auto AllStateRefs()
 {
     return SceneFieldsAccess::State<T>();
 }
-template <class T> inline constexpr bool kHasSceneFields = std::tuple_size_v<decltype(AllSceneFields<T>())> > 0;
+template <class T>
+inline constexpr bool kHasSceneFields = std::tuple_size_v<decltype(AllSceneFields<T>())> > 0;
 
 // f(name, field&) for every declared field of obj, in declaration order.
 template <class T, class F> void ForEachSceneField(T& obj, F&& f)
@@ -102,12 +102,13 @@ template <class V> void VisitFieldRefs(RefVisitor& v, V& value)
 }
 
 // Byte ranges of the declared members of one object.
-template <class T> void AddFieldRanges(const T& obj, auto fields, std::vector<std::pair<const std::byte*, size_t>>& out)
+template <class T>
+void AddFieldRanges(const T& obj, auto fields, std::vector<std::pair<const std::byte*, size_t>>& out)
 {
     std::apply(
         [&](const auto&... field) {
-            (out.emplace_back(reinterpret_cast<const std::byte*>(&(obj.*(field.member))),
-                 sizeof(obj.*(field.member))),
+            (out.emplace_back(
+                 reinterpret_cast<const std::byte*>(&(obj.*(field.member))), sizeof(obj.*(field.member))),
                 ...);
         },
         fields);
@@ -174,9 +175,12 @@ template <class T> std::unique_ptr<T> ConstructProbed(std::vector<const void*>& 
 #define KWO_DETAIL_FIELD(Self, name) ::kwo::platform::SceneField{#name, &Self::name},
 
 #define KWO_DETAIL_PARENS ()
-#define KWO_DETAIL_EXPAND(...) KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(__VA_ARGS__))))
-#define KWO_DETAIL_EXPAND3(...) KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(__VA_ARGS__))))
-#define KWO_DETAIL_EXPAND2(...) KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(__VA_ARGS__))))
+#define KWO_DETAIL_EXPAND(...)                                                                               \
+    KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(KWO_DETAIL_EXPAND3(__VA_ARGS__))))
+#define KWO_DETAIL_EXPAND3(...)                                                                              \
+    KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(KWO_DETAIL_EXPAND2(__VA_ARGS__))))
+#define KWO_DETAIL_EXPAND2(...)                                                                              \
+    KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(KWO_DETAIL_EXPAND1(__VA_ARGS__))))
 #define KWO_DETAIL_EXPAND1(...) __VA_ARGS__
 #define KWO_DETAIL_FOR_EACH(macro, self, ...)                                                                \
     __VA_OPT__(KWO_DETAIL_EXPAND(KWO_DETAIL_FOR_EACH_STEP(macro, self, __VA_ARGS__)))

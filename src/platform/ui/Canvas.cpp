@@ -130,8 +130,8 @@ const std::vector<VerticalLayoutGroup::PlacedChild>* VisibleChildren(
     // the span of the four corners still holds every visible row.
     const Matrix4x4 toLocal = go.GetTransform().WorldToLocalMatrix();
     float y0 = 0.f, y1 = 0.f;
-    const Vector3 corners[4] = {{clip.x, clip.y, 0.f}, {clip.XMax(), clip.y, 0.f},
-        {clip.x, clip.YMax(), 0.f}, {clip.XMax(), clip.YMax(), 0.f}};
+    const Vector3 corners[4] = {{clip.x, clip.y, 0.f}, {clip.XMax(), clip.y, 0.f}, {clip.x, clip.YMax(), 0.f},
+        {clip.XMax(), clip.YMax(), 0.f}};
     for (int i = 0; i < 4; ++i) {
         const float y = toLocal.MultiplyPoint(corners[i]).y;
         y0 = i == 0 ? y : std::min(y0, y);
@@ -290,8 +290,8 @@ void Canvas::Render(Renderer2D& renderer)
 {
     if (!GetGameObject().ActiveInHierarchy() || !Enabled())
         return;
-    UiDrawContext ctx{
-        renderer, mScale, mScreenH, {0.f, 0.f, static_cast<float>(mScreenW), static_cast<float>(mScreenH)}, false};
+    UiDrawContext ctx{renderer, mScale, mScreenH,
+        {0.f, 0.f, static_cast<float>(mScreenW), static_cast<float>(mScreenH)}, false};
     DrawTree(GetGameObject(), ctx);
 }
 

@@ -14,9 +14,12 @@
 namespace kwo::platform {
 
 template <class H, class T, class... SignalArgs, class... Params>
-    requires requires(const H& h) {
-        { h.Get() } -> std::convertible_to<T*>;
-    }
+requires requires(const H& h)
+{
+    {
+        h.Get()
+        } -> std::convertible_to<T*>;
+}
 [[nodiscard]] Connection ConnectTo(Signal<SignalArgs...>& signal, H target, void (T::*method)(Params...))
 {
     return signal.Connect([target, method](SignalArgs... args) {

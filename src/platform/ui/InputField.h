@@ -97,8 +97,8 @@ public:
     void Update() override;
     bool KeepsUpdating() const override { return true; }
     void OnDisable() override;
-    KWO_SCENE_FIELDS(InputField, Selectable, mText, mContentType, mCharacterLimit, mTextComponent, mPlaceholder,
-        mCaretColor, mSelectionColor)
+    KWO_SCENE_FIELDS(InputField, Selectable, mText, mContentType, mCharacterLimit, mTextComponent,
+        mPlaceholder, mCaretColor, mSelectionColor)
 
 protected:
     void OnInteractableChanged() override;

@@ -9,7 +9,10 @@ void RectTransform::Awake()
     ApplyToTransform();
 }
 
-bool RectTransform::TakeRectChange() { return TakeRectChange(GetRect()); }
+bool RectTransform::TakeRectChange()
+{
+    return TakeRectChange(GetRect());
+}
 
 bool RectTransform::TakeRectChange(const Rect& now)
 {

@@ -62,11 +62,12 @@ float Cached(Cache& cache, const std::string& text, int size, int wrap, int styl
 
 float Text::PreferredWidth() const
 {
-    return Cached(mMeasures.Make().width, mText, mFontSize, 0, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
-        TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular, mFontSize,
-            0, ToAlign(mAlignment), mRichText, mLineSpacing};
-        return static_cast<float>(TextLayout::Layout(req).width);
-    });
+    return Cached(
+        mMeasures.Make().width, mText, mFontSize, 0, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+            TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular,
+                mFontSize, 0, ToAlign(mAlignment), mRichText, mLineSpacing};
+            return static_cast<float>(TextLayout::Layout(req).width);
+        });
 }
 
 float Text::PreferredHeight(float width) const
@@ -76,8 +77,8 @@ float Text::PreferredHeight(float width) const
         width = rt ? rt->RectSize().x : 0.f;
     }
     const int wrap = mWrap == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::floor(width))) : 0;
-    return Cached(
-        mMeasures.Make().height, mText, mFontSize, wrap, static_cast<int>(mStyle), mLineSpacing, mRichText, [&] {
+    return Cached(mMeasures.Make().height, mText, mFontSize, wrap, static_cast<int>(mStyle), mLineSpacing,
+        mRichText, [&] {
             TextRequest req{mText, mStyle == FontStyle::Bold ? FontWeight::Bold : FontWeight::Regular,
                 mFontSize, wrap, ToAlign(mAlignment), mRichText, mLineSpacing};
             const TextBlock b = TextLayout::Layout(req);

@@ -44,9 +44,15 @@ float VerticalLayoutGroup::StackHeight(float width, float Child::*height)
     return h;
 }
 
-float VerticalLayoutGroup::MinHeight(float width) { return StackHeight(width, &Child::minH); }
+float VerticalLayoutGroup::MinHeight(float width)
+{
+    return StackHeight(width, &Child::minH);
+}
 
-float VerticalLayoutGroup::PreferredHeight(float width) { return StackHeight(width, &Child::prefH); }
+float VerticalLayoutGroup::PreferredHeight(float width)
+{
+    return StackHeight(width, &Child::prefH);
+}
 
 float VerticalLayoutGroup::WidestChild(float LayoutSizes::*width)
 {
@@ -61,9 +67,15 @@ float VerticalLayoutGroup::WidestChild(float LayoutSizes::*width)
     return w + static_cast<float>(mPadding.Horizontal());
 }
 
-float VerticalLayoutGroup::PreferredWidth() { return WidestChild(&LayoutSizes::preferred); }
+float VerticalLayoutGroup::PreferredWidth()
+{
+    return WidestChild(&LayoutSizes::preferred);
+}
 
-float VerticalLayoutGroup::MinWidth() { return WidestChild(&LayoutSizes::min); }
+float VerticalLayoutGroup::MinWidth()
+{
+    return WidestChild(&LayoutSizes::min);
+}
 
 void VerticalLayoutGroup::Arrange()
 {

@@ -1,16 +1,16 @@
 #include "screens/account/AdminLoginPageScript.h"
 
-#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
+#include "session/MainScript.h"
 #include "store/Crypt.h"
 #include "store/SimplifiedLogin.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -114,13 +114,12 @@ void AdminLoginPageScript::OnDestroy()
 
 CorRunner AdminLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
 {
-    return PasswordCheckTask::Run(
-        { .mBusyName = "LoginCoR",
-          .mField = PasswordField,
-          .mButton = LoginButton,
-          .mError = Error,
-          .mCheck = &MainScript::AdminLogin,
-          .mLockoutFlag = true },
+    return PasswordCheckTask::Run({.mBusyName = "LoginCoR",
+                                      .mField = PasswordField,
+                                      .mButton = LoginButton,
+                                      .mError = Error,
+                                      .mCheck = &MainScript::AdminLogin,
+                                      .mLockoutFlag = true},
         std::move(passwordString));
 }
 

@@ -1,12 +1,12 @@
 #include "screens/account/AdminPasswordPanelScript.h"
 
-#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
+#include "session/MainScript.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
 
@@ -101,15 +101,15 @@ void AdminPasswordPanelScript::OnCancelButton()
 CorRunner AdminPasswordPanelScript::OnEndEditCoR(std::shared_ptr<platform::SecretString> text)
 {
     return PasswordCheckTask::Run(
-        { .mBusyName = "OnEndEditCoR",
-          .mField = Password,
-          .mButton = LoginButton,
-          .mError = Error,
-          .mCheck = &MainScript::SettingsLogin,
-          .mPauseBeforeCheck = mcCheckDelay,
-          .mLockoutFlag = true,
-          // Hiding disposes this scheduler; nothing of the task runs after it.
-          .mHideOnSuccess = platform::Ref<platform::GameObject>(&GetGameObject()) },
+        {.mBusyName = "OnEndEditCoR",
+            .mField = Password,
+            .mButton = LoginButton,
+            .mError = Error,
+            .mCheck = &MainScript::SettingsLogin,
+            .mPauseBeforeCheck = mcCheckDelay,
+            .mLockoutFlag = true,
+            // Hiding disposes this scheduler; nothing of the task runs after it.
+            .mHideOnSuccess = platform::Ref<platform::GameObject>(&GetGameObject())},
         std::move(text));
 }
 

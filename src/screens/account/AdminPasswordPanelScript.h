@@ -43,7 +43,8 @@ public:
     void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(AdminPasswordPanelScript, platform::Component, Password, Error, LoginButton, CancelButton)
+    KWO_SCENE_FIELDS(
+        AdminPasswordPanelScript, platform::Component, Password, Error, LoginButton, CancelButton)
 
 private:
     CorRunner OnEndEditCoR(std::shared_ptr<platform::SecretString> text);

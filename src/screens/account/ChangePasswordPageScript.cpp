@@ -1,22 +1,22 @@
 #include "screens/account/ChangePasswordPageScript.h"
 
-#include "session/MainScript.h"
-#include "session/PasswordListManagerScript.h"
+#include "platform/base/Log.h"
+#include "platform/prefs/PrefsTransaction.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/SettingsPageScript.h"
+#include "session/MainScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "store/Password.h"
 #include "store/PasswordListManager.h"
 #include "store/SimplifiedLogin.h"
-#include "platform/base/Log.h"
-#include "platform/prefs/PrefsTransaction.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIBreakIfBusy.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -225,7 +225,8 @@ CorRunner ChangePasswordPageScript::ApplyCoR()
         platform::PrefsTransaction group;
         const bool stored = passwords && passwords->AddPassword(TypeOfPassword, mNewPassword.View());
         // The simplified login holds the old administrator password.
-        simplifiedLoginWasOn = stored && TypeOfPassword == PasswordType::ADMIN && SimplifiedLogin::IsPassword();
+        simplifiedLoginWasOn
+            = stored && TypeOfPassword == PasswordType::ADMIN && SimplifiedLogin::IsPassword();
         if (stored && TypeOfPassword == PasswordType::ADMIN)
             SimplifiedLogin::ResetPassword();
         if (!group.Commit())

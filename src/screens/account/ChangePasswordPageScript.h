@@ -71,7 +71,8 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(ChangePasswordPageScript, platform::Component, TypeOfPassword, NewPassword, RepeatPassword, Error, ApplyButton, CancelButton)
+    KWO_SCENE_FIELDS(ChangePasswordPageScript, platform::Component, TypeOfPassword, NewPassword,
+        RepeatPassword, Error, ApplyButton, CancelButton)
 
 private:
     CorRunner PasswordCheckCoR();

@@ -1,19 +1,19 @@
 #include "screens/account/PasswordCheckTask.h"
 
-#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/LoginTexts.h"
 #include "screens/account/MessageLabel.h"
+#include "session/MainScript.h"
 #include "tasks/YIBreakIfBusy.h"
 #include "tasks/YIWaitForSecondsRealTime.h"
 
 namespace kwo {
 
 void PasswordCheckTask::SetLocked(const platform::Ref<platform::InputField>& field,
-                                  const platform::Ref<platform::Button>& button, bool locked)
+    const platform::Ref<platform::Button>& button, bool locked)
 {
     if (field)
         field->SetInteractable(!locked);

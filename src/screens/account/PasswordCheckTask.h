@@ -26,7 +26,7 @@ namespace kwo {
 struct PasswordCheckTask {
     // Locks or unlocks the field and its button together.
     static void SetLocked(const platform::Ref<platform::InputField>& field,
-                          const platform::Ref<platform::Button>& button, bool locked);
+        const platform::Ref<platform::Button>& button, bool locked);
     // Gives the field the keyboard with its whole text selected, unless
     // something else has taken the keyboard meanwhile (another page, after
     // the check led there).

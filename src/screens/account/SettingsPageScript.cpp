@@ -1,13 +1,13 @@
 #include "screens/account/SettingsPageScript.h"
 
-#include "screens/account/MessageLabel.h"
-#include "session/MainScript.h"
 #include "platform/base/Time.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
+#include "screens/account/MessageLabel.h"
+#include "session/MainScript.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 #include <utility>

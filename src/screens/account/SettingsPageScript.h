@@ -70,10 +70,10 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(SettingsPageScript, platform::Component, EditDeviceListPage, SendDeviceListPage, ReceiveDeviceListPage, BTSendDevicePage,
-        UserPasswordPage, AdminPasswordPage, SimplifiedLoginPage, EditDevicesButton, SendDevicesButton,
-        ReceiveDevicesButton, InitPINDisplayButton, UserPasswordButton, AdminPasswordButton, SimplifiedLoginButton,
-        BackButton, Notice, NoticeBox)
+    KWO_SCENE_FIELDS(SettingsPageScript, platform::Component, EditDeviceListPage, SendDeviceListPage,
+        ReceiveDeviceListPage, BTSendDevicePage, UserPasswordPage, AdminPasswordPage, SimplifiedLoginPage,
+        EditDevicesButton, SendDevicesButton, ReceiveDevicesButton, InitPINDisplayButton, UserPasswordButton,
+        AdminPasswordButton, SimplifiedLoginButton, BackButton, Notice, NoticeBox)
 
 private:
     void Bind(const ButtonRef& button, void (SettingsPageScript::*handler)());

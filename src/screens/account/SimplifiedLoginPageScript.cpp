@@ -1,20 +1,20 @@
 #include "screens/account/SimplifiedLoginPageScript.h"
 
-#include "session/MainScript.h"
-#include "session/PasswordListManagerScript.h"
 #include "platform/base/Secret.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Toggle.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
+#include "session/MainScript.h"
+#include "session/PasswordListManagerScript.h"
 #include "store/Password.h"
 #include "store/SimplifiedLogin.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {

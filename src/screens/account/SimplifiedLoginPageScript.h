@@ -49,7 +49,8 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(SimplifiedLoginPageScript, platform::Component, SimplifiedLoginButton, Password, Error, ApplyButton, CancelButton)
+    KWO_SCENE_FIELDS(SimplifiedLoginPageScript, platform::Component, SimplifiedLoginButton, Password, Error,
+        ApplyButton, CancelButton)
 
 private:
     CorRunner OnApplyButtonCoR();

@@ -1,14 +1,14 @@
 #include "screens/account/UserLoginPageScript.h"
 
-#include "session/MainScript.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "screens/account/MessageLabel.h"
 #include "screens/account/PasswordCheckTask.h"
+#include "session/MainScript.h"
 #include "tasks/CoroutineBody.h"
 #include "tasks/CoroutineScheduler.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {
@@ -92,9 +92,11 @@ void UserLoginPageScript::OnDestroy()
 
 CorRunner UserLoginPageScript::LoginCoR(std::shared_ptr<platform::SecretString> passwordString)
 {
-    return PasswordCheckTask::Run(
-        { .mBusyName = "LoginCoR", .mField = Password, .mButton = LoginButton,
-          .mError = Error, .mCheck = &MainScript::UserLogin },
+    return PasswordCheckTask::Run({.mBusyName = "LoginCoR",
+                                      .mField = Password,
+                                      .mButton = LoginButton,
+                                      .mError = Error,
+                                      .mCheck = &MainScript::UserLogin},
         std::move(passwordString));
 }
 

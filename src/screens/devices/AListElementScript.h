@@ -9,8 +9,8 @@
 #pragma once
 
 #include "platform/scene/Component.h"
-#include "platform/scene/SceneFields.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/SceneFields.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "store/Forward.h"

@@ -2,16 +2,16 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Time.h"
-#include "session/MainScript.h"
-#include "ui/Theme.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "session/MainScript.h"
 #include "store/Device.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
+#include "ui/Theme.h"
 
 #include <algorithm>
 
@@ -130,9 +130,9 @@ void CodeInfoPageScript::ShowValidity()
         return;
     const int64_t left = (*mCodeMinute + 1) * kTicksPerMinute - platform::Time::UtcNowTicks();
     // Whole seconds, rounded up: the last second still shows "noch 1 s".
-    const int seconds = left <= 0
-        ? 0
-        : static_cast<int>(std::min<int64_t>(60, (left + platform::kTicksPerSecond - 1) / platform::kTicksPerSecond));
+    const int seconds = left <= 0 ? 0
+                                  : static_cast<int>(std::min<int64_t>(60,
+                                      (left + platform::kTicksPerSecond - 1) / platform::kTicksPerSecond));
     if (seconds == mShownSeconds)
         return;
     mShownSeconds = seconds;

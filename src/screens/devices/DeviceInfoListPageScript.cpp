@@ -1,15 +1,15 @@
 #include "screens/devices/DeviceInfoListPageScript.h"
 
-#include "session/DeviceListManagerScript.h"
-#include "session/MainScript.h"
 #include "platform/device/Screen.h"
 #include "platform/scene/GameObject.h"
-#include "ui/Messages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/ScrollRect.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/MainScript.h"
 #include "ui/ContentSizeScript.h"
+#include "ui/Messages.h"
 #include "ui/PageSwitchScript.h"
 
 namespace kwo {

@@ -52,8 +52,8 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(DeviceInfoListPageScript, platform::Component, AdminPasswordPanel, ScrollViewObj, ContentContainer, DeviceInfoListElement,
-        SettingsButton, LogoutButton, EmptyHint)
+    KWO_SCENE_FIELDS(DeviceInfoListPageScript, platform::Component, AdminPasswordPanel, ScrollViewObj,
+        ContentContainer, DeviceInfoListElement, SettingsButton, LogoutButton, EmptyHint)
 
 private:
     void RebuildRows();

@@ -141,7 +141,9 @@ TEST(FrameSlot, ACaptureThreadFasterThanTheReaderHandsOverWholeFramesNewestFirst
 class NumberingCamera final : public ThreadedCamera {
 public:
     explicit NumberingCamera(int endAfter = 0, bool openFlag = true)
-        : ThreadedCamera("numbering"), mEndAfter(endAfter), mOpenFlag(openFlag)
+        : ThreadedCamera("numbering")
+        , mEndAfter(endAfter)
+        , mOpenFlag(openFlag)
     {
     }
     ~NumberingCamera() override { Stop(); }
@@ -258,8 +260,8 @@ TEST(ScriptedCamera, PushedFramesShowNewestFirstAndOnlyWhilePlaying)
 
 TEST(ScriptedCamera, RotationAnglesAreQuarterTurns)
 {
-    const std::vector<std::pair<int, int>> cases{
-        {0, 0}, {90, 90}, {180, 180}, {270, 270}, {360, 0}, {-90, 270}, {450, 90}, {89, 90}, {-720, 0}, {314, 270}};
+    const std::vector<std::pair<int, int>> cases{{0, 0}, {90, 90}, {180, 180}, {270, 270}, {360, 0},
+        {-90, 270}, {450, 90}, {89, 90}, {-720, 0}, {314, 270}};
     ScriptedCamera camera;
     for (auto [given, reported] : cases) {
         SCOPED_TRACE(given);
@@ -272,7 +274,8 @@ TEST(ScriptedCamera, RotationAnglesAreQuarterTurns)
 constexpr FileCameraTiming kQuick{0.05, 100};
 
 // Waits for pictures and notes each change of picture by `classify`.
-std::vector<int> WatchChanges(VideoCamera& camera, const std::function<int(const RgbaImage&)>& classify, size_t changes)
+std::vector<int> WatchChanges(
+    VideoCamera& camera, const std::function<int(const RgbaImage&)>& classify, size_t changes)
 {
     std::vector<int> seen;
     RunFramesUntil(camera, [&] {
@@ -325,8 +328,9 @@ TEST(FileCamera, AFolderShowsItsPicturesInNameOrderAndLoops)
 TEST(FileCamera, AVideoPlaysItsFramesInOrderAndLoops)
 {
     TempDir dir;
-    const std::vector<RgbaImage> frames{test::Solid(160, 120, 250, 10, 10), test::Solid(160, 120, 10, 250, 10),
-        test::Solid(160, 120, 10, 10, 250), test::Solid(160, 120, 250, 250, 250)};
+    const std::vector<RgbaImage> frames{test::Solid(160, 120, 250, 10, 10),
+        test::Solid(160, 120, 10, 250, 10), test::Solid(160, 120, 10, 10, 250),
+        test::Solid(160, 120, 250, 250, 250)};
     ASSERT_TRUE(test::WriteVideo(dir.Path() / "clip.avi", frames, 25));
     FileCamera camera(dir.Path() / "clip.avi");
     ASSERT_TRUE(camera.Play());
@@ -362,8 +366,8 @@ TEST(FileCamera, SourcesThatCannotBeFilmedRefuseToPlayWithOneLogLine)
     fs::create_directory(dir.Path() / "empty");
     std::ofstream(dir.Path() / "fake.png") << "no picture at all";
     std::ofstream(dir.Path() / "fake.mp4") << "no video either";
-    const std::vector<fs::path> cases{dir.Path() / "missing.png", dir.Path() / "empty", dir.Path() / "fake.png",
-        dir.Path() / "fake.mp4"};
+    const std::vector<fs::path> cases{
+        dir.Path() / "missing.png", dir.Path() / "empty", dir.Path() / "fake.png", dir.Path() / "fake.mp4"};
     for (const auto& path : cases) {
         SCOPED_TRACE(path.string());
         LogCapture log;
@@ -404,8 +408,8 @@ TEST(V4l2Camera, DriverRowsBecomeRgbaWithoutTheirPadding)
         }
         return bytes;
     };
-    const std::vector<uint8_t> expected{0, 1, 2, 255, 3, 4, 5, 255, 6, 7, 8, 255,
-        16, 17, 18, 255, 19, 20, 21, 255, 22, 23, 24, 255};
+    const std::vector<uint8_t> expected{
+        0, 1, 2, 255, 3, 4, 5, 255, 6, 7, 8, 255, 16, 17, 18, 255, 19, 20, 21, 255, 22, 23, 24, 255};
     struct Case {
         const char* what;
         int bytesPerLine;
@@ -423,8 +427,8 @@ TEST(V4l2Camera, DriverRowsBecomeRgbaWithoutTheirPadding)
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> bytes = rows(std::max(c.bytesPerLine, 9));
         RgbaImage out = Numbered(1, 1, 7);
-        const bool ok = V4l2Camera::Rgb24ToRgba(std::span(bytes.data(), bytes.size() - c.dropAtEnd), 3, 2,
-                                                c.bytesPerLine, out);
+        const bool ok = V4l2Camera::Rgb24ToRgba(
+            std::span(bytes.data(), bytes.size() - c.dropAtEnd), 3, 2, c.bytesPerLine, out);
         EXPECT_EQ(ok, c.okFlag);
         if (c.okFlag) {
             EXPECT_EQ(out.mPixels, expected);

@@ -39,7 +39,7 @@ FramePtr ToFrame(const RgbaImage& picture, AVPixelFormat format)
         return nullptr;
     }
     SwsContext* sws = sws_getContext(picture.mWidth, picture.mHeight, AV_PIX_FMT_RGBA, picture.mWidth,
-                                     picture.mHeight, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        picture.mHeight, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
     const uint8_t* src[4] = {picture.mPixels.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {picture.mWidth * 4, 0, 0, 0};
     sws_scale(sws, src, srcStride, 0, picture.mHeight, frame->data, frame->linesize);
@@ -47,7 +47,8 @@ FramePtr ToFrame(const RgbaImage& picture, AVPixelFormat format)
     return frame;
 }
 
-bool WriteStill(const std::filesystem::path& path, const RgbaImage& picture, AVCodecID id, AVPixelFormat format)
+bool WriteStill(
+    const std::filesystem::path& path, const RgbaImage& picture, AVCodecID id, AVPixelFormat format)
 {
     const AVCodec* codec = avcodec_find_encoder(id);
     if (codec == nullptr) {
@@ -67,8 +68,8 @@ bool WriteStill(const std::filesystem::path& path, const RgbaImage& picture, AVC
     }
     FramePtr frame = ToFrame(picture, format);
     PacketPtr packet(av_packet_alloc());
-    if (!frame || avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0 ||
-        avcodec_receive_packet(ctx.get(), packet.get()) < 0) {
+    if (!frame || avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0
+        || avcodec_receive_packet(ctx.get(), packet.get()) < 0) {
         return false;
     }
     std::ofstream out(path, std::ios::binary);
@@ -149,8 +150,8 @@ bool WriteVideo(const std::filesystem::path& path, const std::vector<RgbaImage>&
     if (oc->oformat->flags & AVFMT_GLOBALHEADER) {
         ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0 ||
-        avcodec_parameters_from_context(stream->codecpar, ctx.get()) < 0) {
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0
+        || avcodec_parameters_from_context(stream->codecpar, ctx.get()) < 0) {
         return false;
     }
     stream->time_base = ctx->time_base;

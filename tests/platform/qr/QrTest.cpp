@@ -12,7 +12,10 @@ namespace kwo::platform {
 namespace {
 
 // A label as the gaming machines carry it: id, padded name, place, key.
-const std::string kLabel = "kwomz7" "A1B2C3D4E5F6" "Spielgerät Nord         " " 17"
+const std::string kLabel = "kwomz7"
+                           "A1B2C3D4E5F6"
+                           "Spielgerät Nord         "
+                           " 17"
                            "00112233445566778899aabbccddeeff";
 
 // The picture placed on a white frame, as a screenshot or camera shows it.
@@ -45,7 +48,12 @@ TEST(Qr, WrittenTextsReadBackExactlyAtTheAskedWidth)
     const std::vector<Case> cases{
         {"device label with umlaut", kLabel, 300},
         {"one character", "x", 64},
-        {"transfer chunk", "kwodtmmz7" "003" "017" + std::string(200, 'Q'), 512},
+        {"transfer chunk",
+            "kwodtmmz7"
+            "003"
+            "017"
+                + std::string(200, 'Q'),
+            512},
         {"UTF-8 beyond Latin-1", "Gerät ✓ 机器", 200},
         {"odd width not a module multiple", kLabel, 333},
     };
@@ -83,8 +91,8 @@ TEST(Qr, WrittenCodesKeepAQuietZoneAtEveryWidth)
         EXPECT_GE(quiet, 4 * module);
         EXPECT_GE(width - after, 4 * module);
         for (int i = 0; i < width; ++i) {
-            for (const auto& [x, y] :
-                {std::pair{i, quiet - 1}, std::pair{quiet - 1, i}, std::pair{i, after}, std::pair{after, i}}) {
+            for (const auto& [x, y] : {std::pair{i, quiet - 1}, std::pair{quiet - 1, i}, std::pair{i, after},
+                     std::pair{after, i}}) {
                 ASSERT_EQ(code.Row(y)[x * 4], 255) << "black inside the quiet zone at " << x << "," << y;
             }
         }

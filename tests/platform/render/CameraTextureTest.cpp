@@ -1,7 +1,7 @@
+#include "platform/render/CameraTexture.h"
 #include "platform/camera/ScriptedCamera.h"
 #include "platform/qr/QrReader.h"
 #include "platform/qr/QrWriter.h"
-#include "platform/render/CameraTexture.h"
 #include "platform/scene/Application.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@
 namespace kwo::platform {
 namespace {
 
-const std::string kLabel = "kwomz7" "A1B2C3D4E5F6" "Spielgeraet Nord        " "017"
+const std::string kLabel = "kwomz7"
+                           "A1B2C3D4E5F6"
+                           "Spielgeraet Nord        "
+                           "017"
                            "00112233445566778899aabbccddeeff";
 
 // A camera frame: white, a QR label at the left, a red top row and a blue
@@ -63,10 +66,11 @@ TEST_F(CameraTextureTest, APushedPictureBecomesTheTextureForOneFrameWithItsRowsB
     ASSERT_TRUE(mTexture->DidUpdateThisFrame());
     EXPECT_EQ(mTexture->Width(), 640) << "only the newest picture shows";
     EXPECT_EQ(mTexture->Height(), 360);
-    EXPECT_EQ(mTexture->Texture()->GetPixel32(5, 0), (Color32{0, 0, 255, 255})) << "texture row 0 is the bottom";
+    EXPECT_EQ(mTexture->Texture()->GetPixel32(5, 0), (Color32{0, 0, 255, 255}))
+        << "texture row 0 is the bottom";
     EXPECT_EQ(mTexture->Texture()->GetPixel32(5, 359), (Color32{255, 0, 0, 255}));
     EXPECT_EQ(QrReader().Read(mTexture->Pixels(), mTexture->Width(), mTexture->Height(), RowOrder::BottomUp),
-              kLabel);
+        kLabel);
     const uint64_t version = mTexture->Texture()->Version();
 
     Step();

@@ -55,16 +55,24 @@ TEST(FrameClearTest, DrawsBeforeTheHeldBackClearSurviveIt)
         std::function<void(Renderer2D&)> draw;
     };
     const Opener openers[] = {
-        {"text", [&](Renderer2D& r) {
-             r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
-         }},
-        {"clipped text", [&](Renderer2D& r) {
-             r.PushClip(textBox);
-             r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
-             r.PopClip();
-         }},
-        {"rect", [&](Renderer2D& r) { r.FillRect({10, 10, 20, 20}, Color::Black()); }},
-        {"rounded rect", [&](Renderer2D& r) { r.FillRoundedRect({10, 10, 40, 20}, 6, Color::Black()); }},
+        {"text",
+            [&](Renderer2D& r) {
+                r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
+            }},
+        {"clipped text",
+            [&](Renderer2D& r) {
+                r.PushClip(textBox);
+                r.DrawText({.text = "Hinweis", .pixelSize = 24}, textBox, VerticalAlign::Top, Color::Black());
+                r.PopClip();
+            }},
+        {"rect",
+            [&](Renderer2D& r) {
+                r.FillRect({10, 10, 20, 20}, Color::Black());
+            }},
+        {"rounded rect",
+            [&](Renderer2D& r) {
+                r.FillRoundedRect({10, 10, 40, 20}, 6, Color::Black());
+            }},
     };
     for (const Target& t : kTargets) {
         SCOPED_TRACE(t.name);

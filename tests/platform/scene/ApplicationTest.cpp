@@ -151,7 +151,8 @@ TEST(Application, PostedWorkRunsFirstInTheFrameWithItsAppCurrent)
     phoneB.Step(0.01f);
     EXPECT_TRUE(j.lines.empty()) << "only A's own frames run A's work";
     phoneA.Step(0.01f);
-    EXPECT_EQ(j.lines, (Lines{"first on A", "second on A", "events hook"})) << "a failing task stops no other";
+    EXPECT_EQ(j.lines, (Lines{"first on A", "second on A", "events hook"}))
+        << "a failing task stops no other";
 
     // In the background frames still pump events, and the posted work too.
     j.Clear();

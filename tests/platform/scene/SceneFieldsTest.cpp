@@ -1,8 +1,8 @@
+#include "platform/scene/SceneFields.h"
 #include "platform/base/Log.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "platform/scene/SceneFields.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,8 @@ TEST(SceneFields, FieldsAreListedWithTheirNamesBaseFirst)
     PanelFixture f;
     std::vector<std::string> names;
     ForEachSceneField(*f.panel, [&](std::string_view name, auto&) { names.emplace_back(name); });
-    EXPECT_EQ(names, (std::vector<std::string>{"Frame", "Padding", "Body", "Title", "Rows", "Targets", "Caption"}));
+    EXPECT_EQ(
+        names, (std::vector<std::string>{"Frame", "Padding", "Body", "Title", "Rows", "Targets", "Caption"}));
 }
 
 // A Ref member left out of both lists: the copy would keep pointing into

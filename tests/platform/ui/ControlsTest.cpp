@@ -4,8 +4,8 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "ui/Theme.h"
 #include "platform/ui/Toggle.h"
+#include "ui/Theme.h"
 
 namespace kwo::platform::testing {
 namespace {

@@ -94,24 +94,35 @@ TEST_F(IncrementalLayoutTest, EachKindOfChangeLandsWhereAWholePassPutsIt)
         std::function<void(Tree&)> change;
     };
     const Case cases[] = {
-        {"longer text wraps", [](Tree& t) {
-             t.label->GetComponent<Text>()->SetText(
-                 "Ein viel längerer Text, der über mehrere Zeilen umbrechen muss, weil er breit ist");
-         }},
+        {"longer text wraps",
+            [](Tree& t) {
+                t.label->GetComponent<Text>()->SetText(
+                    "Ein viel längerer Text, der über mehrere Zeilen umbrechen muss, weil er breit ist");
+            }},
         {"font size", [](Tree& t) { t.label->GetComponent<Text>()->SetFontSize(90); }},
-        {"preferred height", [](Tree& t) { t.sized->GetComponent<LayoutElement>()->SetPreferredHeight(420.f); }},
+        {"preferred height",
+            [](Tree& t) { t.sized->GetComponent<LayoutElement>()->SetPreferredHeight(420.f); }},
         {"child switched off", [](Tree& t) { t.sized->SetActive(false); }},
-        {"layout element disabled", [](Tree& t) { t.nested->GetComponent<LayoutElement>()->SetEnabled(false); }},
-        {"moved to another stack", [](Tree& t) { t.sized->GetTransform().SetParent(&t.other->GetTransform(), false); }},
+        {"layout element disabled",
+            [](Tree& t) { t.nested->GetComponent<LayoutElement>()->SetEnabled(false); }},
+        {"moved to another stack",
+            [](Tree& t) { t.sized->GetTransform().SetParent(&t.other->GetTransform(), false); }},
         {"sibling order", [](Tree& t) { t.nested->GetTransform().SetAsFirstSibling(); }},
-        {"stack resized", [](Tree& t) { RectOf(t.panel).SetSizeDelta({600.f, 1000.f}); }},
+        {"stack resized",
+            [](Tree& t) {
+                RectOf(t.panel).SetSizeDelta({600.f, 1000.f});
+            }},
         {"spacing", [](Tree& t) { t.panel->GetComponent<VerticalLayoutGroup>()->SetSpacing(60.f); }},
-        {"new child", [](Tree& t) {
-             Ref<GameObject> extra = CreateUiObject("Extra", t.nested);
-             extra->AddComponent<LayoutElement>()->SetPreferredHeight(80.f);
-         }},
+        {"new child",
+            [](Tree& t) {
+                Ref<GameObject> extra = CreateUiObject("Extra", t.nested);
+                extra->AddComponent<LayoutElement>()->SetPreferredHeight(80.f);
+            }},
         {"child destroyed", [](Tree& t) { DestroyImmediate(t.label); }},
-        {"layout moved by hand", [](Tree& t) { t.sized->GetTransform().SetLocalPosition({5.f, 5.f, 0.f}); }},
+        {"layout moved by hand",
+            [](Tree& t) {
+                t.sized->GetTransform().SetLocalPosition({5.f, 5.f, 0.f});
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +181,8 @@ protected:
         ScrollRect* s = CreateScrollView(area, "Scroll");
         Ref<GameObject> content(&s->Content()->GetGameObject());
         for (int i = 0; i < 300; ++i)
-            CreateListRow(content, "Row" + std::to_string(i), std::to_string(i), "Gerät " + std::to_string(i));
+            CreateListRow(
+                content, "Row" + std::to_string(i), std::to_string(i), "Gerät " + std::to_string(i));
         h.Step(2);
         return s;
     }
@@ -200,7 +212,8 @@ TEST_F(ListCullingTest, OnlyTheRowsInTheViewportAreDrawnAndHit)
                                   .Connect([&clicked, i] { clicked = i; }));
     h.Tap({540.f, 960.f});
     ASSERT_GE(clicked, 0) << "no row took the tap";
-    const Rect row = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(clicked)));
+    const Rect row
+        = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(clicked)));
     EXPECT_LE(row.y, 960.f);
     EXPECT_GE(row.YMax(), 960.f);
     EXPECT_GT(clicked, 100);

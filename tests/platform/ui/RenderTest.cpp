@@ -1,11 +1,11 @@
 #include "UiFixture.h"
 
-#include "ui/DemoPage.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ui/DemoPage.h"
 #include "ui/Theme.h"
 
 #include <filesystem>

@@ -76,7 +76,8 @@ TEST_F(ScrollTest, RowReachedByTabIsScrolledIntoView)
     auto inView = [&](int row) {
         Canvas::ForceUpdateCanvases();
         const Rect v = WorldRect(*view);
-        const Rect r = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(row)));
+        const Rect r
+            = WorldRect(*Get<RectTransform>("Canvas/Area/Scroll/Viewport/Content/Row" + std::to_string(row)));
         return r.y >= v.y - 0.5f && r.YMax() <= v.YMax() + 0.5f;
     };
     // Forward past the bottom edge, then backwards from the top round to the last row.

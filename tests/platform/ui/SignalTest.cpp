@@ -1,8 +1,8 @@
+#include "platform/ui/Signal.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/ConnectTo.h"
-#include "platform/ui/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ TEST(SignalTest, ScriptDestroyedBeforeTheEmitIsNeverCalled)
         scene.FlushDestroyed();
         edited.Emit("danach");
         const std::vector<std::string> heard = tc.immediate ? std::vector<std::string>{"vorher"}
-                                                             : std::vector<std::string>{"vorher", "nachher"};
+                                                            : std::vector<std::string>{"vorher", "nachher"};
         EXPECT_EQ(*texts, heard);
     }
 }
