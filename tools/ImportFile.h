@@ -8,6 +8,8 @@
 // characters.
 #pragma once
 
+#include "store/ExportedList.h"
+
 #include <cstddef>
 #include <string>
 
@@ -16,7 +18,7 @@ namespace kwo::tool {
 class StoreSession;
 
 inline constexpr size_t kMaxImportBytes = 8 * 1024 * 1024;
-inline constexpr size_t kMaxImportFieldBytes = 256;
+inline constexpr size_t kMaxImportFieldBytes = ExportedList::mcMaxFieldBytes;
 
 // Throws ToolError with the reason.
 std::string ReadImportFile(const std::string& path);

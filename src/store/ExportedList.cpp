@@ -270,6 +270,11 @@ ExportedList ExportedList::ImportFromJson(std::string_view json)
         ListReader reader;
         if (!nlohmann::ordered_json::sax_parse(json.begin(), json.end(), &reader) || !reader.Ok())
             return {};
+        for (const auto& entry : reader.mList)
+            for (const std::string* field :
+                {&entry->DeviceName(), &entry->PlaceNr(), &entry->DeviceId(), &entry->AesKey()})
+                if (field->size() > mcMaxFieldBytes)
+                    return {};
         ExportedList parsed;
         parsed.mList = std::move(reader.mList);
         parsed.mCs = std::move(reader.mCs);

@@ -5,8 +5,8 @@
 // the array inside the object: "[" + the compact JSON of each entry, joined
 // by "," + "]" (no blanks, members mDn, mPnr, mDid, mKey in that order).
 // That rendering is fixed; sender and receiver must agree on it byte for
-// byte. ImportFromJson never fails: damaged text or a wrong checksum gives
-// an empty list.
+// byte. ImportFromJson never fails: damaged text, a wrong checksum or a
+// field longer than mcMaxFieldBytes gives an empty list.
 #pragma once
 
 #include "platform/data/JsonSerializer.h"
@@ -21,6 +21,11 @@ namespace kwo {
 
 class ExportedList : public platform::ISerializable {
 public:
+    // A label holds at most 32 characters a field and a phone types no
+    // more: a received field far longer is no device, and stored it would
+    // slow every later start.
+    static constexpr size_t mcMaxFieldBytes = 256;
+
     void Fields(platform::JsonFields& f) override;
 
     void Add(std::shared_ptr<ExportedData> data);

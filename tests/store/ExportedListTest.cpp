@@ -120,6 +120,31 @@ TEST(ExportedListTest, ImportReadsWhatTheGenericLoadReads)
 
 // The checksum is hashed piece by piece; a list far longer than one piece
 // must hash as its whole rendering does.
+// A received list is refused whole when any field of any entry is longer
+// than a label or a phone makes one: kept, such a field slows every start.
+TEST(ExportedListTest, ImportRefusesAListWithAFieldBeyondTheBound)
+{
+    const std::string atBound(ExportedList::mcMaxFieldBytes, 'x');
+    const std::string beyond(ExportedList::mcMaxFieldBytes + 1, 'x');
+    struct Case {
+        size_t field;
+        const std::string* text;
+        bool kept;
+    };
+    for (const Case& c : {Case{0, &atBound, true}, Case{0, &beyond, false}, Case{1, &beyond, false},
+             Case{2, &atBound, true}, Case{2, &beyond, false}, Case{3, &beyond, false}}) {
+        SCOPED_TRACE(testing::Message() << "field " << c.field << ", " << c.text->size() << " bytes");
+        std::array<std::string, 4> fields{"Name", "7", "KWO-1", "00112233445566778899AABBCCDDEEFF"};
+        fields[c.field] = *c.text;
+        ExportedList list;
+        list.Add(std::make_shared<ExportedData>("Erstes", "1", "KWO-0", "0123456789ABCDEF0123456789ABCDEF"));
+        list.Add(std::make_shared<ExportedData>(fields[0], fields[1], fields[2], fields[3]));
+        const std::string text = list.ExportToJson();
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(ExportedList::ImportFromJson(text).GetList().size(), c.kept ? 2u : 0u);
+    }
+}
+
 TEST(ExportedListTest, ChecksumOfALongListIsTheHashOfItsWholeText)
 {
     ExportedList list;
