@@ -18,9 +18,9 @@
 #include "platform/qr/QrWriter.h"
 
 #include "BenchRun.h"
+#include "support/ZbarReader.h"
 
 #include <benchmark/benchmark.h>
-#include <zbar.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,16 +47,6 @@ struct Frame {
     std::vector<uint8_t> mGrey;
 };
 
-std::vector<uint8_t> Grey(const RgbaImage& image)
-{
-    std::vector<uint8_t> grey(static_cast<size_t>(image.mWidth) * image.mHeight);
-    for (size_t i = 0; i < grey.size(); ++i) {
-        const uint8_t* p = &image.mPixels[i * 4];
-        grey[i] = static_cast<uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 512) >> 10);
-    }
-    return grey;
-}
-
 // Set 0: the clean frames; set 1: the degraded ones. Every view is taken
 // of the label drawn at three widths, so a result does not hang on how one
 // module size happens to fall on the camera's pixels. Set 2: frames with
@@ -70,7 +60,7 @@ const std::vector<Frame>& Frames(int64_t set)
         for (const NamedShot& shot : CameraShot::PhoneViews()) {
             if (shot.mName == "clean" || shot.mName == "all together") {
                 RgbaImage rgba = CameraShot::Take(desk, shot.mOptions);
-                std::vector<uint8_t> grey = Grey(rgba);
+                std::vector<uint8_t> grey = kwo::test::ZbarReader::Grey(rgba);
                 out[2].push_back({"no label, " + shot.mName, std::move(rgba), std::move(grey)});
             }
         }
@@ -78,7 +68,7 @@ const std::vector<Frame>& Frames(int64_t set)
             const RgbaImage code = QrWriter::Write(kLabel, width);
             for (const NamedShot& shot : CameraShot::PhoneViews()) {
                 RgbaImage rgba = CameraShot::Take(code, shot.mOptions);
-                std::vector<uint8_t> grey = Grey(rgba);
+                std::vector<uint8_t> grey = kwo::test::ZbarReader::Grey(rgba);
                 const std::string name = shot.mName + " @" + std::to_string(width);
                 out[shot.mName == "clean" ? 0 : 1].push_back({name, std::move(rgba), std::move(grey)});
             }
@@ -90,36 +80,13 @@ const std::vector<Frame>& Frames(int64_t set)
 
 class Zbar {
 public:
-    Zbar()
-        : mScanner(zbar::zbar_image_scanner_create())
-    {
-        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    }
-    ~Zbar() { zbar::zbar_image_scanner_destroy(mScanner); }
-    Zbar(const Zbar&) = delete;
-    Zbar& operator=(const Zbar&) = delete;
-
-    // The text of the first QR code zbar finds; empty when none.
     std::string Read(const Frame& frame)
     {
-        zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(
-            image, static_cast<unsigned>(frame.mRgba.mWidth), static_cast<unsigned>(frame.mRgba.mHeight));
-        zbar::zbar_image_set_data(image, frame.mGrey.data(), frame.mGrey.size(), nullptr);
-        std::string text;
-        if (zbar::zbar_scan_image(mScanner, image) > 0) {
-            if (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image)) {
-                text = zbar::zbar_symbol_get_data(symbol);
-            }
-        }
-        zbar::zbar_image_destroy(image);
-        return text;
+        return mReader.ReadGrey(frame.mGrey, frame.mRgba.mWidth, frame.mRgba.mHeight);
     }
 
 private:
-    zbar::zbar_image_scanner_t* mScanner;
+    kwo::test::ZbarReader mReader;
 };
 
 void BM_KwopinDecode(benchmark::State& state)

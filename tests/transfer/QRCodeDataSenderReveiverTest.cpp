@@ -11,9 +11,9 @@
 #include "store/Crypt.h"
 #include "store/Device.h"
 #include "store/DeviceList.h"
+#include "support/ZbarReader.h"
 
 #include <gtest/gtest.h>
-#include <zbar.h>
 
 #include <algorithm>
 #include <random>
@@ -23,46 +23,6 @@
 
 namespace kwo {
 namespace {
-
-// zbar stands for the other phone's decoder: ours reading our own codes
-// proves little about a reader we did not write.
-class Zbar {
-public:
-    Zbar()
-        : mScanner(zbar::zbar_image_scanner_create())
-    {
-        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-        zbar::zbar_image_scanner_set_config(mScanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    }
-    ~Zbar() { zbar::zbar_image_scanner_destroy(mScanner); }
-    Zbar(const Zbar&) = delete;
-    Zbar& operator=(const Zbar&) = delete;
-
-    std::string Read(const platform::RgbaImage& picture)
-    {
-        std::vector<uint8_t> grey(static_cast<size_t>(picture.mWidth) * picture.mHeight);
-        for (size_t i = 0; i < grey.size(); ++i) {
-            const uint8_t* p = &picture.mPixels[i * 4];
-            grey[i] = static_cast<uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 512) >> 10);
-        }
-        zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(
-            image, static_cast<unsigned>(picture.mWidth), static_cast<unsigned>(picture.mHeight));
-        zbar::zbar_image_set_data(image, grey.data(), grey.size(), nullptr);
-        std::string text;
-        if (zbar::zbar_scan_image(mScanner, image) > 0) {
-            if (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(image)) {
-                text.assign(zbar::zbar_symbol_get_data(symbol), zbar::zbar_symbol_get_data_length(symbol));
-            }
-        }
-        zbar::zbar_image_destroy(image);
-        return text;
-    }
-
-private:
-    zbar::zbar_image_scanner_t* mScanner;
-};
 
 std::string Letters(size_t length, unsigned seed)
 {
@@ -185,7 +145,7 @@ TEST_F(TransferFixture, EveryPictureOfTheSenderReadsTheSameInZbarAndOurReader)
     const std::string json = Devices(300)->ExportToJson();
     const auto pieces = QRCodeDataTransfer::GetPreparedSendData(json);
     ASSERT_GT(pieces.size(), 20u);
-    Zbar zbar;
+    test::ZbarReader zbar;
     const platform::QrReader reader;
     for (const int width : {256, 600}) {
         SCOPED_TRACE(width);
