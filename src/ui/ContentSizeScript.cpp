@@ -150,12 +150,25 @@ void ContentSizeScript::GetTotalDim(const platform::Transform& currentTransf, Bo
         mInitBoundsFlag = true;
         mToOwn = GetTransform().WorldToLocalMatrix();
     }
+    // Whether a child is active follows from its parent in one step; asking
+    // each of thousands of rows' parts for a walk to the root costs a pass
+    // over memory that is long out of the cache.
+    if (!startFlag || currentTransf.GetGameObject().ActiveInHierarchy())
+        MeasureChildren(currentTransf, bounds);
+}
+
+void ContentSizeScript::MeasureChildren(const platform::Transform& currentTransf, Bounds& bounds)
+{
     // A copy of the child list: a layout update below may reorder children.
     const std::vector<platform::Transform*> children = currentTransf.Children();
     for (platform::Transform* c : children) {
-        GetTotalDim(*c, bounds, false);
         platform::GameObject& go = c->GetGameObject();
-        if (!go.ActiveInHierarchy())
+        // Nothing under an inactive object is measured or laid out.
+        if (!go.ActiveSelf())
+            continue;
+        MeasureChildren(*c, bounds);
+        // The layout run above may have switched it off.
+        if (!go.ActiveSelf())
             continue;
         RectTransform* rt = go.GetComponent<RectTransform>();
         if (!rt)

@@ -62,6 +62,8 @@ private:
     void StartResize();
     void ClearManagedSize();
     void GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag);
+    // Measures the children of an object active in the hierarchy.
+    void MeasureChildren(const platform::Transform& currentTransf, Bounds& bounds);
 
     static inline platform::PerApp<std::vector<platform::Ref<ContentSizeScript>>> msInstanceList;
 

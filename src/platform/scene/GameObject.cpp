@@ -80,6 +80,7 @@ void GameObject::SetActive(bool active)
         return;
     const bool wasActive = ActiveInHierarchy();
     mActive = active;
+    ++mScene->mActivityVersion;
     mTransform.MarkLayoutDirty();
     if (ActiveInHierarchy() != wasActive)
         mScene->RefreshTree(*this);
@@ -243,6 +244,7 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
     GameObject& dst = NewObject(src.Name());
     map.emplace_back(RefBase(&src), RefBase(&dst));
     dst.mActive = src.mActive;
+    ++mActivityVersion;
     dst.mLayer = src.mLayer;
     dst.mTransform.mLocalPosition = src.mTransform.mLocalPosition;
     dst.mTransform.mLocalRotation = src.mTransform.mLocalRotation;

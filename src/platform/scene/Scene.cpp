@@ -165,13 +165,16 @@ void Scene::Refresh(Component& c)
         return;
     GameObject& go = *c.mGameObject;
     const Ref<Component> self(&c);
-    if (!c.mAwoken && go.ActiveInHierarchy()) {
+    bool active = ActiveForRefresh(go);
+    if (!c.mAwoken && active) {
         c.mAwoken = true;
         Invoke(c, "Awake", [&] { c.Awake(); });
         if (!self || c.mDying || go.mDying)
             return;
+        // Awake may have switched this object or one above it.
+        active = ActiveForRefresh(go);
     }
-    const bool want = c.mAwoken && c.mEnabled && go.ActiveInHierarchy();
+    const bool want = c.mAwoken && c.mEnabled && active;
     if (want && !c.mEnableCalled) {
         c.mEnableCalled = true;
         if (!c.mStarted)
@@ -183,6 +186,24 @@ void Scene::Refresh(Component& c)
         UpdatePassLists(c);
         Invoke(c, "OnDisable", [&] { c.OnDisable(); });
     }
+}
+
+bool Scene::ActiveForRefresh(const GameObject& go)
+{
+    if (mActivePathHierarchy != mHierarchyVersion || mActivePathActivity != mActivityVersion) {
+        mActivePath.clear();
+        mActivePathHierarchy = mHierarchyVersion;
+        mActivePathActivity = mActivityVersion;
+    }
+    const GameObject* parent = go.Parent();
+    while (!mActivePath.empty() && mActivePath.back().first != &go && mActivePath.back().first != parent)
+        mActivePath.pop_back();
+    if (!mActivePath.empty() && mActivePath.back().first == &go)
+        return mActivePath.back().second;
+    const bool active
+        = mActivePath.empty() ? go.ActiveInHierarchy() : mActivePath.back().second && go.mActive;
+    mActivePath.emplace_back(&go, active);
+    return active;
 }
 
 void Scene::RefreshTree(GameObject& root)

@@ -167,6 +167,11 @@ private:
     // Brings a component's lifecycle in line with its current state: Awake,
     // OnEnable or OnDisable as due. Idempotent.
     void Refresh(Component& c);
+    // ActiveInHierarchy for the objects Refresh visits. A tree is refreshed
+    // parent before child, so the answers along the current path are kept
+    // and a child costs one step instead of a walk to the root; any change
+    // of the tree or of an object's own active flag drops them.
+    bool ActiveForRefresh(const GameObject& go);
     void RefreshTree(GameObject& root);
     void CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const;
     void CollectAll(std::vector<Ref<Component>>& out) const;
@@ -205,6 +210,11 @@ private:
     Application* mApplication = nullptr;
     AppContext* mContext = nullptr;
     uint64_t mHierarchyVersion = 1;
+    // Bumped whenever an object's own active flag changes.
+    uint64_t mActivityVersion = 1;
+    std::vector<std::pair<const GameObject*, bool>> mActivePath;
+    uint64_t mActivePathHierarchy = 0;
+    uint64_t mActivePathActivity = 0;
     int mCallDepth = 0;
     int mSuspend = 0;
     bool mTearingDown = false;
