@@ -78,11 +78,14 @@ void GameObject::SetActive(bool active)
 {
     if (mActive == active || mDying)
         return;
-    const bool wasActive = ActiveInHierarchy();
+    // Only this object's own flag changes: it switches the tree when
+    // everything above is active (one walk, not one before and one after).
+    const GameObject* parent = Parent();
+    const bool switchesTree = !parent || parent->ActiveInHierarchy();
     mActive = active;
     ++mScene->mActivityVersion;
     mTransform.MarkLayoutDirty();
-    if (ActiveInHierarchy() != wasActive)
+    if (switchesTree)
         mScene->RefreshTree(*this);
 }
 

@@ -117,7 +117,11 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
         Log::Warning("SetParent refused: " + go.Path() + " cannot go under itself or its own child");
         return false;
     }
-    const bool wasActive = go.ActiveInHierarchy();
+    // A suspended scene refreshes nothing now (a copy being assembled is
+    // refreshed as a whole once it is placed), so the walks to the root
+    // that would find out whether the move switches it are skipped.
+    const bool refreshes = scene.mSuspend == 0;
+    const bool wasActive = refreshes && go.ActiveInHierarchy();
     // Only a move that keeps the world placement needs it: a copied tree
     // joins its parents with local values, and each join would otherwise
     // multiply out the whole chain above it.
@@ -153,7 +157,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays)
     Touch();
     MarkLayoutDirty();
     scene.MarkPassOrderChanged();
-    if (go.ActiveInHierarchy() != wasActive)
+    if (refreshes && go.ActiveInHierarchy() != wasActive)
         scene.RefreshTree(go);
     return true;
 }
