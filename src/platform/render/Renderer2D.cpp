@@ -210,8 +210,63 @@ void Renderer2D::EnsureCleared() const
         return;
     mClearPending = false;
     const SDL_Color c = ToSdl(mClearColor);
+    if (mSurface) {
+        // A clear ignores the clip, as SDL's does.
+        WriteRect({0, 0, mSurface->w, mSurface->h}, c, false);
+        return;
+    }
     SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(mRenderer);
+}
+
+bool Renderer2D::WriteRect(const SDL_Rect& s, const SDL_Color& c, bool clipped) const
+{
+    // Only the off-screen surface is ours to write; an empty rectangle is
+    // left to SDL, which draws it a pixel wide.
+    if (!mSurface || s.w <= 0 || s.h <= 0)
+        return false;
+    int x0 = std::max(0, s.x), y0 = std::max(0, s.y);
+    int x1 = std::min(mSurface->w, s.x + s.w), y1 = std::min(mSurface->h, s.y + s.h);
+    if (clipped && !mClips.empty()) {
+        const SDL_Rect k = Snap(mClips.back());
+        x0 = std::max(x0, k.x);
+        y0 = std::max(y0, k.y);
+        x1 = std::min(x1, k.x + k.w);
+        y1 = std::min(y1, k.y + k.h);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    // What SDL still holds queued must land first.
+    SDL_RenderFlush(mRenderer);
+    const uint32_t pixel = (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16)
+        | (static_cast<uint32_t>(c.g) << 8) | c.b;
+    // SDL's own fill streams past the cache, so the labels blended onto it
+    // next fetch every row back from memory; plain stores keep it warm.
+    // The first row is filled, the others copied from it: libc's copy
+    // moves far more bytes a cycle than a loop of 32-bit stores.
+    auto* base = static_cast<uint8_t*>(mSurface->pixels);
+    auto* first = reinterpret_cast<uint32_t*>(base + y0 * mSurface->pitch) + x0;
+    std::fill(first, first + (x1 - x0), pixel);
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+    for (int y = y0 + 1; y < y1; ++y)
+        std::memcpy(reinterpret_cast<uint32_t*>(base + y * mSurface->pitch) + x0, first, bytes);
+    return true;
+}
+
+void Renderer2D::FillOpaque(std::span<const SDL_Rect> rects, const SDL_Color& c)
+{
+    bool viaSdl = false;
+    for (const SDL_Rect& s : rects)
+        if (!WriteRect(s, c, true)) {
+            if (!viaSdl) {
+                SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
+                viaSdl = true;
+            }
+            SDL_RenderFillRect(mRenderer, &s);
+        }
+    if (viaSdl)
+        SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer2D::EndFrame()
@@ -252,10 +307,12 @@ void Renderer2D::FillRect(const Rect& r, const Color& c)
     }
     EnsureCleared();
     // Opaque fills skip blending, which is most of a software frame's cost.
-    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
-    SDL_RenderFillRect(mRenderer, &s);
-    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    if (k.a == 255) {
+        FillOpaque({&s, 1}, k);
+    } else {
+        SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+        SDL_RenderFillRect(mRenderer, &s);
+    }
     ++mStats.drawCalls;
 }
 
@@ -306,12 +363,14 @@ void Renderer2D::FillRoundedRect(const Rect& r, float radius, const Color& c)
         return;
     }
     const SDL_Color k = ToSdl(c);
-    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
     const SDL_Rect bands[3] = {{s.x + rad, s.y, s.w - 2 * rad, rad}, {s.x, s.y + rad, s.w, s.h - 2 * rad},
         {s.x + rad, s.y + s.h - rad, s.w - 2 * rad, rad}};
-    SDL_RenderFillRects(mRenderer, bands, 3);
-    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    if (k.a == 255) {
+        FillOpaque(bands, k);
+    } else {
+        SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+        SDL_RenderFillRects(mRenderer, bands, 3);
+    }
     const SDL_Rect places[4] = {{s.x, s.y, rad, rad}, {s.x + s.w - rad, s.y, rad, rad},
         {s.x, s.y + s.h - rad, rad, rad}, {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
     for (int i = 0; i < 4; ++i) {
@@ -343,13 +402,15 @@ void Renderer2D::FillRoundedRectWithBorder(
     // Every pixel is painted once: the ring in the corners, the border's
     // straight edges, then the inner surface with the smaller radius.
     const SDL_Color k = ToSdl(borderColor);
-    SDL_SetRenderDrawBlendMode(mRenderer, k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
     const SDL_Rect edges[4]
         = {{s.x + rad, s.y, s.w - 2 * rad, b}, {s.x + rad, s.y + s.h - b, s.w - 2 * rad, b},
             {s.x, s.y + rad, b, s.h - 2 * rad}, {s.x + s.w - b, s.y + rad, b, s.h - 2 * rad}};
-    SDL_RenderFillRects(mRenderer, edges, 4);
-    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
+    if (k.a == 255) {
+        FillOpaque(edges, k);
+    } else {
+        SDL_SetRenderDrawColor(mRenderer, k.r, k.g, k.b, k.a);
+        SDL_RenderFillRects(mRenderer, edges, 4);
+    }
     const SDL_Rect places[4] = {{s.x, s.y, rad, rad}, {s.x + s.w - rad, s.y, rad, rad},
         {s.x, s.y + s.h - rad, rad, rad}, {s.x + s.w - rad, s.y + s.h - rad, rad, rad}};
     for (int i = 0; i < 4; ++i)

@@ -29,6 +29,8 @@ struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Rect;
+struct SDL_Color;
 
 namespace kwo::platform {
 
@@ -136,6 +138,10 @@ private:
     // The frame's clear is held back: a first opaque fill of the whole
     // target replaces it instead of painting every pixel twice.
     void EnsureCleared() const;
+    // Opaque rectangles written straight into the off-screen surface;
+    // false where SDL must draw it (a window, an empty rectangle).
+    bool WriteRect(const SDL_Rect& s, const SDL_Color& c, bool clipped) const;
+    void FillOpaque(std::span<const SDL_Rect> rects, const SDL_Color& c);
 
     SDL_Window* mWindow = nullptr;
     SDL_Surface* mSurface = nullptr; // off-screen target
