@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kwo::platform {
 namespace {
@@ -91,6 +92,91 @@ TEST(FrameClearTest, DrawsBeforeTheHeldBackClearSurviveIt)
             EXPECT_EQ(Inked(*r, {150, 50, 50, 30}, bg), 0);
             r->EndFrame();
         }
+    }
+}
+
+// The off-screen target writes opaque fills into its rows itself; a window
+// leaves them to SDL. Both must cover exactly the same pixels, at the
+// frame's edges and under clips too.
+TEST(FrameClearTest, OpaqueFillsCoverTheSamePixelsOnBothTargets)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Renderer2D&)> draw;
+    };
+    const Color red{1.f, 0.f, 0.f, 1.f}, blue{0.f, 0.2f, 0.9f, 1.f};
+    const Case cases[] = {
+        {"half off the frame",
+            [&](Renderer2D& r) {
+                r.FillRect({-30.4f, 80.6f, 100, 50}, red);
+            }},
+        {"past the right edge",
+            [&](Renderer2D& r) {
+                r.FillRect({180, -5, 40, 40}, red);
+            }},
+        {"fractional",
+            [&](Renderer2D& r) {
+                r.FillRect({10.5f, 20.49f, 33.3f, 7.7f}, red);
+            }},
+        {"one pixel wide",
+            [&](Renderer2D& r) {
+                r.FillRect({40, 10, 0.6f, 30}, red);
+            }},
+        {"nested clips",
+            [&](Renderer2D& r) {
+                r.PushClip({20, 10, 120, 60});
+                r.PushClip({50, 0, 200, 30});
+                r.FillRect({0, 0, 200, 100}, red);
+                r.PopClip();
+                r.FillRect({0, 60, 200, 40}, blue);
+                r.PopClip();
+            }},
+        {"empty clip",
+            [&](Renderer2D& r) {
+                r.PushClip({20, 10, 10, 10});
+                r.PushClip({50, 50, 10, 10});
+                r.FillRect({0, 0, 200, 100}, red);
+                r.PopClip();
+                r.PopClip();
+            }},
+        {"rounded with a border",
+            [&](Renderer2D& r) {
+                r.FillRoundedRectWithBorder({12, 8, 150, 70}, 14, blue, 3, red);
+            }},
+        {"rounded, bands of no width",
+            [&](Renderer2D& r) {
+                r.FillRoundedRectWithBorder({30, 30, 24, 24}, 12, blue, 2, red);
+            }},
+        {"clipped rounded",
+            [&](Renderer2D& r) {
+                r.PushClip({0, 0, 60, 40});
+                r.FillRoundedRect({20, 10, 80, 60}, 9, red);
+                r.PopClip();
+            }},
+    };
+    auto offscreen = kTargets[0].create();
+    auto window = kTargets[1].create();
+    ASSERT_NE(offscreen, nullptr);
+    if (!window)
+        GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Color32> frames[2];
+        Renderer2D* targets[2] = {offscreen.get(), window.get()};
+        for (int i = 0; i < 2; ++i) {
+            targets[i]->BeginFrame(Color{0.3f, 0.6f, 0.3f, 1.f});
+            c.draw(*targets[i]);
+            frames[i] = targets[i]->ReadPixels();
+            targets[i]->EndFrame();
+        }
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        int differing = 0;
+        for (size_t p = 0; p < frames[0].size(); ++p) {
+            const Color32 a = frames[0][p], b = frames[1][p];
+            if (a.r != b.r || a.g != b.g || a.b != b.b)
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
