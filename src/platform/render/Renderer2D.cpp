@@ -18,11 +18,12 @@ namespace {
 // long enough that a page switched away and back within seconds keeps them.
 constexpr uint64_t kTextKeepFrames = 600;
 
-// (v + 127) / 255 for v up to 255 * 255, without a division.
-inline uint32_t Div255(uint32_t v)
+// (v + 127) / 255 for v up to 255 * 255, without a division, kept in 16
+// bits: v + 128 and the sum after it stay below 65536.
+inline uint16_t Div255(uint16_t v)
 {
-    const uint32_t t = v + 128;
-    return (t + (t >> 8)) >> 8;
+    const uint16_t t = static_cast<uint16_t>(v + 128);
+    return static_cast<uint16_t>(static_cast<uint16_t>(t + (t >> 8)) >> 8);
 }
 
 SDL_Color ToSdl(const Color& c)
@@ -578,13 +579,16 @@ void Renderer2D::BlendCoverage(const CachedText& t, int x0, int y0, const Color&
             = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mSurface->pixels) + y * mSurface->pitch);
         // Branch-free, so the compiler can blend many pixels at once;
         // Div255 rounds exactly as (v + 127) / 255 over the whole range.
+        // A blend of two bytes stays below 65536, so it is done in 16-bit
+        // lanes: twice as many a step, and no 32-bit multiply, which plain
+        // SSE2 lacks.
         for (int x = xBegin; x < xEnd; ++x) {
-            const uint32_t a = alpha == 255 ? cov[x] : Div255(cov[x] * alpha);
+            const uint16_t a = alpha == 255 ? cov[x] : Div255(static_cast<uint16_t>(cov[x] * alpha));
             const uint32_t d = dst[x];
-            const uint32_t inv = 255 - a;
-            const uint32_t r = Div255(k.r * a + ((d >> 16) & 0xFF) * inv);
-            const uint32_t g = Div255(k.g * a + ((d >> 8) & 0xFF) * inv);
-            const uint32_t b = Div255(k.b * a + (d & 0xFF) * inv);
+            const uint16_t inv = static_cast<uint16_t>(255 - a);
+            const uint32_t r = Div255(static_cast<uint16_t>(k.r * a + ((d >> 16) & 0xFF) * inv));
+            const uint32_t g = Div255(static_cast<uint16_t>(k.g * a + ((d >> 8) & 0xFF) * inv));
+            const uint32_t b = Div255(static_cast<uint16_t>(k.b * a + (d & 0xFF) * inv));
             // Uncovered pixels keep what they had, alpha included.
             dst[x] = a ? 0xFF000000u | (r << 16) | (g << 8) | b : d;
         }
