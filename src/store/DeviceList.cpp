@@ -343,16 +343,18 @@ std::unique_ptr<DeviceList> DeviceList::ImportFromJson(std::string_view json)
 
 DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
 {
-    const ExportedList received = ExportedList::ImportFromJson(json);
+    // Each received entry is freed once its record is made, so the records
+    // reuse its memory instead of the batch holding both forms to the end.
+    auto received = ExportedList::ImportFromJson(json).TakeList();
     ImportBatch batch;
-    batch.mDevices.reserve(received.GetList().size());
-    batch.mHints.reserve(received.GetList().size());
+    batch.mDevices.reserve(received.size());
+    batch.mHints.reserve(received.size());
     // Later records replace earlier ones with the same id; all records whose
     // id reads as "" count as one id.
     std::unordered_map<std::string_view, size_t> byEncryptedId;
-    byEncryptedId.reserve(received.GetList().size());
+    byEncryptedId.reserve(received.size());
     std::optional<size_t> emptyIdAt;
-    for (const auto& entry : received.GetList()) {
+    for (auto& entry : received) {
         auto device = Device::Import(*entry);
         // What the record reads back as: the trimmed value, or "" where
         // nothing could be encrypted (no cipher).
@@ -379,6 +381,7 @@ DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
             byEncryptedId.emplace(device->EncryptedDeviceId(), position);
         batch.mDevices.push_back(std::move(device));
         batch.mHints.push_back(std::move(hint));
+        entry.reset();
     }
     byEncryptedId.clear();
 

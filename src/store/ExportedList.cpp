@@ -195,8 +195,11 @@ private:
         case At::Entry:
             if (mField == mcNoField)
                 return true;
+            // Copied, not moved: the parser's buffer keeps its room for the
+            // next value instead of regrowing from nothing for each, and the
+            // field gets a block of its own size.
             if (kind == Kind::String)
-                mEntry[mField] = std::move(*value);
+                mEntry[mField].assign(*value);
             else
                 Mismatch();
             return true;

@@ -30,6 +30,9 @@ public:
 
     void Add(std::shared_ptr<ExportedData> data);
     const std::vector<std::shared_ptr<ExportedData>>& GetList() const { return mList; }
+    // The entries handed over, leaving the list empty: a reader that is done
+    // with each entry as it goes frees it at once.
+    std::vector<std::shared_ptr<ExportedData>> TakeList() { return std::move(mList); }
     const std::string& Checksum() const { return mCs; }
 
     // "" when serializing fails.

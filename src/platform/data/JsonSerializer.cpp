@@ -22,14 +22,57 @@ bool JsonFields::WriteRecordText(ISerializable& record, std::string& text)
     return fields.mOk;
 }
 
+namespace {
+
+// Whether nlohmann's printer (no ASCII escaping) would copy the text as it
+// stands: well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF) without control characters, quotes or backslashes. Names with
+// umlauts are the usual case and would otherwise each build a tree node and
+// a printer.
+bool PrintsAsItStands(std::string_view value)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(value.data());
+    const auto* end = at + value.size();
+    const auto continuation = [&](unsigned char low, unsigned char high) {
+        if (at == end || *at < low || *at > high)
+            return false;
+        ++at;
+        return true;
+    };
+    while (at != end) {
+        const unsigned char lead = *at++;
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == '"' || lead == '\\')
+                return false;
+            continue;
+        }
+        bool ok = false;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            ok = continuation(0x80, 0xBF);
+        else if (lead == 0xE0)
+            ok = continuation(0xA0, 0xBF) && continuation(0x80, 0xBF);
+        else if (lead == 0xED)
+            ok = continuation(0x80, 0x9F) && continuation(0x80, 0xBF);
+        else if (lead >= 0xE1 && lead <= 0xEF)
+            ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+        else if (lead == 0xF0)
+            ok = continuation(0x90, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+        else if (lead >= 0xF1 && lead <= 0xF3)
+            ok = continuation(0x80, 0xBF) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+        else if (lead == 0xF4)
+            ok = continuation(0x80, 0x8F) && continuation(0x80, 0xBF) && continuation(0x80, 0xBF);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void JsonFields::WriteTextString(std::string_view value, std::string& text)
 {
-    // Printable ASCII other than the quote and the backslash is printed as
-    // it stands; everything else (escapes, UTF-8, bytes to replace) is left
-    // to nlohmann's printer.
-    const bool plain = std::all_of(
-        value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
-    if (!plain) {
+    // Escapes and bytes to replace are left to nlohmann's printer.
+    if (!PrintsAsItStands(value)) {
         WriteTextScalar(nlohmann::ordered_json(std::string(value)), text);
         return;
     }

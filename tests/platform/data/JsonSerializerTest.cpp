@@ -297,6 +297,15 @@ TEST(JsonSerializerTest, WrittenTextMatchesThePrintedTreeByteForByte)
         "\xED\xA0\x80 encoded surrogate",
         "cut at the end \xE2\x82",
         "\xF4\x90\x80\x80 past U+10FFFF",
+        "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF edges",
+        "\xC1\xBF overlong two",
+        "\xE0\x9F\xBF overlong three",
+        "\xF0\x8F\xBF\xBF overlong four",
+        "\xF5\x80\x80\x80 lead past F4",
+        "\xC3\xA4\"\xC3\xA4 umlauts round a quote",
+        "\xC3\xA4\x7F\x1F umlaut then controls",
+        "cut after the lead \xC3",
+        "\xF0\x9F\x8E cut four",
     };
     for (const auto& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
