@@ -8,7 +8,9 @@
 // --tour DIR walks headless through every page with sample data in a
 // temporary data folder and writes one PNG per page into DIR/portrait and
 // DIR/landscape. --demo shows the demo page of the UI controls instead of
-// the app. --allow-debugger switches off the check for a debugger when the
+// the app. --gallery opens the gallery of the toolkit pieces instead;
+// with --tour DIR it writes a picture of every gallery page into DIR.
+// --allow-debugger switches off the check for a debugger when the
 // app comes back to the foreground (for developers under gdb).
 //
 // F11 or Ctrl+R turns the phone a quarter.
@@ -16,6 +18,8 @@
 #include "app/Tour.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
+#include "gallery/Gallery.h"
+#include "gallery/GalleryTour.h"
 #include "platform/base/Log.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
@@ -56,11 +60,12 @@ void OnSignal(int)
 constexpr const char* kUsage
     = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
       "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N] "
-      "[--allow-debugger] [--demo] [--tour DIR]";
+      "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]]";
 
 struct Options {
     bool headless = false;
     bool demo = false;
+    bool gallery = false;
     bool allowDebugger = false;
     std::optional<std::string> dataDir;
     std::string screenshot;
@@ -87,6 +92,8 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
             o.headless = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--gallery") {
+            o.gallery = true;
         } else if (a == "--allow-debugger") {
             o.allowDebugger = true;
         } else if (a == "--data-dir" || a == "--screenshot" || a == "--tour") {
@@ -119,6 +126,15 @@ int RunTourAndReport(const std::string& dir)
     return result.mProblems.empty() && !result.mWritten.empty() ? 0 : 1;
 }
 
+int RunGalleryTourAndReport(const std::string& dir)
+{
+    const kwo::gallery::GalleryTourResult result = kwo::gallery::RunGalleryTour(dir);
+    for (const auto& problem : result.mProblems)
+        std::cerr << "gallery tour: " << problem << "\n";
+    std::cout << result.mWritten.size() << " pictures in " << dir << "\n";
+    return result.mProblems.empty() && !result.mWritten.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,7 +151,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!opts->tourDir.empty())
-        return RunTourAndReport(opts->tourDir);
+        return opts->gallery ? RunGalleryTourAndReport(opts->tourDir) : RunTourAndReport(opts->tourDir);
 
     // Taken before anything else runs, so a program file swapped later shows.
     kwo::IntegrityCheck::CaptureBaseline();
@@ -235,7 +251,9 @@ int main(int argc, char** argv)
         {
             Scene::Scope scope(app.GetScene());
             Scene::LoadScope load(app.GetScene());
-            if (opts->demo)
+            if (opts->gallery)
+                kwo::gallery::BuildGallery();
+            else if (opts->demo)
                 kwo::demo::BuildDemoPage();
             else
                 kwo::BuildMainScene();

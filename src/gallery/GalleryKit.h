@@ -1,0 +1,37 @@
+// Small builders the gallery pages share: plain coloured or textured quads
+// in the scene (with an optional touch box), captions in the overlay, and
+// a page-wide touch emulation where a page needs scene objects to hear
+// fingers.
+#pragma once
+
+#include "gallery/GalleryPage.h"
+#include "platform/render/Forward.h"
+#include "platform/scene/Math.h"
+#include "platform/ui/Forward.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kwo::gallery {
+
+// A quad of `size` centred on its object at local `position`, drawn in
+// `color`. The mesh is shared by every quad of that size.
+platform::Ref<platform::GameObject> CreateQuad(platform::Ref<platform::GameObject> parent, std::string name,
+    platform::Vector2 size, const platform::Color& color, platform::Vector3 position = {});
+// The same with a texture (tinted by `color`).
+platform::Ref<platform::GameObject> CreateTexturedQuad(platform::Ref<platform::GameObject> parent,
+    std::string name, platform::Vector2 size, std::shared_ptr<platform::Texture2D> texture,
+    const platform::Color& color, platform::Vector3 position = {});
+// A flat touch box over the quad's area.
+platform::BoxCollider* AddTouchBox(platform::Ref<platform::GameObject> quad, platform::Vector2 size);
+
+// A caption in the overlay, `top` reference pixels below the header, over
+// the full width between the margins.
+platform::Text* CreateCaption(GalleryPage& page, std::string name, std::string_view text, float top,
+    int size = 36, float height = 60.f);
+// A caption placed at a scene point (its centre), `width` wide.
+platform::Text* CreateCaptionAt(GalleryPage& page, std::string name, std::string_view text,
+    platform::Vector2 worldCentre, float width, int size = 36);
+
+} // namespace kwo::gallery

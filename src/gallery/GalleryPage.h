@@ -1,0 +1,59 @@
+// One page of the toolkit gallery and the table of all pages.
+//
+// A page builder makes the objects of one page under two roots it is
+// handed: World for scene objects (meshes, sprites, colliders), seen by the
+// gallery camera, and Overlay for UI captions. World units are reference
+// pixels of the 1080 x 1920 portrait screen with (0, 0) at its centre and y
+// up; the header bar covers y above kWorldTop, so a page uses
+//   x in [-540, 540], y in [-960, kWorldTop].
+// Overlay is a UI rectangle filling the screen below the header.
+//
+// To add a page: write `void BuildFooPage(GalleryPage& page)` in a file of
+// this folder, declare it and add its row in GalleryPages.cpp, and list the
+// file in CMakeLists.txt. Nothing else of the gallery changes.
+#pragma once
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
+
+#include <span>
+#include <string_view>
+
+namespace kwo::platform {
+class Harness;
+}
+
+namespace kwo::gallery {
+
+inline constexpr float kWorldTop = 800.f;
+inline constexpr float kWorldHalfWidth = 540.f;
+inline constexpr float kWorldBottom = -960.f;
+
+struct GalleryPage {
+    platform::Ref<platform::GameObject> World;
+    platform::Ref<platform::GameObject> Overlay;
+    // The gallery camera (ray casts, screen conversions).
+    platform::Ref<platform::GameObject> CameraObj;
+};
+
+using GalleryPageBuilder = void (*)(GalleryPage& page);
+// Plays the page for its picture in the tour (drags, taps, waits) after the
+// tour has opened it; the harness runs the gallery.
+using GalleryTourStep = void (*)(platform::Harness& harness, GalleryPage& page);
+
+struct GalleryPageEntry {
+    // Object name of the page and file name of its tour picture.
+    std::string_view name;
+    // The header title.
+    std::string_view title;
+    GalleryPageBuilder build = nullptr;
+    // Seconds the tour lets the page run before its picture.
+    float tourSeconds = 1.f;
+    // Optional: what the tour does on the page before those seconds.
+    GalleryTourStep tour = nullptr;
+};
+
+// Every page in index order.
+std::span<const GalleryPageEntry> GalleryPages();
+
+} // namespace kwo::gallery

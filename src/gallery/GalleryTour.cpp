@@ -1,0 +1,57 @@
+#include "gallery/GalleryTour.h"
+
+#include "gallery/Gallery.h"
+#include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
+
+namespace kwo::gallery {
+
+using namespace platform;
+
+GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
+{
+    GalleryTourResult result;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    Harness h({.screenWidth = 1080, .screenHeight = 1920});
+    AttachUi(h);
+    Ref<GameObject> root;
+    h.Boot([&](Scene&) { root = BuildGallery(); });
+    h.Step(3);
+    auto* gallery = root ? root->GetComponent<GalleryScript>() : nullptr;
+    if (!gallery) {
+        result.mProblems.push_back("the gallery was not built");
+        return result;
+    }
+    auto shot = [&](const std::string& name) {
+        const auto path = dir / (name + ".png");
+        if (Screenshot(h, path.string()))
+            result.mWritten.push_back(path);
+        else
+            result.mProblems.push_back("could not write " + path.string());
+    };
+    shot("Index");
+    for (const GalleryPageEntry& entry : GalleryPages()) {
+        {
+            auto scope = h.MakeCurrent();
+            if (!gallery->Open(entry.name)) {
+                result.mProblems.push_back("page " + std::string(entry.name) + " did not open");
+                continue;
+            }
+        }
+        h.Step(2);
+        GalleryPage page = gallery->Page();
+        if (entry.tour)
+            entry.tour(h, page);
+        h.StepSeconds(entry.tourSeconds);
+        shot(std::string(entry.name));
+        {
+            auto scope = h.MakeCurrent();
+            gallery->Back();
+        }
+        h.Step(2);
+    }
+    return result;
+}
+
+} // namespace kwo::gallery

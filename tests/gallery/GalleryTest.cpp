@@ -1,0 +1,98 @@
+#include "gallery/Gallery.h"
+#include "gallery/GalleryTour.h"
+#include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
+#include "platform/render/PngFile.h"
+#include "platform/render/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace kwo::gallery {
+namespace {
+
+using namespace platform;
+
+class GalleryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AttachUi(h);
+        h.Boot([&](Scene&) { mRoot = BuildGallery(); });
+        h.Step(2);
+    }
+    GalleryScript& Gallery() { return *mRoot->GetComponent<GalleryScript>(); }
+
+    Harness h;
+    Ref<GameObject> mRoot;
+};
+
+TEST_F(GalleryTest, EveryIndexRowOpensItsPageAndTheBackArrowReturns)
+{
+    for (const GalleryPageEntry& entry : GalleryPages()) {
+        SCOPED_TRACE(std::string(entry.name));
+        const std::string row = "Canvas/Index/Area/Scroll/Viewport/Content/" + std::string(entry.name);
+        ASSERT_TRUE(Click(h, row));
+        h.Step(2);
+        EXPECT_EQ(Gallery().CurrentPage(), entry.name);
+        EXPECT_FALSE(h.IsActive("Canvas/Index"));
+        EXPECT_TRUE(h.Find("Gallery/World/" + std::string(entry.name)));
+        h.StepSeconds(0.5);
+        ASSERT_TRUE(Click(h, "Canvas/" + std::string(entry.name) + "/Header/BackButton"));
+        h.Step(2);
+        EXPECT_EQ(Gallery().CurrentPage(), "");
+        EXPECT_TRUE(h.IsActive("Canvas/Index"));
+        // The page's objects go with it, so pages never pile up.
+        EXPECT_FALSE(h.Find("Gallery/World/" + std::string(entry.name)));
+        EXPECT_FALSE(h.Find("Canvas/" + std::string(entry.name)));
+    }
+}
+
+TEST_F(GalleryTest, OpeningAPageReplacesTheOpenOneAndUnknownNamesAreRefused)
+{
+    const auto pages = GalleryPages();
+    ASSERT_FALSE(pages.empty());
+    {
+        auto scope = h.MakeCurrent();
+        EXPECT_FALSE(Gallery().Open("NoSuchPage"));
+        EXPECT_FALSE(Gallery().Open(pages.size()));
+        EXPECT_TRUE(Gallery().Open(pages.front().name));
+        EXPECT_TRUE(Gallery().Open(pages.back().name));
+    }
+    h.Step(2);
+    EXPECT_EQ(Gallery().CurrentPage(), pages.back().name);
+    if (pages.size() > 1) {
+        EXPECT_FALSE(h.Find("Gallery/World/" + std::string(pages.front().name)));
+    }
+    h.PressBack();
+    h.Step();
+    EXPECT_EQ(Gallery().CurrentPage(), "");
+}
+
+TEST(GalleryTourTest, WritesAReadablePictureOfTheIndexAndEveryPage)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "kwo-gallery-tour-test";
+    std::filesystem::remove_all(dir);
+    const GalleryTourResult result = RunGalleryTour(dir);
+    EXPECT_TRUE(result.mProblems.empty()) << result.mProblems.front();
+    std::set<std::string> names;
+    for (const auto& p : result.mWritten) {
+        names.insert(p.stem().string());
+        std::ifstream in(p, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        auto tex = Texture2D::FromImage(bytes);
+        ASSERT_TRUE(tex) << p;
+        EXPECT_EQ(tex->Width(), 1080);
+        EXPECT_EQ(tex->Height(), 1920);
+    }
+    EXPECT_TRUE(names.count("Index"));
+    for (const GalleryPageEntry& entry : GalleryPages())
+        EXPECT_TRUE(names.count(std::string(entry.name))) << entry.name;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace kwo::gallery
