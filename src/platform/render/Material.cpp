@@ -74,4 +74,48 @@ std::shared_ptr<Texture2D> Material::GetTexture(const std::string& name) const
     return it == mTextures.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<Texture2D> Material::DrawnTexture() const
+{
+    auto alphaIt = mTextures.find(kAlphaTextureProperty);
+    const Texture2D* alpha = alphaIt == mTextures.end() ? nullptr : alphaIt->second.get();
+    if (!mMainTexture || !alpha) {
+        mCombined = {};
+        return mMainTexture;
+    }
+    const Texture2D& color = *mMainTexture;
+    Combined& c = mCombined;
+    if (c.texture && c.colorId == color.Id() && c.colorVersion == color.Version() && c.alphaId == alpha->Id()
+        && c.alphaVersion == alpha->Version())
+        return c.texture;
+    const int w = color.Width(), h = color.Height();
+    // A fresh texture each time: a copied material may still draw the old one.
+    c.texture = Texture2D::Create(w, h);
+    c.texture->SetFilter(color.Filter());
+    // The alpha texture may be of another size: it is sampled at the same
+    // place of the picture.
+    const auto src = color.RawData();
+    const auto mask = alpha->RawData();
+    auto out = c.texture->RawData();
+    const int aw = alpha->Width(), ah = alpha->Height();
+    for (int y = 0; y < h; ++y) {
+        const int ay = static_cast<int>(static_cast<int64_t>(y) * ah / h);
+        for (int x = 0; x < w; ++x) {
+            const int ax = static_cast<int>(static_cast<int64_t>(x) * aw / w);
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            const size_t a
+                = (static_cast<size_t>(ay) * static_cast<size_t>(aw) + static_cast<size_t>(ax)) * 4;
+            out[i] = src[i];
+            out[i + 1] = src[i + 1];
+            out[i + 2] = src[i + 2];
+            out[i + 3] = mask[a];
+        }
+    }
+    c.texture->Apply();
+    c.colorId = color.Id();
+    c.colorVersion = color.Version();
+    c.alphaId = alpha->Id();
+    c.alphaVersion = alpha->Version();
+    return c.texture;
+}
+
 } // namespace kwo::platform

@@ -55,6 +55,14 @@ public:
     void SetTexture(const std::string& name, std::shared_ptr<Texture2D> t);
     std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
 
+    // Property of a separate alpha texture: a colour texture kept as JPEG
+    // has no alpha of its own, so its coverage comes as a grey picture.
+    static constexpr const char* kAlphaTextureProperty = "_Alpha8Tex";
+    // What the renderer draws: the main texture, or with an alpha texture
+    // set, the main texture's colours with the alpha texture's grey level
+    // (red channel) as alpha, made once per change of either texture.
+    std::shared_ptr<Texture2D> DrawnTexture() const;
+
 private:
     std::string mShader;
     std::shared_ptr<Texture2D> mMainTexture;
@@ -66,6 +74,11 @@ private:
     std::map<std::string, Color> mColors;
     std::map<std::string, Vector4> mVectors;
     std::map<std::string, std::shared_ptr<Texture2D>> mTextures;
+    struct Combined {
+        uint64_t colorId = 0, colorVersion = 0, alphaId = 0, alphaVersion = 0;
+        std::shared_ptr<Texture2D> texture;
+    };
+    mutable Combined mCombined;
 };
 
 } // namespace kwo::platform

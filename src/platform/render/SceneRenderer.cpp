@@ -100,7 +100,7 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
                 const Vector2 t = uv.empty() ? Vector2{} : uv[i];
                 verts[i].uv = {off.x + t.x * scl.x, off.y + t.y * scl.y};
             }
-            renderer.DrawGeometry(mat.MainTexture(), verts, mesh.Triangles());
+            renderer.DrawGeometry(mat.DrawnTexture(), verts, mesh.Triangles());
         }
         renderer.PopClip();
     }
