@@ -25,6 +25,7 @@ protected:
         : scope(scene)
         , renderer(platform::Renderer2D::CreateOffscreen(kSide, kSide))
     {
+        platform::Camera::SetScreenSize(kSide, kSide);
         platform::Ref<platform::GameObject> c = platform::GameObject::Create("Camera");
         c->GetTransform().SetPosition({0.f, 0.f, -100.f});
         cam = c->AddComponent<platform::Camera>();
