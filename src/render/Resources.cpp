@@ -35,16 +35,16 @@ fs::path Searched()
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
         return fs::path("resources");
-    // Installed: <prefix>/bin/kwopin and <prefix>/share/kwopin/resources.
-    // Build tree: the programs sit in folders below <build>/resources.
+    // Installed: <prefix>/bin/kwopin and <prefix>/share/kwopin/resources;
+    // the build tree has the same folder, with its programs further down.
     for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        for (const fs::path& candidate : {dir / "share" / "kwopin" / "resources", dir / "resources"})
-            if (fs::is_directory(candidate, ec))
-                return candidate;
+        const fs::path candidate = dir / "share" / "kwopin" / "resources";
+        if (fs::is_directory(candidate, ec))
+            return candidate;
         if (dir == dir.root_path())
             break;
     }
-    return exe.parent_path() / "resources";
+    return exe.parent_path().parent_path() / "share" / "kwopin" / "resources";
 }
 
 // Resource paths stay inside the folder: no absolute paths, no "..".

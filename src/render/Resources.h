@@ -1,5 +1,5 @@
 // The app's packaged resources: one folder installed beside the program
-// (share/kwopin/resources next to bin/, or resources/ in the build tree),
+// (share/kwopin/resources next to bin/; the build tree has the same layout),
 // found from the executable's own location; KWO_RESOURCES names another
 // folder (tests point it at a folder of their own).
 //
