@@ -262,8 +262,11 @@ GameObject& Scene::CopyTree(GameObject& src, GameObject* parentCopy, std::vector
         std::unique_ptr<Component> clone = c->Clone();
         // A type that inherits Clone() from its base would be copied as the
         // base; a Ref<Derived> redirected to it would then lie about its type.
-        if (clone && typeid(*clone) != typeid(*c)) {
-            Log::Error(std::string("Instantiate: ") + typeid(*c).name()
+        // Named first: clang reads a call inside typeid as a side effect.
+        const Component& original = *c;
+        const Component* copy = clone.get();
+        if (copy && typeid(*copy) != typeid(original)) {
+            Log::Error(std::string("Instantiate: ") + typeid(original).name()
                 + " derives from a component without Behaviour<Self, Base>; left out of the copy");
             clone.reset();
         }
