@@ -15,5 +15,8 @@ inline constexpr std::string_view DeviceInfoListPage = "DeviceInfoListPage";
 inline constexpr std::string_view CodeInfoPage = "CodeInfoPage";
 inline constexpr std::string_view SettingsPage = "SettingsPage";
 inline constexpr std::string_view SimplifiedLoginPage = "SimplifiedLoginPage";
+inline constexpr std::string_view SendDeviceListPage = "SendDeviceListPage";
+inline constexpr std::string_view QRCodeSendDataPage = "QRCodeSendDataPage";
+inline constexpr std::string_view QRCodeReceiveDataPage = "QRCodeReceiveDataPage";
 
 } // namespace kwo::page_names

@@ -10,6 +10,8 @@
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
+#include "app/scene/QRCodeSendDataPageBuilder.h"
+#include "app/scene/SendDeviceListPageBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
@@ -207,7 +209,7 @@ public:
 
     Ref<GameObject> mCanvas, mPages, mTemplates;
     Ref<GameObject> mAdminLogin, mUserLogin, mChangeAdmin, mChangeUser, mDeviceList, mCodeInfo, mSettings,
-        mSimplified;
+        mSimplified, mSendList, mQRDisplay;
 
 private:
     void Build()
@@ -227,7 +229,10 @@ private:
         mChangeAdmin = BuildChangePasswordPage(mTemplates, PasswordType::ADMIN);
         mChangeUser = BuildChangePasswordPage(mTemplates, PasswordType::USER);
         mSimplified = BuildSimplifiedLoginPage(mTemplates);
+        mQRDisplay = BuildQRCodeSendDataPage(mTemplates);
+        mSendList = BuildSendDeviceListPage(mTemplates, mQRDisplay);
         SettingsPageLinks links;
+        links.SendDeviceListPage = mSendList;
         links.AdminPasswordPage = mChangeAdmin;
         links.UserPasswordPage = mChangeUser;
         links.SimplifiedLoginPage = mSimplified;

@@ -1,5 +1,6 @@
 #include "app/scene/DeviceInfoListPageBuilder.h"
 
+#include "app/scene/DeviceListView.h"
 #include "app/scene/PageFrame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -33,18 +34,10 @@ constexpr const char* kEmptyListHint
 
 Ref<GameObject> BuildRowTemplate(Ref<GameObject> page, Ref<GameObject> codeInfoPage)
 {
-    platform::Button* button = widgets::CreateListRow(page, "DeviceInfoListElement", "", "");
-    Ref<GameObject> row(&button->GetGameObject());
-    row->SetActive(false);
-    // Rows keep their height however many there are: the content grows
-    // to hold them and scrolls.
-    row->GetComponent<platform::LayoutElement>()->SetMinHeight(theme::kRowHeight);
-    auto* script = row->AddComponent<DeviceInfoListElementScript>();
-    script->DeviceButton = button;
-    script->PlaceNr = row->Find("PlaceNr")->GetComponent<platform::Text>();
-    script->DeviceName = row->Find("DeviceName")->GetComponent<platform::Text>();
-    script->CodeInfoPage = codeInfoPage;
-    return row;
+    auto* row
+        = device_list_view::CreateRowTemplate<DeviceInfoListElementScript>(page, "DeviceInfoListElement");
+    row->CodeInfoPage = codeInfoPage;
+    return Ref<GameObject>(&row->GetGameObject());
 }
 
 Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
@@ -91,22 +84,10 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::DeviceInfoListPage));
 
-    Ref<GameObject> list = widgets::CreateUiObject("List", page);
-    widgets::Stretch(widgets::RectOf(list), 0.f, page_frame::ButtonBarHeight(), 0.f, theme::kHeaderHeight);
-    platform::ScrollRect* scroll = widgets::CreateScrollView(list, "ScrollView");
-    // The content is sized to its rows by the content sizing below, after
-    // each rebuild; the scroll view only moves it.
-    scroll->SetFitContentHeight(false);
-    Ref<GameObject> content(&scroll->Content()->GetGameObject());
-    auto* sizing = content->AddComponent<ContentSizeScript>();
-    sizing->VerticalFlag = true;
-    sizing->HorizontalFlag = false;
-    // The page resizes the content itself after each rebuild and then puts
-    // the scroll position back; a resize of its own when the page comes
-    // back (or the phone turns) would collapse the content for a moment
-    // and the scroll view would jump to the top.
-    sizing->RefreshOnEnableFlag = false;
-    sizing->RefreshIfScreenSizeChangedFlag = false;
+    const device_list_view::ListView view = device_list_view::CreateListView(page);
+    const Ref<GameObject> list = view.mArea;
+    platform::ScrollRect* scroll = view.mScroll;
+    const Ref<GameObject> content = view.mContent;
 
     // Over the (then empty) list: where the devices come from.
     platform::Text* emptyHint = widgets::CreateBodyText(list, "EmptyHint", kEmptyListHint);

@@ -7,6 +7,8 @@
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/HeaderBarScript.h"
 #include "app/scene/PageAreaScript.h"
+#include "app/scene/QRCodeSendDataPageBuilder.h"
+#include "app/scene/SendDeviceListPageBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
@@ -32,7 +34,8 @@ using ObjRef = MainScene::ObjRef;
 std::vector<ObjRef> MainScene::Pages() const
 {
     return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
-        DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage};
+        DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage, SendDeviceListPage,
+        QRCodeSendDataPage};
 }
 
 namespace {
@@ -75,6 +78,8 @@ void BuildPages(MainScene& scene)
     scene.CodeInfoPage = BuildCodeInfoPage(parent);
     scene.DeviceInfoListPage = BuildDeviceInfoListPage(parent, scene.CodeInfoPage);
     scene.SimplifiedLoginPage = BuildSimplifiedLoginPage(parent);
+    scene.QRCodeSendDataPage = BuildQRCodeSendDataPage(parent);
+    scene.SendDeviceListPage = BuildSendDeviceListPage(parent, scene.QRCodeSendDataPage);
 
     // The hub links only the pages that exist; the device editing and
     // transfer pages join it when they are built.
@@ -82,6 +87,7 @@ void BuildPages(MainScene& scene)
     links.UserPasswordPage = scene.ChangeUserPasswordPage;
     links.AdminPasswordPage = scene.ChangeAdminPasswordPage;
     links.SimplifiedLoginPage = scene.SimplifiedLoginPage;
+    links.SendDeviceListPage = scene.SendDeviceListPage;
     scene.SettingsPage = BuildSettingsPage(parent, links);
 }
 

@@ -44,6 +44,8 @@ struct MainScene {
     ObjRef CodeInfoPage;
     ObjRef SettingsPage;
     ObjRef SimplifiedLoginPage;
+    ObjRef SendDeviceListPage;
+    ObjRef QRCodeSendDataPage;
 
     std::vector<ObjRef> Pages() const;
 };

@@ -10,6 +10,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRuntime.h"
 
+#include <cstring>
+
 namespace kwo::platform {
 
 HarnessUi::HarnessUi(Harness& h)
@@ -155,6 +157,23 @@ bool Screenshot(Harness& h, const std::string& pngPath)
     // Frames stay cheap: only screenshots draw.
     ui.Runtime().SetRenderer(nullptr);
     return ok;
+}
+
+RgbaImage ScreenPixels(Harness& h)
+{
+    HarnessUi& ui = AttachUi(h);
+    Renderer2D* r = ui.Renderer();
+    if (!r)
+        return {};
+    ui.Runtime().SetRenderer(r);
+    ui.Runtime().RenderNow();
+    const std::vector<Color32> pixels = r->ReadPixels();
+    RgbaImage image(r->Width(), r->Height());
+    if (pixels.size() * 4 == image.mPixels.size())
+        std::memcpy(image.mPixels.data(), pixels.data(), image.mPixels.size());
+    r->EndFrame();
+    ui.Runtime().SetRenderer(nullptr);
+    return image;
 }
 
 } // namespace kwo::platform

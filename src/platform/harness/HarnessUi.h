@@ -13,6 +13,7 @@
 // it (a dialog's veil) gets the tap, as it would on a phone.
 #pragma once
 
+#include "platform/base/RgbaImage.h"
 #include "platform/harness/Harness.h"
 #include "platform/render/Forward.h"
 #include "platform/ui/Forward.h"
@@ -59,5 +60,8 @@ std::string ShownTextOf(Harness& h, std::string_view path);
 bool IsInteractable(Harness& h, std::string_view path);
 // Lays out and draws the current frame off-screen and writes it as PNG.
 [[nodiscard]] bool Screenshot(Harness& h, const std::string& pngPath);
+// The same frame as RGBA pixels, rows from the top (what another phone's
+// camera would film); empty when nothing can draw.
+[[nodiscard]] RgbaImage ScreenPixels(Harness& h);
 
 } // namespace kwo::platform

@@ -21,7 +21,14 @@ Selectable::Selectable()
 
 void Selectable::SetColors(const ColorBlock& c)
 {
+    if (*mColors == c)
+        return;
     mColors = std::make_shared<const ColorBlock>(c);
+    // The state shown now takes its colour from the new set at once (a row
+    // selected from code is seen selected without a touch on it).
+    mShownValid = false;
+    if (IsActiveAndEnabled())
+        ApplyState(false);
 }
 
 void Selectable::Awake()

@@ -6,6 +6,7 @@
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/ScrollRect.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
+#include "screens/devices/DeviceRows.h"
 #include "session/DeviceListManagerScript.h"
 #include "session/MainScript.h"
 #include "ui/ContentSizeScript.h"
@@ -82,42 +83,7 @@ void DeviceInfoListPageScript::RebuildRows()
 {
     const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
 
-    // At once, not at the end of the frame: the content size is measured
-    // below and must not count the old rows. Last row first, so each one
-    // leaves the end of the content's child list.
-    for (auto it = mDeviceElementList.rbegin(); it != mDeviceElementList.rend(); ++it)
-        if (*it)
-            platform::DestroyImmediate(Ref<platform::GameObject>(&(*it)->GetGameObject()));
-    mDeviceElementList.clear();
-
-    // The content is switched off while the rows are made and on again
-    // after, which wakes and enables every row in one walk (and restarts
-    // the content's sizing); rows switched on one by one under an active
-    // content would each be enabled once more by that switch.
-    if (ContentContainer)
-        ContentContainer->SetActive(false);
-    auto* devices = DeviceListManagerScript::Instance();
-    if (devices && ContentContainer && DeviceInfoListElement) {
-        mDeviceElementList.reserve(devices->GetDeviceList().size());
-        for (const auto& device : devices->GetDeviceList()) {
-            const Ref<platform::GameObject> rowObj
-                = platform::Instantiate(DeviceInfoListElement, ContentContainer);
-            if (!rowObj)
-                continue;
-            rowObj->SetActive(true);
-            auto* row = rowObj->GetComponent<DeviceInfoListElementScript>();
-            if (!row) {
-                platform::DestroyImmediate(rowObj);
-                continue;
-            }
-            row->Init(device);
-            mDeviceElementList.emplace_back(row);
-        }
-    }
-
-    if (ContentContainer)
-        ContentContainer->SetActive(true);
-    ContentSizeScript::Refresh();
+    RebuildDeviceRows(mDeviceElementList, DeviceInfoListElement, ContentContainer);
 
     if (ScrollViewObj) {
         ScrollViewObj->SetVerticalNormalizedPosition(position);

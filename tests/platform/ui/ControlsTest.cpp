@@ -96,6 +96,20 @@ TEST_F(ControlsTest, PressedColourShowsWhileTheFingerIsDown)
     EXPECT_NE(img->Tint(), theme::ButtonColors().pressedColor);
 }
 
+TEST_F(ControlsTest, NewColoursShowInTheStateShownNowWithoutAnyTouch)
+{
+    Button* b = MakeButton("Ok", {0.f, 0.f});
+    auto* img = b->GetGameObject().GetComponent<Image>();
+    h.Step(1);
+    platform::ColorBlock colors = b->Colors();
+    colors.normalColor = platform::Color(0.2f, 0.4f, 0.8f, 1.f);
+    b->SetColors(colors);
+    h.Step(30);
+    EXPECT_NEAR(img->Tint().r, colors.normalColor.r, 1e-5f);
+    EXPECT_NEAR(img->Tint().g, colors.normalColor.g, 1e-5f);
+    EXPECT_NEAR(img->Tint().b, colors.normalColor.b, 1e-5f);
+}
+
 TEST_F(ControlsTest, ReleaseOutsideThePressedButtonIsNoClick)
 {
     Button* a = MakeButton("A", {0.f, 300.f});

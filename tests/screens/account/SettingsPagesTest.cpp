@@ -42,7 +42,6 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
     EXPECT_TRUE(mScene->Screenshot("SettingsPage"));
     SettingsPageScript* settings = Settings();
     EXPECT_FALSE(settings->EditDevicesButton);
-    EXPECT_FALSE(settings->SendDevicesButton);
     EXPECT_FALSE(settings->ReceiveDevicesButton);
     EXPECT_FALSE(settings->InitPINDisplayButton);
 
@@ -58,6 +57,7 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         {&SettingsPageScript::UserPasswordButton, "Benutzer-Passwort ändern", "ChangeUserPasswordPage",
             "Benutzer"},
         {&SettingsPageScript::SimplifiedLoginButton, "Bedienung", "SimplifiedLoginPage", "Bedienung"},
+        {&SettingsPageScript::SendDevicesButton, "Geräteliste senden", "SendDeviceListPage", "Senden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

@@ -1,0 +1,46 @@
+#include "screens/devices/DeviceRows.h"
+
+#include "session/DeviceListManagerScript.h"
+#include "ui/ContentSizeScript.h"
+
+namespace kwo::device_rows {
+
+size_t DeviceCount()
+{
+    auto* devices = DeviceListManagerScript::Instance();
+    return devices ? devices->GetDeviceList().size() : 0;
+}
+
+void Rebuild(const std::vector<ObjRef>& oldRows, const ObjRef& rowTemplate, const ObjRef& content,
+    const RowMaker& takeRow)
+{
+    // At once, not at the end of the frame: the content size is measured
+    // below and must not count the old rows. Last row first, so each one
+    // leaves the end of the content's child list.
+    for (auto it = oldRows.rbegin(); it != oldRows.rend(); ++it)
+        if (*it)
+            platform::DestroyImmediate(*it);
+
+    // The content is switched off while the rows are made and on again
+    // after, which wakes and enables every row in one walk (and restarts
+    // the content's sizing); rows switched on one by one under an active
+    // content would each be enabled once more by that switch.
+    if (content)
+        content->SetActive(false);
+    auto* devices = DeviceListManagerScript::Instance();
+    if (devices && content && rowTemplate) {
+        for (const auto& device : devices->GetDeviceList()) {
+            const ObjRef rowObj = platform::Instantiate(rowTemplate, content);
+            if (!rowObj)
+                continue;
+            rowObj->SetActive(true);
+            if (!takeRow(*rowObj, device))
+                platform::DestroyImmediate(rowObj);
+        }
+    }
+    if (content)
+        content->SetActive(true);
+    ContentSizeScript::Refresh();
+}
+
+} // namespace kwo::device_rows
