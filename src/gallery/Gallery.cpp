@@ -126,12 +126,12 @@ Ref<GameObject> BuildGallery()
 {
     Ref<GameObject> root = GameObject::Create("Gallery");
     Ref<GameObject> cameraObj = GameObject::Create("GalleryCamera", root);
-    cameraObj->GetTransform().SetLocalPosition({0.f, 0.f, -1000.f});
+    cameraObj->GetTransform().SetLocalPosition({0.f, 0.f, -500.f});
     auto* camera = cameraObj->AddComponent<Camera>();
     camera->SetMain(true);
     camera->SetOrthographicSize(platform::Canvas::kReferenceLong * 0.5f);
     camera->SetNearClipPlane(0.f);
-    camera->SetFarClipPlane(2000.f);
+    camera->SetFarClipPlane(1000.f);
     Ref<GameObject> world = GameObject::Create("World", root);
 
     Ref<GameObject> canvas = widgets::CreateCanvas("Canvas");

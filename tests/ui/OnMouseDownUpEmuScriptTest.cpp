@@ -1,0 +1,101 @@
+#include "MessageLog.h"
+#include "TouchScene.h"
+
+#include <gtest/gtest.h>
+
+namespace kwo {
+namespace {
+
+using namespace platform;
+using kwo::testing::MessageLog;
+using kwo::testing::TouchScene;
+using Names = std::vector<std::string>;
+
+class EmuTest : public ::testing::Test {
+protected:
+    EmuTest()
+        : s([this] {
+            mLeft = TouchScene::Box("Left", {-300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
+            mRight = TouchScene::Box("Right", {300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
+        })
+    {
+    }
+    MessageLog* mLeft = nullptr;
+    MessageLog* mRight = nullptr;
+    // Last: building the scene fills the members above.
+    TouchScene s;
+};
+
+TEST_F(EmuTest, TwoFingersOnTwoObjectsEachGetTheirOwnDownAndUp)
+{
+    s.h.Input().PostTouchDown(1, TouchScene::Screen({-300.f, 0.f}));
+    s.h.Input().PostTouchDown(2, TouchScene::Screen({300.f, 0.f}));
+    s.h.Step();
+    EXPECT_EQ(mLeft->mNames, Names{"OnMouseDown"});
+    EXPECT_EQ(mRight->mNames, Names{"OnMouseDown"});
+    s.Up({300.f, 0.f}, 2);
+    EXPECT_EQ(mRight->mNames, (Names{"OnMouseDown", "OnMouseUp"}));
+    EXPECT_EQ(mLeft->mNames, Names{"OnMouseDown"});
+    s.Up({-300.f, 0.f}, 1);
+    EXPECT_EQ(mLeft->mNames, (Names{"OnMouseDown", "OnMouseUp"}));
+    EXPECT_TRUE(s.mEmu->HitObjects.empty());
+}
+
+TEST_F(EmuTest, AFingerThatLeavesAndComesBackIsTrackedAcrossObjects)
+{
+    s.Down({-300.f, 0.f});
+    s.Move({0.f, 0.f});      // off every object
+    s.Move({300.f, 0.f});    // onto the other one
+    s.Move({-300.f, 50.f});  // straight back onto the first
+    s.Up({-300.f, 50.f});
+    EXPECT_EQ(mLeft->mNames, (Names{"OnMouseDown", "OnMouseExit", "OnMouseEnter", "OnMouseUp"}));
+    EXPECT_EQ(mRight->mNames, (Names{"OnMouseEnter", "OnMouseExit"}));
+}
+
+TEST_F(EmuTest, AFingerThatStartsOffEveryObjectIsNotTracked)
+{
+    s.Down({0.f, 500.f});
+    s.Move({-300.f, 0.f});
+    s.Up({-300.f, 0.f});
+    EXPECT_TRUE(mLeft->mNames.empty());
+}
+
+TEST_F(EmuTest, TouchesInTheHalfSecondAfterAResumeAreIgnoredAndForgotten)
+{
+    s.Down({-300.f, 0.f});
+    EXPECT_EQ(s.mEmu->HitObjects.size(), 1u);
+    s.h.Background();
+    s.h.Foreground();
+    EXPECT_TRUE(s.mEmu->HitObjects.empty());
+    mLeft->Clear();
+    s.Down({300.f, 0.f}, 2);
+    s.Up({300.f, 0.f}, 2);
+    EXPECT_TRUE(mRight->mNames.empty());
+    s.h.StepSeconds(0.5);
+    s.Down({300.f, 0.f}, 2);
+    EXPECT_EQ(mRight->mNames, Names{"OnMouseDown"});
+}
+
+TEST_F(EmuTest, LayersOutsideTheMaskAndADisabledEmulationHearNothing)
+{
+    {
+        auto scope = s.h.MakeCurrent();
+        mLeft->GetGameObject().SetLayer(3);
+        s.mCamera->GetComponent<Camera>()->SetCullingMask(~(1u << 3));
+    }
+    s.Down({-300.f, 0.f});
+    s.Up({-300.f, 0.f});
+    EXPECT_TRUE(mLeft->mNames.empty());
+    {
+        auto scope = s.h.MakeCurrent();
+        s.mEmu->EnabledFlag = false;
+    }
+    s.Down({300.f, 0.f});
+    s.Up({300.f, 0.f});
+    EXPECT_TRUE(mRight->mNames.empty());
+    auto scope = s.h.MakeCurrent();
+    EXPECT_EQ(OnMouseDownUpEmuScript::Singleton(), s.mEmu);
+}
+
+} // namespace
+} // namespace kwo
