@@ -95,6 +95,10 @@ bool GalleryScript::Open(size_t position)
 
 void GalleryScript::ClosePage()
 {
+    // A page may narrow what the camera sees; the next one starts afresh.
+    if (CameraObj)
+        if (auto* cam = CameraObj->GetComponent<platform::Camera>())
+            cam->SetCullingMask(0xFFFFFFFFu);
     if (mPageUi)
         DestroyImmediate(mPageUi);
     if (mPage.World)

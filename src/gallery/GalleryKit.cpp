@@ -1,11 +1,13 @@
 #include "gallery/GalleryKit.h"
 
+#include "platform/harness/Harness.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "ui/OnMouseDownUpEmuScript.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
 
@@ -80,6 +82,31 @@ Text* CreateCaptionAt(
     rt.SetSizeDelta({width, static_cast<float>(size) * 1.6f});
     rt.SetAnchoredPosition({worldCentre.x, worldCentre.y - kWorldBottom});
     return t;
+}
+
+Vector2 TourScreenPoint(Vector2 world)
+{
+    return {world.x + kWorldHalfWidth, world.y - kWorldBottom};
+}
+
+void TourDrag(Harness& h, Vector2 from, Vector2 to, int frames, bool holdFlag)
+{
+    constexpr int kFinger = 1;
+    h.TouchDown(TourScreenPoint(from), kFinger);
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        h.TouchMove(TourScreenPoint(from + (to - from) * t), kFinger);
+    }
+    if (!holdFlag)
+        h.TouchUp(TourScreenPoint(to), kFinger);
+}
+
+OnMouseDownUpEmuScript* AddTouchEmulation(GalleryPage& page)
+{
+    Ref<GameObject> go = GameObject::Create("Touches", page.World);
+    auto* emu = go->AddComponent<OnMouseDownUpEmuScript>();
+    emu->CameraObj = page.CameraObj;
+    return emu;
 }
 
 } // namespace kwo::gallery

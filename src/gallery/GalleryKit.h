@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace kwo {
+class OnMouseDownUpEmuScript;
+}
+
 namespace kwo::gallery {
 
 // A quad of `size` centred on its object at local `position`, drawn in
@@ -33,5 +37,16 @@ platform::Text* CreateCaption(GalleryPage& page, std::string name, std::string_v
 // A caption placed at a scene point (its centre), `width` wide.
 platform::Text* CreateCaptionAt(GalleryPage& page, std::string name, std::string_view text,
     platform::Vector2 worldCentre, float width, int size = 36);
+
+// Where a scene point of a page lies on the tour's 1080 x 1920 screen.
+platform::Vector2 TourScreenPoint(platform::Vector2 world);
+// A finger of the tour's harness drawn from `from` to `to` (scene points)
+// in `frames` frames, pressed first; it stays down when holdFlag is set.
+void TourDrag(
+    platform::Harness& h, platform::Vector2 from, platform::Vector2 to, int frames, bool holdFlag = false);
+
+// Pointer messages for the page's objects: a touch emulation on the page
+// that casts through the gallery camera.
+OnMouseDownUpEmuScript* AddTouchEmulation(GalleryPage& page);
 
 } // namespace kwo::gallery

@@ -5,11 +5,19 @@
 namespace kwo::gallery {
 
 void BuildScenePage(GalleryPage& page);
+void BuildTransformAnimationPage(GalleryPage& page);
+void BuildPageMovePage(GalleryPage& page);
+void TourPageMovePage(platform::Harness& h, GalleryPage& page);
+void BuildButtonsPage(GalleryPage& page);
+void TourButtonsPage(platform::Harness& h, GalleryPage& page);
 
 namespace {
 
 const GalleryPageEntry kPages[] = {
     {"ScenePage", "Szene und Kamera", &BuildScenePage},
+    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.3f},
+    {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
+    {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
 };
 
 } // namespace

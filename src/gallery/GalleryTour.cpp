@@ -17,7 +17,8 @@ GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
     AttachUi(h);
     Ref<GameObject> root;
     h.Boot([&](Scene&) { root = BuildGallery(); });
-    h.Step(3);
+    // Touch emulations ignore the first half second of an app.
+    h.StepSeconds(0.6);
     auto* gallery = root ? root->GetComponent<GalleryScript>() : nullptr;
     if (!gallery) {
         result.mProblems.push_back("the gallery was not built");
@@ -45,6 +46,9 @@ GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
             entry.tour(h, page);
         h.StepSeconds(entry.tourSeconds);
         shot(std::string(entry.name));
+        // A finger the page's tour left down is lifted before the next page.
+        h.Input().PostReleaseAll();
+        h.Step();
         {
             auto scope = h.MakeCurrent();
             gallery->Back();

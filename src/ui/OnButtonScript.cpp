@@ -53,7 +53,8 @@ void OnButtonScript::OnEnable()
 {
     ResetSlideButton();
     mCors->StopCoroutine(mHintCorp);
-    mHintCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<OnButtonScript>(this), &OnButtonScript::SlideHintCoR));
+    mHintCorp = mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<OnButtonScript>(this), &OnButtonScript::SlideHintCoR));
 }
 
 void OnButtonScript::OnDestroy()
@@ -198,7 +199,8 @@ void OnButtonScript::MouseDown()
     ButtonExitFlag = false;
     if (ButtonHeldTime > 0.f) {
         mCors->StopCoroutine(mHeldCorp);
-        mHeldCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<OnButtonScript>(this), &OnButtonScript::HeldCoR));
+        mHeldCorp
+            = mCors->StartCoroutine(CoroutineBody::Bind(Ref<OnButtonScript>(this), &OnButtonScript::HeldCoR));
     }
     const Ref<OnButtonScript> self(this);
     Send();

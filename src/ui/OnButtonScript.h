@@ -54,10 +54,10 @@ public:
     bool SlideButtonOnFlag = false;
     bool PageMoveScriptFlag = false;
     platform::Key Key = platform::Key::None;
-    KWO_SCENE_FIELDS(OnButtonScript, platform::Component, OnButtonObj, ButtonName, OnButtonFunction, UserObject,
-        ButtonHeldTime, EnableSlideButtonFlag, SlideEffectObject, SlideEnd, EnableOnButtonForwardingFlag,
-        ButtonPressedFlag, ButtonHeldFlag, ButtonExitFlag, IgnoreLockAllFlag, SlideButtonOnFlag,
-        PageMoveScriptFlag, Key)
+    KWO_SCENE_FIELDS(OnButtonScript, platform::Component, OnButtonObj, ButtonName, OnButtonFunction,
+        UserObject, ButtonHeldTime, EnableSlideButtonFlag, SlideEffectObject, SlideEnd,
+        EnableOnButtonForwardingFlag, ButtonPressedFlag, ButtonHeldFlag, ButtonExitFlag, IgnoreLockAllFlag,
+        SlideButtonOnFlag, PageMoveScriptFlag, Key)
 
     OnButtonScript();
     ~OnButtonScript() override;

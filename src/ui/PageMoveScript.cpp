@@ -132,7 +132,8 @@ Vector3 PageMoveScript::Finger()
 float PageMoveScript::MoveFactor() const
 {
     const int screen = Camera::ScreenHeight();
-    return ScreenHeight > 0 && screen > 0 ? static_cast<float>(ScreenHeight) / static_cast<float>(screen) : 1.f;
+    return ScreenHeight > 0 && screen > 0 ? static_cast<float>(ScreenHeight) / static_cast<float>(screen)
+                                          : 1.f;
 }
 
 Vector3 PageMoveScript::PagePosition() const
@@ -330,7 +331,8 @@ void PageMoveScript::OnMouseDown()
     if (!mEnabledFlag || mMouseDownRightNowFlag)
         return;
     mCors->StopCoroutine(mOnMouseDownCorp);
-    mOnMouseDownCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageMoveScript>(this), &PageMoveScript::PressCoR));
+    mOnMouseDownCorp
+        = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageMoveScript>(this), &PageMoveScript::PressCoR));
 }
 
 CorRunner PageMoveScript::PressCoR()
@@ -344,9 +346,9 @@ CorRunner PageMoveScript::PressCoR()
     mMouseStartPosRightNow = Finger();
     // A page that still coasts is not caught by the first instant of a
     // fast new swipe: the swipe goes on moving it.
-    while (Now() - downTime < 0.18 && (FingerVelocity().SqrMagnitude() >= 500000.f || Now() - downTime <= 0.01)
-        && mTransAni && mTransAni->IsMovingFlag()
-        && mTransAni->MoveType() != TransformAnimationScript::MT_SPRING)
+    while (Now() - downTime < 0.18
+        && (FingerVelocity().SqrMagnitude() >= 500000.f || Now() - downTime <= 0.01) && mTransAni
+        && mTransAni->IsMovingFlag() && mTransAni->MoveType() != TransformAnimationScript::MT_SPRING)
         co_yield nullptr;
     mMouseDownFlag = true;
     if (mTransAni)
@@ -401,7 +403,8 @@ void PageMoveScript::Update()
             mMouseStartPos = mLastMousePos = f;
         }
     }
-    if (EnableHoldButtonFlag && !mHoldButtonSetFlag && !mPageMovedFlag && Now() - mLastTouchTime > HoldButtonTime) {
+    if (EnableHoldButtonFlag && !mHoldButtonSetFlag && !mPageMovedFlag
+        && Now() - mLastTouchTime > HoldButtonTime) {
         mHoldButtonSetFlag = mHoldButtonFlag = true;
         Forward(true);
     }
@@ -474,7 +477,8 @@ void PageMoveScript::Release()
         mPageCounter = size > 0.f ? static_cast<int32_t>(std::fabs(d / size)) - 1 : 0;
     }
     const float flipped = std::fabs(At(mMemCurrentPage, axis) - At(CurrentPage, axis));
-    mPageCounter = std::max(0, std::min(mPageCounter, static_cast<int32_t>(At(FlipMaxPages, axis) - flipped)));
+    mPageCounter
+        = std::max(0, std::min(mPageCounter, static_cast<int32_t>(At(FlipMaxPages, axis) - flipped)));
     mFlipMovingFlag = mPageCounter > 0;
 
     if (s > 0.00001f)
@@ -579,7 +583,8 @@ void PageMoveScript::SetPosition(Vector3 pos, Vector3 vel, bool initFlag, bool n
         const bool flipping = (axis == 0 ? XFlipMode : YFlipMode) && mFlipMovingFlag;
         const bool lowExempt = flipping && (mPageCounter > 0 || mPageCountUpFlag);
         const bool highExempt = flipping && (mPageCounter > 0 || !mPageCountUpFlag);
-        beyond[axis] = (r < lo - mEndPosHysterese && !lowExempt) || (r > hi + mEndPosHysterese && !highExempt);
+        beyond[axis]
+            = (r < lo - mEndPosHysterese && !lowExempt) || (r > hi + mEndPosHysterese && !highExempt);
     }
     requested.z = mStartPos.z;
     clamped.z = mStartPos.z;
@@ -651,8 +656,7 @@ void PageMoveScript::Forward(bool holdFlag)
     if (mBoxCollider)
         mBoxCollider->SetEnabled(false);
     const Vector3 f = Finger();
-    const auto hit
-        = Physics::Raycast(cam->ScreenPointToRay(f), 1000.f, static_cast<int>(cam->CullingMask()));
+    const auto hit = Physics::Raycast(cam->ScreenPointToRay(f), 1000.f, static_cast<int>(cam->CullingMask()));
     if (hit && hit->gameObject) {
         const Ref<GameObject> target = hit->gameObject;
         if (SendOnPmMouseEventFlag) {

@@ -162,15 +162,15 @@ void TransformAnimationScript::Spring(Vector3 velocity, float springConstant)
 {
     SpringInit();
     // A spring without stiffness would have an endless amplitude: it has none.
-    const float amp
-        = springConstant > 0.f ? std::sqrt(velocity.SqrMagnitude() * 0.5f / springConstant) : 0.f;
+    const float amp = springConstant > 0.f ? std::sqrt(velocity.SqrMagnitude() * 0.5f / springConstant) : 0.f;
     mCurSpringMaxAmp = amp;
     mSpringDuration = DecayTime(SpringDuration, SpringMinAmp, amp);
     mSpringDirection = UnitOrZero(velocity);
     FirstStep();
 }
 
-void TransformAnimationScript::SetRemainingDtime(Vector3 startPosition, Vector3 curPosition, Vector3 endPosition)
+void TransformAnimationScript::SetRemainingDtime(
+    Vector3 startPosition, Vector3 curPosition, Vector3 endPosition)
 {
     const float length = (startPosition - endPosition).Magnitude();
     if (length <= 0.f)
@@ -254,9 +254,8 @@ void TransformAnimationScript::StepSpring(float dt)
     if (std::fabs(o) > SpringLimitAmp) {
         // Restart at the limit, at full deflection, with the time that is left.
         mCurSpringMaxAmp = mCurSpringMaxAmp >= 0.f ? SpringLimitAmp : -SpringLimitAmp;
-        mSpringDuration = SpringLimitAmp != 0.f
-            ? -(SpringDuration - t) / std::log(SpringMinAmp / SpringLimitAmp)
-            : 0.f;
+        mSpringDuration
+            = SpringLimitAmp != 0.f ? -(SpringDuration - t) / std::log(SpringMinAmp / SpringLimitAmp) : 0.f;
         mSpringPhase = std::numbers::pi_v<float> / 2.f;
         mSpringTime = 0.f;
         o = mCurSpringMaxAmp;

@@ -30,7 +30,13 @@ public:
     using Vector3 = platform::Vector3;
     using ObjRef = platform::Ref<platform::GameObject>;
 
-    enum EnumMoveType : int32_t { MT_UNKNOWN = 0, MT_TO = 1, MT_DISTANCE = 2, MT_DIRECTION = 4, MT_SPRING = 8 };
+    enum EnumMoveType : int32_t {
+        MT_UNKNOWN = 0,
+        MT_TO = 1,
+        MT_DISTANCE = 2,
+        MT_DIRECTION = 4,
+        MT_SPRING = 8
+    };
     enum EnumUpdateType : int32_t { UT_NORMAL = 0, UT_FIXED = 1, UT_LATE = 2 };
 
     std::string Name;

@@ -41,7 +41,8 @@ public:
     {
         mNames.emplace_back(msg::OnButton);
         if (b)
-            mButtons.push_back({b->ButtonPressedFlag, b->ButtonHeldFlag, b->ButtonExitFlag, b->SlideButtonOnFlag});
+            mButtons.push_back(
+                {b->ButtonPressedFlag, b->ButtonHeldFlag, b->ButtonExitFlag, b->SlideButtonOnFlag});
     }
     void Clear()
     {

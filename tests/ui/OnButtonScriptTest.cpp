@@ -1,6 +1,6 @@
+#include "ui/OnButtonScript.h"
 #include "MessageLog.h"
 #include "TouchScene.h"
-#include "ui/OnButtonScript.h"
 
 #include <gtest/gtest.h>
 

@@ -44,9 +44,9 @@ TEST_F(EmuTest, TwoFingersOnTwoObjectsEachGetTheirOwnDownAndUp)
 TEST_F(EmuTest, AFingerThatLeavesAndComesBackIsTrackedAcrossObjects)
 {
     s.Down({-300.f, 0.f});
-    s.Move({0.f, 0.f});      // off every object
-    s.Move({300.f, 0.f});    // onto the other one
-    s.Move({-300.f, 50.f});  // straight back onto the first
+    s.Move({0.f, 0.f}); // off every object
+    s.Move({300.f, 0.f}); // onto the other one
+    s.Move({-300.f, 50.f}); // straight back onto the first
     s.Up({-300.f, 50.f});
     EXPECT_EQ(mLeft->mNames, (Names{"OnMouseDown", "OnMouseExit", "OnMouseEnter", "OnMouseUp"}));
     EXPECT_EQ(mRight->mNames, (Names{"OnMouseEnter", "OnMouseExit"}));

@@ -1,7 +1,7 @@
+#include "ui/PageMoveScript.h"
 #include "MessageLog.h"
 #include "TouchScene.h"
 #include "platform/base/Log.h"
-#include "ui/PageMoveScript.h"
 #include "ui/TransformAnimationScript.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ protected:
             mMover->MaxPos = {0.f, 1000.f};
             mMover->AllowSubColliderFlag = true;
             mMover->SendOnPmMouseEventFlag = true;
-            mRow = TouchScene::Box("Row", {0.f, 200.f, 0.f}, {1000.f, 150.f}, page)->AddComponent<MessageLog>();
+            mRow = TouchScene::Box("Row", {0.f, 200.f, 0.f}, {1000.f, 150.f}, page)
+                       ->AddComponent<MessageLog>();
         })
     {
     }

@@ -1,8 +1,8 @@
+#include "ui/TransformAnimationScript.h"
 #include "platform/harness/Harness.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/GameObject.h"
 #include "ui/Messages.h"
-#include "ui/TransformAnimationScript.h"
 
 #include <gtest/gtest.h>
 
