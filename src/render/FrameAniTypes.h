@@ -1,0 +1,46 @@
+// The pieces frame animations are described with, shared by the animation
+// on a sprite and the named library of animations.
+#pragma once
+
+#include "platform/scene/Ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kwo {
+
+class TexAtlasScript;
+
+// An atlas picture; an empty part keeps the sprite's own.
+struct AtlasTexture {
+    platform::Ref<TexAtlasScript> TextureAtlas;
+    std::string TextureName;
+
+    void VisitRefs(platform::RefVisitor& v) { v(TextureAtlas); }
+};
+
+// One step of a sequence.
+struct FrameProperties {
+    AtlasTexture AtlasTex;
+    // -1 keeps the sprite's material.
+    int32_t AtlasMaterialNr = -1;
+    int32_t FrameNr = 0;
+    bool EnableFrameOffset = false;
+    int32_t FrameOffset = 0;
+    // Sprite frames this step covers (with EnableAniSequenceNrOfFramesToPlayFlag).
+    int32_t NrOfFramesToPlay = 1;
+    // Both above 0: the sprite's frame grid for this step.
+    int32_t Xframes = 0;
+    int32_t Yframes = 0;
+    // Above 0: the animation's time per frame from this step on.
+    float TimePerFrame = 0.f;
+    bool EnableNextSeqNr = false;
+    int32_t NextSeqNr = 0;
+    // Switch to this animation of the library after this step.
+    std::string NextFrameAniName;
+
+    void VisitRefs(platform::RefVisitor& v) { AtlasTex.VisitRefs(v); }
+};
+
+} // namespace kwo
