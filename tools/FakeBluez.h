@@ -15,7 +15,7 @@
 // listener hears what a display would see and is called there too.
 #pragma once
 
-#include "platform/ble/bluez/DbusLoop.h"
+#include "platform/ble/DbusLoop.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 

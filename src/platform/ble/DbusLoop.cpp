@@ -1,4 +1,4 @@
-#include "platform/ble/bluez/DbusLoop.h"
+#include "platform/ble/DbusLoop.h"
 
 #include "platform/base/Log.h"
 
@@ -15,6 +15,13 @@ namespace kwo::platform {
 
 DbusLoop::DbusLoop(std::unique_ptr<sdbus::IConnection> connection)
     : mConnection(std::move(connection))
+    , mWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    mThread = std::thread([this] { Run(); });
+}
+
+DbusLoop::DbusLoop(Connector connector)
+    : mConnector(std::move(connector))
     , mWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     mThread = std::thread([this] { Run(); });
@@ -129,9 +136,59 @@ int DbusLoop::PollTimeoutMs(int busTimeoutMs)
     return timeout;
 }
 
+// sd-bus opens a connection by waiting for the bus to answer the
+// authentication, however long that takes; a bus that accepted the socket
+// and hangs would hold the loop (and every answer) for as long. So the
+// connection is made on a helper thread that the loop waits for a bounded
+// time; a helper that comes back later closes what it got itself.
+void DbusLoop::Connect()
+{
+    struct Attempt {
+        std::mutex mMutex;
+        std::condition_variable mDone;
+        bool mDoneFlag = false;
+        bool mAbandonedFlag = false;
+        std::unique_ptr<sdbus::IConnection> mConnection;
+        std::string mError;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, connector = std::move(mConnector)] {
+        std::unique_ptr<sdbus::IConnection> connection;
+        std::string error;
+        try {
+            connection = connector();
+        } catch (const sdbus::Error& e) {
+            error = e.getMessage();
+        }
+        std::unique_lock lock(attempt->mMutex);
+        if (attempt->mAbandonedFlag) {
+            lock.unlock();
+            connection.reset();
+            return;
+        }
+        attempt->mConnection = std::move(connection);
+        attempt->mError = std::move(error);
+        attempt->mDoneFlag = true;
+        attempt->mDone.notify_all();
+    }).detach();
+    mConnector = nullptr;
+    std::unique_lock lock(attempt->mMutex);
+    if (attempt->mDone.wait_for(lock, kConnectTimeout, [&] { return attempt->mDoneFlag; })) {
+        mConnection = std::move(attempt->mConnection);
+        mConnectError = std::move(attempt->mError);
+    } else {
+        attempt->mAbandonedFlag = true;
+        mConnectError = "the bus did not answer within " + std::to_string(kConnectTimeout.count()) + " s";
+    }
+}
+
 void DbusLoop::Run()
 {
-    bool busBroken = false;
+    if (mConnector) {
+        Connect();
+    }
+    bool busBroken = mConnection == nullptr;
+    mBrokenFlag = busBroken;
     for (;;) {
         int busTimeout = -1;
         pollfd fds[2] = {{mWakeFd, POLLIN, 0}, {-1, 0, 0}};

@@ -26,10 +26,16 @@ namespace kwo::platform {
 class DbusLoop {
 public:
     using Work = std::function<void()>;
+    using Connector = std::function<std::unique_ptr<sdbus::IConnection>()>;
 
     // Takes over a connection made on the caller's thread (before the loop
     // runs, the caller may still use it, say to request a name).
     explicit DbusLoop(std::unique_ptr<sdbus::IConnection> connection);
+    // Connects off the caller's thread, so even a slow bus never holds it
+    // up; when that fails or the bus does not answer within 5 s,
+    // HasConnection() is false (with the reason in ConnectError()) and
+    // posted work still runs.
+    explicit DbusLoop(Connector connector);
     ~DbusLoop();
     DbusLoop(const DbusLoop&) = delete;
     DbusLoop& operator=(const DbusLoop&) = delete;
@@ -41,6 +47,8 @@ public:
     [[nodiscard]] static std::unique_ptr<sdbus::IConnection> ConnectAddress(const std::string& address);
 
     // Loop thread only.
+    bool HasConnection() const { return mConnection != nullptr; }
+    const std::string& ConnectError() const { return mConnectError; }
     sdbus::IConnection& Connection() { return *mConnection; }
 
     // Any thread. False once the loop has stopped (the work is dropped).
@@ -61,12 +69,16 @@ private:
         uint64_t mOrder;
         Work mWork;
     };
+    static constexpr std::chrono::seconds kConnectTimeout{5};
+    void Connect();
     void Run();
     void Wake();
     void RunDue();
     int PollTimeoutMs(int busTimeoutMs);
 
+    Connector mConnector;
     std::unique_ptr<sdbus::IConnection> mConnection;
+    std::string mConnectError;
     int mWakeFd = -1;
     std::mutex mMutex;
     std::vector<Work> mQueue;

@@ -1,0 +1,105 @@
+// A D-Bus bus of the test's own and the PIN-display simulator on it, so the
+// BlueZ backend is tested against a real dbus-daemon without touching the
+// machine's system bus.
+//
+// PrivateBus starts `dbus-daemon --nofork` with a configuration that allows
+// everything on that bus (a socket in a folder of its own) and stops it in
+// its destructor. DisplaySimProcess runs kwopin-display-sim on such a bus,
+// collects its output lines on a thread and stops it in its destructor.
+// Every wait takes a time-out, so a test that goes wrong fails instead of
+// hanging; a child that does not end on SIGTERM within 2 s is killed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kwo::test {
+
+class ChildProcess {
+public:
+    // Starts `program` with `args`; its stdout is read line by line, its
+    // stderr goes to `errFile`. Environment: the test's own plus `env`.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+        const std::filesystem::path& errFile,
+        const std::vector<std::pair<std::string, std::string>>& env = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    pid_t Pid() const { return mPid; }
+    // The first line from line number `from` on that starts with `prefix`
+    // (its index in `index` when given), waiting up to `timeout` for it.
+    std::optional<std::string> WaitForLine(
+        std::string_view prefix, std::chrono::milliseconds timeout, size_t from = 0, size_t* index = nullptr);
+    std::vector<std::string> Lines() const;
+    // Ends the child (SIGTERM, then SIGKILL after 2 s); its exit status, or
+    // -1 when it was killed by a signal other than SIGTERM.
+    int Stop();
+    // Waits up to `timeout` for the child to end by itself; its exit code,
+    // or none when it is still running.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+private:
+    void ReadLines(int fd);
+
+    pid_t mPid = -1;
+    std::optional<int> mStatus;
+    std::thread mReader;
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::string> mLines;
+    bool mEndFlag = false;
+};
+
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Empty when the daemon did not start (the test should fail on that).
+    const std::string& Address() const { return mAddress; }
+    const std::filesystem::path& Folder() const { return mFolder; }
+
+private:
+    std::filesystem::path mFolder;
+    std::unique_ptr<ChildProcess> mDaemon;
+    std::string mAddress;
+};
+
+class DisplaySimProcess {
+public:
+    // Starts the simulator on `bus` with `options` and waits (5 s) until it
+    // is ready; Ready() tells whether it got there.
+    DisplaySimProcess(const PrivateBus& bus, const std::vector<std::string>& options);
+    bool Ready() const { return mReadyFlag; }
+    ChildProcess& Process() { return mProcess; }
+    std::optional<std::string> WaitForLine(
+        std::string_view prefix, std::chrono::milliseconds timeout, size_t from = 0, size_t* index = nullptr)
+    {
+        return mProcess.WaitForLine(prefix, timeout, from, index);
+    }
+    std::vector<std::string> Lines() const { return mProcess.Lines(); }
+    // The bytes of every write it took, in order (it runs with --show-writes).
+    std::vector<std::vector<uint8_t>> Writes() const;
+    // What it wrote on stderr.
+    std::string Errors() const;
+
+private:
+    std::filesystem::path mErrFile;
+    ChildProcess mProcess;
+    bool mReadyFlag = false;
+};
+
+} // namespace kwo::test
