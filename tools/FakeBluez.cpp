@@ -1,6 +1,8 @@
 #include "FakeBluez.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 namespace kwo::tool {
 
@@ -51,6 +53,7 @@ FakeBluez::~FakeBluez()
         held->returnError(sdbus::Error("org.bluez.Error.Failed", "Not connected"));
     }
     mGatt.clear();
+    mOthers.clear();
     mDevice.reset();
     mAdapter.reset();
     mRoot.reset();
@@ -150,6 +153,7 @@ void FakeBluez::Advertise()
     }
     if (!mDevice) {
         CreateDevice();
+        CreateOthers();
     } else if (!mConnectedFlag) {
         mRssi = mRssi <= -62 ? -55 : int16_t(mRssi - 1);
         mDevice->emitPropertiesChangedSignal(kDevice, {"RSSI"});
@@ -198,11 +202,56 @@ void FakeBluez::CreateDevice()
     d.registerProperty("Trusted").onInterface(kDevice).withGetter([] { return false; });
     d.registerProperty("Blocked").onInterface(kDevice).withGetter([] { return false; });
     d.registerProperty("RSSI").onInterface(kDevice).withGetter([this] { return mRssi; });
-    d.registerProperty("UUIDs").onInterface(kDevice).withGetter([] {
-        return std::vector<std::string>{kDeviceInfoUuid, mcServiceUuid};
+    d.registerProperty("UUIDs").onInterface(kDevice).withGetter([this] {
+        return std::vector<std::string>{Uuid(kDeviceInfoUuid), Uuid(mcServiceUuid)};
     });
     d.finishRegistration();
     mDevice->emitInterfacesAddedSignal({kDevice});
+}
+
+std::string FakeBluez::Uuid(const char* uuid) const
+{
+    std::string text = uuid;
+    if (mOptions.mUpperCaseUuidsFlag) {
+        std::transform(
+            text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    }
+    return text;
+}
+
+void FakeBluez::CreateOthers()
+{
+    for (size_t i = 0; i < mOptions.mOthers.size(); ++i) {
+        char address[32];
+        std::snprintf(address, sizeof address, "00:1E:C0:00:00:%02X", unsigned(i + 1));
+        std::string path = AdapterPath() + "/dev_" + address;
+        std::replace(path.begin(), path.end(), ':', '_');
+        auto other = sdbus::createObject(mLoop.Connection(), path);
+        const std::string name = mOptions.mOthers[i];
+        const std::string addressText = address;
+        other->registerMethod("Connect").onInterface(kDevice).implementedAs(
+            [] { throw sdbus::Error("org.bluez.Error.Failed", "le-connection-abort-by-local"); });
+        other->registerMethod("Disconnect").onInterface(kDevice).implementedAs([] {
+            throw sdbus::Error("org.bluez.Error.NotConnected", "Not Connected");
+        });
+        other->registerProperty("Address").onInterface(kDevice).withGetter(
+            [addressText] { return addressText; });
+        if (!name.empty()) {
+            other->registerProperty("Name").onInterface(kDevice).withGetter([name] { return name; });
+        }
+        other->registerProperty("Alias").onInterface(kDevice).withGetter([name, addressText] {
+            std::string alias = addressText;
+            std::replace(alias.begin(), alias.end(), ':', '-');
+            return name.empty() ? alias : name;
+        });
+        other->registerProperty("Adapter").onInterface(kDevice).withGetter(
+            [this] { return sdbus::ObjectPath(AdapterPath()); });
+        other->registerProperty("Connected").onInterface(kDevice).withGetter([] { return false; });
+        other->registerProperty("RSSI").onInterface(kDevice).withGetter([] { return int16_t(-80); });
+        other->finishRegistration();
+        other->emitInterfacesAddedSignal({kDevice});
+        mOthers.push_back(std::move(other));
+    }
 }
 
 void FakeBluez::RequireConnected() const
@@ -224,6 +273,7 @@ void FakeBluez::Connect(sdbus::Result<>&& result)
     }
     mConnectedFlag = true;
     mWritesConfirmed = 0;
+    mWritesTaken = 0;
     const uint64_t link = ++mLink;
     mDevice->emitPropertiesChangedSignal(kDevice, {"Connected"});
     mListener.OnConnection(true, false);
@@ -244,7 +294,8 @@ void FakeBluez::Connect(sdbus::Result<>&& result)
 std::unique_ptr<sdbus::IObject> FakeBluez::MakeService(const std::string& path, const std::string& uuid)
 {
     auto service = sdbus::createObject(mLoop.Connection(), path);
-    service->registerProperty("UUID").onInterface(kService).withGetter([uuid] { return uuid; });
+    service->registerProperty("UUID").onInterface(kService).withGetter(
+        [text = Uuid(uuid.c_str())] { return text; });
     service->registerProperty("Primary").onInterface(kService).withGetter([] { return true; });
     service->registerProperty("Device").onInterface(kService).withGetter(
         [this] { return sdbus::ObjectPath(DevicePath()); });
@@ -260,7 +311,9 @@ std::unique_ptr<sdbus::IObject> FakeBluez::MakeCharacteristic(
 {
     auto c = sdbus::createObject(mLoop.Connection(), path);
     using Options = std::map<std::string, sdbus::Variant>;
-    c->registerProperty("UUID").onInterface(kCharacteristic).withGetter([uuid] { return uuid; });
+    c->registerProperty("UUID").onInterface(kCharacteristic).withGetter([text = Uuid(uuid.c_str())] {
+        return text;
+    });
     c->registerProperty("Service").onInterface(kCharacteristic).withGetter([servicePath] {
         return sdbus::ObjectPath(servicePath);
     });
@@ -397,7 +450,7 @@ void FakeBluez::WriteValue(sdbus::Result<>&& result, const std::vector<uint8_t>&
     // waits for the display.
     if (type == "command") {
         Confirm(held, mLink);
-    } else if (!mOptions.mConfirmFlag) {
+    } else if (mOptions.mConfirmCount >= 0 && ++mWritesTaken > mOptions.mConfirmCount) {
         mHeldWrites.push_back(held);
     } else if (mOptions.mConfirmDelay.count() > 0) {
         mLoop.PostAfter(mOptions.mConfirmDelay, [this, alive = mAlive, held, link = mLink] {

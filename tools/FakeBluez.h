@@ -36,11 +36,17 @@ struct FakeBluezOptions {
     bool mAdapterFlag = true;
     bool mPoweredFlag = true;
     bool mDisplayFlag = true;
-    // False: write requests are taken but never confirmed.
-    bool mConfirmFlag = true;
+    // Write requests confirmed on each link before the display goes
+    // silent (taking the rest without an answer); -1: all.
+    int mConfirmCount = -1;
     std::chrono::milliseconds mConfirmDelay{0};
     // The display drops the link after confirming this many writes (0: never).
     int mDisconnectAfterWrites = 0;
+    // Every UUID reported in upper case (BlueZ itself reports lower case).
+    bool mUpperCaseUuidsFlag = false;
+    // Other peripherals advertising beside the display ("" for one
+    // without a name); they refuse connections.
+    std::vector<std::string> mOthers;
 };
 
 class FakeBluezListener {
@@ -76,6 +82,8 @@ private:
     void StopDiscovery();
     void Advertise();
     void CreateDevice();
+    void CreateOthers();
+    std::string Uuid(const char* uuid) const;
     void Connect(sdbus::Result<>&& result);
     void Disconnect();
     void ResolveServices();
@@ -96,6 +104,7 @@ private:
     std::unique_ptr<sdbus::IObject> mRoot;
     std::unique_ptr<sdbus::IObject> mAdapter;
     std::unique_ptr<sdbus::IObject> mDevice;
+    std::vector<std::unique_ptr<sdbus::IObject>> mOthers;
     std::vector<std::unique_ptr<sdbus::IObject>> mGatt;
     sdbus::IObject* mDataCharacteristic = nullptr;
     bool mPoweredFlag = true;
@@ -106,6 +115,7 @@ private:
     int16_t mRssi = -58;
     std::vector<uint8_t> mValue;
     int mWritesConfirmed = 0;
+    int mWritesTaken = 0;
     // Counts links, so a confirmation due for a link that has gone is not
     // delivered on the next one.
     uint64_t mLink = 0;

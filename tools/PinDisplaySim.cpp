@@ -13,6 +13,7 @@
 
 #include "platform/base/Log.h"
 #include "store/Crypt.h"
+#include "store/PinDisplaySettings.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -34,7 +35,7 @@ namespace {
 struct SimArguments {
     std::string mAddress;
     FakeBluezOptions mBluez;
-    std::string mUuid;
+    std::string mUuid{PinDisplaySettings::mcDefaultUUID};
     bool mShowWritesFlag = false;
     bool mHelpFlag = false;
 };
@@ -50,9 +51,12 @@ void PrintHelp(std::ostream& out)
            "  --no-adapter          kein Bluetooth-Adapter\n"
            "  --adapter-off         Adapter ausgeschaltet\n"
            "  --no-confirm          Schreibvorgänge nie bestätigen\n"
+           "  --confirm-count N     nur die ersten N Schreibvorgänge je Verbindung bestätigen\n"
            "  --confirm-delay MS    jede Bestätigung MS Millisekunden später\n"
            "  --disconnect-after N  Verbindung nach N bestätigten Schreibvorgängen trennen\n"
-           "  --uuid UUID           erwartete Kennung der Nachricht (sonst jede gültige)\n"
+           "  --upper-uuids         UUIDs in Großbuchstaben melden\n"
+           "  --other NAME          ein weiteres Gerät in Reichweite (wiederholbar, leer: ohne Namen)\n"
+           "  --uuid UUID           erwartete Kennung der Nachricht (Vorgabe wie in der App)\n"
            "  --show-writes         jeden Schreibvorgang hexadezimal zeigen (mit Schlüssel!)\n";
 }
 
@@ -106,7 +110,13 @@ SimArguments ParseArguments(int argc, char** argv)
         } else if (name == "--adapter-off") {
             args.mBluez.mPoweredFlag = false;
         } else if (name == "--no-confirm") {
-            args.mBluez.mConfirmFlag = false;
+            args.mBluez.mConfirmCount = 0;
+        } else if (name == "--confirm-count") {
+            args.mBluez.mConfirmCount = count();
+        } else if (name == "--upper-uuids") {
+            args.mBluez.mUpperCaseUuidsFlag = true;
+        } else if (name == "--other") {
+            args.mBluez.mOthers.push_back(value());
         } else if (name == "--confirm-delay") {
             args.mBluez.mConfirmDelay = std::chrono::milliseconds(count());
         } else if (name == "--disconnect-after") {

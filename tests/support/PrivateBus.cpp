@@ -1,6 +1,7 @@
 #include "support/PrivateBus.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -67,66 +69,81 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         return;
     }
     mPid = pid;
-    mReader = std::thread([this, fd = out[0]] { ReadLines(fd); });
+    mOutFd = out[0];
+    fcntl(mOutFd, F_SETFL, fcntl(mOutFd, F_GETFL) | O_NONBLOCK);
+    // Room for everything a test's child prints, so it never blocks on a
+    // pipe nobody reads at the moment.
+    fcntl(mOutFd, F_SETPIPE_SZ, 1 << 20);
 }
 
 ChildProcess::~ChildProcess()
 {
     Stop();
+    if (mOutFd >= 0) {
+        close(mOutFd);
+    }
 }
 
-void ChildProcess::ReadLines(int fd)
+bool ChildProcess::Drain() const
 {
-    std::string pending;
+    if (mOutFd < 0 || mEndFlag) {
+        return false;
+    }
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(mOutFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            break;
+        if (n < 0) {
+            break; // EAGAIN: all there is for now
         }
-        pending.append(buffer, static_cast<size_t>(n));
-        std::lock_guard lock(mMutex);
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            mLines.push_back(pending.substr(0, end));
-            pending.erase(0, end + 1);
+        if (n == 0) {
+            mEndFlag = true;
+            if (!mPending.empty()) {
+                mLines.push_back(mPending);
+                mPending.clear();
+            }
+            return false;
         }
-        mChanged.notify_all();
+        mPending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = mPending.find('\n')) != std::string::npos;) {
+            mLines.push_back(mPending.substr(0, end));
+            mPending.erase(0, end + 1);
+        }
     }
-    close(fd);
-    std::lock_guard lock(mMutex);
-    if (!pending.empty()) {
-        mLines.push_back(pending);
-    }
-    mEndFlag = true;
-    mChanged.notify_all();
+    return true;
 }
 
 std::optional<std::string> ChildProcess::WaitForLine(
     std::string_view prefix, std::chrono::milliseconds timeout, size_t from, size_t* index)
 {
-    std::unique_lock lock(mMutex);
-    std::optional<std::string> found;
-    mChanged.wait_for(lock, timeout, [&] {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::lock_guard lock(mMutex);
+    for (;;) {
+        const bool open = Drain();
         for (size_t i = from; i < mLines.size(); ++i) {
             if (std::string_view(mLines[i]).starts_with(prefix)) {
-                found = mLines[i];
                 if (index) {
                     *index = i;
                 }
-                return true;
+                return mLines[i];
             }
         }
-        return mEndFlag;
-    });
-    return found;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!open || left.count() <= 0) {
+            return std::nullopt;
+        }
+        pollfd fd{mOutFd, POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count()));
+    }
 }
 
 std::vector<std::string> ChildProcess::Lines() const
 {
     std::lock_guard lock(mMutex);
+    Drain();
     return mLines;
 }
 
@@ -146,9 +163,6 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)
             mStatus = WIFEXITED(status)                              ? WEXITSTATUS(status)
                 : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0
                                                                      : -1;
-            if (mReader.joinable()) {
-                mReader.join();
-            }
             return mStatus;
         }
         if (done < 0 || std::chrono::steady_clock::now() >= deadline) {
@@ -169,9 +183,6 @@ int ChildProcess::Stop()
             kill(mPid, SIGKILL);
             WaitForExit(std::chrono::seconds(5));
         }
-    }
-    if (mReader.joinable()) {
-        mReader.join();
     }
     return mStatus.value_or(-1);
 }

@@ -4,8 +4,11 @@
 //
 // PrivateBus starts `dbus-daemon --nofork` with a configuration that allows
 // everything on that bus (a socket in a folder of its own) and stops it in
-// its destructor. DisplaySimProcess runs kwopin-display-sim on such a bus,
-// collects its output lines on a thread and stops it in its destructor.
+// its destructor. DisplaySimProcess runs kwopin-display-sim on such a bus
+// and stops it in its destructor. A child's output is read when asked for:
+// whatever it printed before answering a D-Bus call is in the pipe by the
+// time the test sees the answer, so Lines() then holds it, with no reader
+// thread to race.
 // Every wait takes a time-out, so a test that goes wrong fails instead of
 // hanging; a child that does not end on SIGTERM within 2 s is killed.
 #pragma once
@@ -13,13 +16,11 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace kwo::test {
@@ -50,15 +51,16 @@ public:
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
 private:
-    void ReadLines(int fd);
+    // Takes what is in the pipe now; false once the child closed it.
+    bool Drain() const;
 
     pid_t mPid = -1;
+    int mOutFd = -1;
     std::optional<int> mStatus;
-    std::thread mReader;
     mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<std::string> mLines;
-    bool mEndFlag = false;
+    mutable std::string mPending;
+    mutable std::vector<std::string> mLines;
+    mutable bool mEndFlag = false;
 };
 
 class PrivateBus {

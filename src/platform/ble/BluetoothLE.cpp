@@ -37,8 +37,8 @@ public:
         BleAddressAction) override
     {
     }
-    void SubscribeCharacteristicWithDeviceAddress(
-        const std::string&, const std::string&, const std::string&, BleNotificationAction, BleDataAction) override
+    void SubscribeCharacteristicWithDeviceAddress(const std::string&, const std::string&, const std::string&,
+        BleNotificationAction, BleDataAction) override
     {
     }
     void WriteCharacteristic(const std::string&, const std::string&, const std::string&,
@@ -93,13 +93,14 @@ template <class F> F Deliver(F action, Kind kind)
             poster = app->GetPoster();
     }
     return [poster, gate = s.mGate, session = s.mGate->mSession, kind, action](const auto&... args) {
-        auto work = [gate, session, kind, action, bound = std::make_tuple(std::decay_t<decltype(args)>(args)...)] {
-            if (gate->mSession != session)
-                return;
-            if (gate->mClosing && kind != Kind::DEINIT)
-                return;
-            std::apply(action, bound);
-        };
+        auto work
+            = [gate, session, kind, action, bound = std::make_tuple(std::decay_t<decltype(args)>(args)...)] {
+                  if (gate->mSession != session)
+                      return;
+                  if (gate->mClosing && kind != Kind::DEINIT)
+                      return;
+                  std::apply(action, bound);
+              };
         // Without an app there is no frame to wait for (a tool's own loop).
         if (!poster)
             work();
@@ -134,12 +135,13 @@ void BluetoothLE::Initialize(bool asCentral, bool asPeripheral, BleAction initia
     Gate& gate = *S().mGate;
     ++gate.mSession;
     gate.mClosing = false;
-    BackendOrNone().Initialize(
-        asCentral, asPeripheral, Deliver(std::move(initialized), Kind::SESSION), Deliver(std::move(error), Kind::SESSION));
+    BackendOrNone().Initialize(asCentral, asPeripheral, Deliver(std::move(initialized), Kind::SESSION),
+        Deliver(std::move(error), Kind::SESSION));
 }
 
-void BluetoothLE::ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids, BleScanAction scan,
-    BleAdvertisingAction advertising, bool rssiOnly, bool clearPeripheralList, int recordType)
+void BluetoothLE::ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids,
+    BleScanAction scan, BleAdvertisingAction advertising, bool rssiOnly, bool clearPeripheralList,
+    int recordType)
 {
     BackendOrNone().ScanForPeripheralsWithServices(serviceUuids, Deliver(std::move(scan), Kind::SESSION),
         Deliver(std::move(advertising), Kind::SESSION), rssiOnly, clearPeripheralList, recordType);
@@ -158,8 +160,9 @@ void BluetoothLE::ConnectToPeripheral(const std::string& address, BleAddressActi
         Deliver(std::move(disconnected), Kind::SESSION));
 }
 
-void BluetoothLE::SubscribeCharacteristicWithDeviceAddress(const std::string& address, const std::string& service,
-    const std::string& characteristic, BleNotificationAction notification, BleDataAction data)
+void BluetoothLE::SubscribeCharacteristicWithDeviceAddress(const std::string& address,
+    const std::string& service, const std::string& characteristic, BleNotificationAction notification,
+    BleDataAction data)
 {
     BackendOrNone().SubscribeCharacteristicWithDeviceAddress(address, service, characteristic,
         Deliver(std::move(notification), Kind::SESSION), Deliver(std::move(data), Kind::SESSION));
@@ -169,8 +172,8 @@ void BluetoothLE::WriteCharacteristic(const std::string& address, const std::str
     const std::string& characteristic, const std::vector<uint8_t>& data, int length, bool withResponse,
     BleWriteAction written)
 {
-    BackendOrNone().WriteCharacteristic(
-        address, service, characteristic, data, length, withResponse, Deliver(std::move(written), Kind::SESSION));
+    BackendOrNone().WriteCharacteristic(address, service, characteristic, data, length, withResponse,
+        Deliver(std::move(written), Kind::SESSION));
 }
 
 void BluetoothLE::DisconnectPeripheral(const std::string& address, BleAddressAction disconnected)

@@ -31,14 +31,15 @@ public:
     static std::shared_ptr<IBleBackend> Backend();
 
     static void Initialize(bool asCentral, bool asPeripheral, BleAction initialized, BleErrorAction error);
-    static void ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids, BleScanAction scan,
-        BleAdvertisingAction advertising, bool rssiOnly = false, bool clearPeripheralList = true,
-        int recordType = 0xFF);
+    static void ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids,
+        BleScanAction scan, BleAdvertisingAction advertising, bool rssiOnly = false,
+        bool clearPeripheralList = true, int recordType = 0xFF);
     static void StopScan();
     static void ConnectToPeripheral(const std::string& address, BleAddressAction connected,
         BleServiceAction service, BleCharacteristicAction characteristic, BleAddressAction disconnected = {});
-    static void SubscribeCharacteristicWithDeviceAddress(const std::string& address, const std::string& service,
-        const std::string& characteristic, BleNotificationAction notification, BleDataAction data);
+    static void SubscribeCharacteristicWithDeviceAddress(const std::string& address,
+        const std::string& service, const std::string& characteristic, BleNotificationAction notification,
+        BleDataAction data);
     static void WriteCharacteristic(const std::string& address, const std::string& service,
         const std::string& characteristic, const std::vector<uint8_t>& data, int length, bool withResponse,
         BleWriteAction written);

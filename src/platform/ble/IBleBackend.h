@@ -64,12 +64,13 @@ using BleAction = std::function<void()>;
 using BleErrorAction = std::function<void(const std::string& error)>;
 using BleAddressAction = std::function<void(const std::string& address)>;
 using BleScanAction = std::function<void(const std::string& address, const std::string& name)>;
-using BleAdvertisingAction = std::function<void(
-    const std::string& address, const std::string& name, int rssi, const std::vector<uint8_t>& advertisingBytes)>;
+using BleAdvertisingAction = std::function<void(const std::string& address, const std::string& name, int rssi,
+    const std::vector<uint8_t>& advertisingBytes)>;
 using BleServiceAction = std::function<void(const std::string& address, const std::string& service)>;
 using BleCharacteristicAction = std::function<void(
     const std::string& address, const std::string& service, const std::string& characteristic)>;
-using BleNotificationAction = std::function<void(const std::string& address, const std::string& characteristic)>;
+using BleNotificationAction
+    = std::function<void(const std::string& address, const std::string& characteristic)>;
 using BleDataAction = std::function<void(
     const std::string& address, const std::string& characteristic, const std::vector<uint8_t>& bytes)>;
 using BleWriteAction = std::function<void(const std::string& characteristic)>;
@@ -83,19 +84,22 @@ public:
     // through this. Callbacks need no poster; BluetoothLE wraps them.
     virtual void Attach(Application::Poster /*poster*/) { }
 
-    virtual void Initialize(bool asCentral, bool asPeripheral, BleAction initialized, BleErrorAction error) = 0;
+    virtual void Initialize(bool asCentral, bool asPeripheral, BleAction initialized, BleErrorAction error)
+        = 0;
     // serviceUuids empty: no filter. recordType: the advertising record
     // whose bytes the advertising callback gets (255: manufacturer data).
-    virtual void ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids, BleScanAction scan,
-        BleAdvertisingAction advertising, bool rssiOnly, bool clearPeripheralList, int recordType)
+    virtual void ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids,
+        BleScanAction scan, BleAdvertisingAction advertising, bool rssiOnly, bool clearPeripheralList,
+        int recordType)
         = 0;
     virtual void StopScan() = 0;
     // Any of the actions may be empty.
     virtual void ConnectToPeripheral(const std::string& address, BleAddressAction connected,
         BleServiceAction service, BleCharacteristicAction characteristic, BleAddressAction disconnected)
         = 0;
-    virtual void SubscribeCharacteristicWithDeviceAddress(const std::string& address, const std::string& service,
-        const std::string& characteristic, BleNotificationAction notification, BleDataAction data)
+    virtual void SubscribeCharacteristicWithDeviceAddress(const std::string& address,
+        const std::string& service, const std::string& characteristic, BleNotificationAction notification,
+        BleDataAction data)
         = 0;
     // length bytes of data (at most data.size()).
     virtual void WriteCharacteristic(const std::string& address, const std::string& service,

@@ -62,7 +62,8 @@ std::optional<SimulatedBleOptions> SimulatedBleOptions::Parse(std::string_view t
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const size_t eq = item.find('=');
         const std::string_view key = item.substr(0, eq);
-        const std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
+        const std::string_view value
+            = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
         const bool hasValue = eq != std::string_view::npos;
         auto bad = [&] {
             error = "simulated Bluetooth: bad option \"" + std::string(item) + "\"";
@@ -206,8 +207,8 @@ void SimulatedBleStack::Initialize(bool, bool, BleAction initialized, BleErrorAc
     });
 }
 
-void SimulatedBleStack::ScanForPeripheralsWithServices(const std::vector<std::string>&, BleScanAction scan,
-    BleAdvertisingAction advertising, bool, bool, int)
+void SimulatedBleStack::ScanForPeripheralsWithServices(
+    const std::vector<std::string>&, BleScanAction scan, BleAdvertisingAction advertising, bool, bool, int)
 {
     mOperations.emplace_back("Scan");
     if (!mInitialized)
@@ -262,8 +263,9 @@ void SimulatedBleStack::ConnectToPeripheral(const std::string& address, BleAddre
     }
 }
 
-void SimulatedBleStack::SubscribeCharacteristicWithDeviceAddress(const std::string& address, const std::string&,
-    const std::string& characteristic, BleNotificationAction notification, BleDataAction data)
+void SimulatedBleStack::SubscribeCharacteristicWithDeviceAddress(const std::string& address,
+    const std::string&, const std::string& characteristic, BleNotificationAction notification,
+    BleDataAction data)
 {
     mOperations.emplace_back("Subscribe");
     if (!mConnected || mLinkDropped || address != mcDisplayAddress)
@@ -315,7 +317,8 @@ void SimulatedBleStack::TakeWrite(const std::vector<uint8_t>& bytes)
     mDisplay.mWrites.push_back(bytes);
     if (mExpectedLength < 0) {
         if (bytes.size() != 4) {
-            mDisplay.mProblems.push_back("a write of " + std::to_string(bytes.size()) + " bytes without a length");
+            mDisplay.mProblems.push_back(
+                "a write of " + std::to_string(bytes.size()) + " bytes without a length");
             return;
         }
         mExpectedLength = (int64_t{bytes[0]} << 24) | (int64_t{bytes[1]} << 16) | (int64_t{bytes[2]} << 8)

@@ -1,5 +1,5 @@
-#include "platform/ble/BleErrorTexts.h"
 #include "platform/ble/BluetoothLE.h"
+#include "platform/ble/BleErrorTexts.h"
 #include "platform/ble/SimulatedBleStack.h"
 #include "platform/scene/Application.h"
 
@@ -33,8 +33,8 @@ public:
         BleAddressAction) override
     {
     }
-    void SubscribeCharacteristicWithDeviceAddress(
-        const std::string&, const std::string&, const std::string&, BleNotificationAction, BleDataAction) override
+    void SubscribeCharacteristicWithDeviceAddress(const std::string&, const std::string&, const std::string&,
+        BleNotificationAction, BleDataAction) override
     {
     }
     void WriteCharacteristic(const std::string&, const std::string&, const std::string&,
@@ -79,7 +79,8 @@ TEST(BluetoothLE, AfterDeInitializeOnlyItsOwnAnswerAndNoneOfAnEarlierSession)
     auto backend = std::make_shared<HeldBackend>();
     BluetoothLE::Install(backend);
     std::vector<std::string> seen;
-    BluetoothLE::Initialize(true, false, [&] { seen.push_back("init1"); }, [&](auto&) { seen.push_back("error1"); });
+    BluetoothLE::Initialize(
+        true, false, [&] { seen.push_back("init1"); }, [&](auto&) { seen.push_back("error1"); });
     const BleAction firstInit = backend->mInitialized;
     const BleErrorAction firstError = backend->mError;
     BluetoothLE::WriteCharacteristic("A", "S", "C", {1}, 1, true, [&](auto&) { seen.push_back("write"); });
@@ -123,7 +124,8 @@ TEST(BluetoothLE, WithoutABackendInitializeFailsWithATextAndDeInitializeAnswers)
     Application app;
     std::string error;
     bool deinit = false;
-    BluetoothLE::Initialize(true, false, [] { FAIL() << "initialised without a backend"; },
+    BluetoothLE::Initialize(
+        true, false, [] { FAIL() << "initialised without a backend"; },
         [&](const std::string& e) { error = e; });
     app.Step(0.016f);
     EXPECT_EQ(error, BleErrorTexts::mcNoBackend);

@@ -1,7 +1,7 @@
+#include "platform/ble/SimulatedBleStack.h"
 #include "platform/base/Clock.h"
 #include "platform/ble/BleErrorTexts.h"
 #include "platform/ble/BluetoothLE.h"
-#include "platform/ble/SimulatedBleStack.h"
 #include "platform/scene/Application.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,8 @@ struct Rig {
     }
     void Connect()
     {
-        BluetoothLE::Initialize(true, false, [this] { seen.push_back("init"); },
+        BluetoothLE::Initialize(
+            true, false, [this] { seen.push_back("init"); },
             [this](const std::string& e) { seen.push_back("error " + e); });
         Frame();
         BluetoothLE::ConnectToPeripheral(std::string(Sim::mcDisplayAddress), {}, {}, {});
@@ -64,7 +65,8 @@ struct Rig {
     {
         const int n = static_cast<int>(bytes.size());
         BluetoothLE::WriteCharacteristic(std::string(Sim::mcDisplayAddress), std::string(Sim::mcDataService),
-            std::string(Sim::mcDataCharacteristic), bytes, n, true, [this](auto&) { seen.push_back("written"); });
+            std::string(Sim::mcDataCharacteristic), bytes, n, true,
+            [this](auto&) { seen.push_back("written"); });
     }
 };
 
@@ -123,8 +125,9 @@ TEST(SimulatedBleStack, FaultsShowAsTheClientWouldMeetThem)
         rig.Write(std::vector<uint8_t>(20, 'a'));
         rig.Write(std::vector<uint8_t>(20, 'a'));
         rig.Frame();
-        EXPECT_EQ(rig.seen, (std::vector<std::string>{"init", "written", "written",
-                                "error " + std::string(BleErrorTexts::mcConnectionLost)}));
+        EXPECT_EQ(rig.seen,
+            (std::vector<std::string>{
+                "init", "written", "written", "error " + std::string(BleErrorTexts::mcConnectionLost)}));
         EXPECT_EQ(rig.sim->Display().mWrites.size(), 2u);
     }
     {
