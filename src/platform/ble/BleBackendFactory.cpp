@@ -1,12 +1,13 @@
 #include "platform/ble/BleBackendFactory.h"
 
+#include "platform/ble/BluezBackend.h"
 #include "platform/ble/SimulatedBleStack.h"
 
 namespace kwo::platform {
 
 bool BleBackendFactory::HasBlueZ()
 {
-    return false;
+    return true;
 }
 
 std::shared_ptr<IBleBackend> BleBackendFactory::Make(std::string_view choice, std::string& error)
@@ -20,10 +21,8 @@ std::shared_ptr<IBleBackend> BleBackendFactory::Make(std::string_view choice, st
             return nullptr;
         return std::make_shared<SimulatedBleStack>(std::move(*parsed));
     }
-    if (choice == "bluez") {
-        error = "the BlueZ backend is not built into this program; use --ble sim";
-        return nullptr;
-    }
+    if (choice == "bluez")
+        return std::make_shared<BluezBackend>();
     error = "unknown Bluetooth backend \"" + std::string(choice) + "\" (sim, sim:OPTIONS or bluez)";
     return nullptr;
 }

@@ -3,8 +3,11 @@
 //   "sim:OPTIONS"    the same with faults, see SimulatedBleOptions::Parse
 //   "bluez"          the system's BlueZ over D-Bus (the system bus, or
 //                    DBUS_SYSTEM_BUS_ADDRESS)
-// An empty choice is DefaultChoice(): BlueZ where it is built in, else the
-// simulation.
+// An empty choice is DefaultChoice(): BlueZ where it is built in (on Linux,
+// always), else the simulation. Where no BlueZ answers, the default stays
+// BlueZ and the send reports that the Bluetooth service is not reachable:
+// falling back to the simulation would report a display as written that
+// never received anything. The simulation is only ever chosen by name.
 #pragma once
 
 #include "platform/ble/IBleBackend.h"

@@ -1,6 +1,7 @@
 // The BlueZ backend against the PIN-display simulator on a private bus: a
 // real dbus-daemon, real D-Bus messages, the stand-in org.bluez.
 #include "platform/ble/BluezBackend.h"
+#include "platform/ble/BleBackendFactory.h"
 #include "platform/ble/BleErrorTexts.h"
 
 #include "support/PrivateBus.h"
@@ -211,6 +212,30 @@ TEST_F(BluezBackendTest, StartUpFailuresBecomeTheirTexts)
     BluezBackend backend("unix:path=" + (mBus.Folder() / "no-such-socket").string());
     backend.Initialize(true, false, events.Initialized(), events.Error());
     EXPECT_EQ(events.WaitFor("error:", 5s), "error:" + std::string(BleErrorTexts::mcNoService));
+}
+
+// The program's default backend is BlueZ on the system bus, and the
+// system bus is the one DBUS_SYSTEM_BUS_ADDRESS names.
+TEST_F(BluezBackendTest, TheDefaultBackendIsBlueZOnTheSystemBusTheEnvironmentNames)
+{
+    auto sim = StartSim();
+    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string before = saved ? saved : "";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", mBus.Address().c_str(), 1);
+    std::string error;
+    auto backend = BleBackendFactory::Make("", error);
+    ASSERT_TRUE(backend) << error;
+    EXPECT_TRUE(std::dynamic_pointer_cast<BluezBackend>(backend));
+    backend->Initialize(true, false, mEvents.Initialized(), mEvents.Error());
+    EXPECT_TRUE(mEvents.WaitFor("initialized", 5s)) << ::testing::PrintToString(mEvents.All());
+    backend->DeInitialize(mEvents.DeInitialized());
+    EXPECT_TRUE(mEvents.WaitFor("deinitialized", 3s));
+    backend.reset();
+    if (saved) {
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", before.c_str(), 1);
+    } else {
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
 }
 
 // The whole send, twice on one backend: the second discovery meets a
