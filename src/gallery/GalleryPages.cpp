@@ -9,6 +9,7 @@ void BuildTransformAnimationPage(GalleryPage& page);
 void BuildPageMovePage(GalleryPage& page);
 void TourPageMovePage(platform::Harness& h, GalleryPage& page);
 void BuildButtonsPage(GalleryPage& page);
+void BuildTextPage(GalleryPage& page);
 void TourButtonsPage(platform::Harness& h, GalleryPage& page);
 
 namespace {
@@ -18,6 +19,7 @@ const GalleryPageEntry kPages[] = {
     {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.3f},
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
+    {"TextPage", "Text in der Szene", &BuildTextPage},
 };
 
 } // namespace

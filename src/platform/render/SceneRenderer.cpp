@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer2D.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -17,6 +18,8 @@ struct Item {
     const Mesh* mesh;
     Material* material;
     GameObject* object;
+    // A text draws its glyph picture in the material's colour.
+    TextMesh* text;
 };
 
 // The scene keeps its cameras and mesh renderers listed in tree order, so
@@ -38,8 +41,12 @@ void Collect(Scene& scene, std::vector<Camera*>& cameras, std::vector<Item>& ite
         // The first renderer of an object draws it, as the walk did.
         if (go.GetComponent<MeshRenderer>() != r)
             continue;
+        TextMesh* text = go.GetComponent<TextMesh>();
+        // A text lays itself out (and makes its mesh) when it is first asked.
+        if (text)
+            text->Size();
         if (auto* f = go.GetComponent<MeshFilter>(); f && f->GetMesh() && r->SharedMaterial())
-            items.push_back({r, f->GetMesh().get(), r->SharedMaterial().get(), &go});
+            items.push_back({r, f->GetMesh().get(), r->SharedMaterial().get(), &go, text});
     }
 }
 
@@ -100,7 +107,8 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
                 const Vector2 t = uv.empty() ? Vector2{} : uv[i];
                 verts[i].uv = {off.x + t.x * scl.x, off.y + t.y * scl.y};
             }
-            renderer.DrawGeometry(mat.DrawnTexture(), verts, mesh.Triangles());
+            renderer.DrawGeometry(
+                s.item->text ? s.item->text->Texture() : mat.DrawnTexture(), verts, mesh.Triangles());
         }
         renderer.PopClip();
     }
