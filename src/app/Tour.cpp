@@ -12,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
@@ -125,6 +126,12 @@ public:
     void Tap(std::string_view name)
     {
         auto go = Find(name);
+        // A button scrolled out of sight is scrolled to first, as a user would.
+        if (go)
+            if (auto* scroll = go->GetComponentInParent<platform::ScrollRect>()) {
+                scroll->ScrollIntoView(*go->GetComponent<platform::RectTransform>());
+                mHarness.Step(2);
+            }
         if (!go || !platform::Click(mHarness, go->Path()))
             mResult.mProblems.push_back("could not tap " + std::string(name) + " on " + Page());
         mHarness.Step(2);

@@ -4,13 +4,18 @@
 //   kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape]
 //          [--deny-permission NAME]... [--api-level N] [--language CODE]
 //          [--memory-mb N] [--allow-debugger] [--demo] [--tour DIR]
+//          [--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]
 //
 // --tour DIR walks headless through every page with sample data in a
 // temporary data folder and writes one PNG per page into DIR/portrait and
 // DIR/landscape. --demo shows the demo page of the UI controls instead of
 // the app. --gallery opens the gallery of the toolkit pieces instead;
 // with --tour DIR it writes a picture of every gallery page into DIR.
-// --allow-debugger switches off the check for a debugger when the
+// --camera picks what the scanner screens film: a V4L2 device, a picture,
+// a folder of pictures or a video file, or none; without it the first
+// V4L2 camera that can capture, else none. --camera-rotation is the angle
+// that camera reports (how far its picture must be turned to stand
+// upright). --allow-debugger switches off the check for a debugger when the
 // app comes back to the foreground (for developers under gdb).
 //
 // F11 or Ctrl+R turns the phone a quarter.
@@ -21,6 +26,8 @@
 #include "gallery/Gallery.h"
 #include "gallery/GalleryTour.h"
 #include "platform/base/Log.h"
+#include "platform/camera/AppCamera.h"
+#include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Screen.h"
 #include "platform/prefs/DataFolder.h"
@@ -60,7 +67,8 @@ void OnSignal(int)
 constexpr const char* kUsage
     = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
       "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N] "
-      "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]]";
+      "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]] "
+      "[--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]";
 
 struct Options {
     bool headless = false;
@@ -70,6 +78,9 @@ struct Options {
     std::optional<std::string> dataDir;
     std::string screenshot;
     std::string tourDir;
+    // Empty: the first webcam that can capture, else none.
+    std::string camera;
+    int cameraRotation = 0;
 };
 
 std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& error)
@@ -106,6 +117,27 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
                 o.screenshot = *v;
             else
                 o.tourDir = *v;
+        } else if (a == "--camera") {
+            auto v = value("--camera");
+            if (!v)
+                return std::nullopt;
+            // A file camera that cannot find its file would only say so
+            // once the scanner opens; a mistyped path is better caught here.
+            if (v->empty() || (*v != "none" && !std::filesystem::exists(*v))) {
+                error = "--camera: no such file or device: " + *v;
+                return std::nullopt;
+            }
+            o.camera = *v;
+        } else if (a == "--camera-rotation") {
+            auto v = value("--camera-rotation");
+            if (!v)
+                return std::nullopt;
+            const std::optional<int> angle = CameraSource::ParseRotationAngle(*v);
+            if (!angle) {
+                error = "--camera-rotation must be 0, 90, 180 or 270, not " + *v;
+                return std::nullopt;
+            }
+            o.cameraRotation = *angle;
         } else if (a == "--help" || a == "-h") {
             error = kUsage;
             return std::nullopt;
@@ -183,6 +215,8 @@ int main(int argc, char** argv)
     if (!kwo::SimplifiedLoginSettings::LoadInstallation(dataFolder))
         std::cerr << "the simplified-login settings of " << dataFolder.string()
                   << " are unusable; the simplified login is unavailable until the file is fixed\n";
+
+    AppCamera::Install(CameraSource::Make(opts->camera, opts->cameraRotation));
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

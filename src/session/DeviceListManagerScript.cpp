@@ -29,6 +29,12 @@ void DeviceListManagerScript::AddDevice(const std::shared_ptr<Device>& device)
         mManager->AddDevice(device);
 }
 
+void DeviceListManagerScript::UpdateDevice(const std::shared_ptr<Device>& device)
+{
+    if (mManager)
+        mManager->UpdateDevice(device);
+}
+
 void DeviceListManagerScript::RemoveDevice(const std::shared_ptr<Device>& device)
 {
     if (mManager)

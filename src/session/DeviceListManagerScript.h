@@ -23,6 +23,8 @@ public:
 
     void AddDevice(const std::shared_ptr<Device>& device);
     void RemoveDevice(const std::shared_ptr<Device>& device);
+    // A record of the list changed in place: re-sorted into the list and saved.
+    void UpdateDevice(const std::shared_ptr<Device>& device);
     // Sorted by place number; empty before creation and after destruction.
     const std::vector<std::shared_ptr<Device>>& GetDeviceList() const;
     std::string ExportDeviceListToJson(

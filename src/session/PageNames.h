@@ -18,5 +18,7 @@ inline constexpr std::string_view SimplifiedLoginPage = "SimplifiedLoginPage";
 inline constexpr std::string_view SendDeviceListPage = "SendDeviceListPage";
 inline constexpr std::string_view QRCodeSendDataPage = "QRCodeSendDataPage";
 inline constexpr std::string_view QRCodeReceiveDataPage = "QRCodeReceiveDataPage";
+inline constexpr std::string_view EditDeviceListPage = "EditDeviceListPage";
+inline constexpr std::string_view EditDevicePage = "EditDevicePage";
 
 } // namespace kwo::page_names

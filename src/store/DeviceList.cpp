@@ -282,6 +282,21 @@ void DeviceList::RemoveDevice(const std::shared_ptr<Device>& device)
     mDeviceList.erase(found);
 }
 
+void DeviceList::UpdateDevice(const std::shared_ptr<Device>& device)
+{
+    if (!device)
+        return;
+    auto found = std::find(mDeviceList.begin(), mDeviceList.end(), device);
+    if (found == mDeviceList.end()) {
+        AddDevice(device);
+        return;
+    }
+    if (!EnsureSorted())
+        return;
+    mDeviceList.erase(found);
+    InsertSorted(device);
+}
+
 void DeviceList::Clear()
 {
     std::vector<Crypt::OnCryptKeyChangeCallback> released;

@@ -47,6 +47,10 @@ public:
     // list leaves undefined anyway.
     void AddDevices(std::span<const std::shared_ptr<Device>> devices);
     void RemoveDevice(const std::shared_ptr<Device>& device);
+    // A record of this list whose fields were changed in place (a new place
+    // number) moves to where its place number sorts; AddDevice leaves the
+    // very same object where it is. A record not in the list is added.
+    void UpdateDevice(const std::shared_ptr<Device>& device);
     const std::vector<std::shared_ptr<Device>>& GetDeviceList() const { return mDeviceList; }
     void Clear();
     void Dispose();

@@ -24,6 +24,12 @@ void DeviceListManager::RemoveDevice(const std::shared_ptr<Device>& device)
     mDeviceList->Save();
 }
 
+void DeviceListManager::UpdateDevice(const std::shared_ptr<Device>& device)
+{
+    mDeviceList->UpdateDevice(device);
+    mDeviceList->Save();
+}
+
 const std::vector<std::shared_ptr<Device>>& DeviceListManager::GetDeviceList() const
 {
     return mDeviceList->GetDeviceList();

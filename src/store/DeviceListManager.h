@@ -26,6 +26,8 @@ public:
 
     void AddDevice(const std::shared_ptr<Device>& device);
     void RemoveDevice(const std::shared_ptr<Device>& device);
+    // DeviceList::UpdateDevice, then saved.
+    void UpdateDevice(const std::shared_ptr<Device>& device);
     const std::vector<std::shared_ptr<Device>>& GetDeviceList() const;
     std::string ExportDeviceListToJson(
         const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;

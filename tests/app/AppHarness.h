@@ -20,6 +20,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiRuntime.h"
@@ -181,6 +183,12 @@ public:
         auto* button = Get<platform::Button>(buttonName);
         ASSERT_NE(button, nullptr) << buttonName << " on " << CurrentPage();
         ASSERT_TRUE(button->IsInteractable()) << buttonName << " on " << CurrentPage();
+        // Scrolled out of sight (the settings hub on a turned phone), it is
+        // scrolled to first, as a user would.
+        if (auto* scroll = button->GetGameObject().GetComponentInParent<platform::ScrollRect>()) {
+            scroll->ScrollIntoView(*button->GetGameObject().GetComponent<platform::RectTransform>());
+            Step(2);
+        }
         ASSERT_TRUE(platform::Click(mHarness, button->GetGameObject().Path()))
             << buttonName << " on " << CurrentPage();
         Step();

@@ -57,6 +57,13 @@ TEST(ProgramTest, StartsHeadlessOnItsDataFolderAndRefusesWhatItCannotUse)
         {"flag without its value", "--headless --data-dir", 2, "--data-dir needs a value"},
         {"data folder is a file", "--headless --data-dir " + (dir / "not-a-folder").string(), 1,
             "cannot be opened"},
+        {"no camera", "--headless --camera none --data-dir " + (dir / "data").string() + " --screenshot "
+                + (dir / "b.png").string(),
+            0, ""},
+        {"camera file missing", "--headless --camera " + (dir / "no-such.png").string(), 2,
+            "--camera: no such file or device"},
+        {"camera turned by an odd angle", "--headless --camera none --camera-rotation 45", 2,
+            "--camera-rotation must be 0, 90, 180 or 270, not 45"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
 #include "app/scene/SendDeviceListPageBuilder.h"
+#include "app/scene/EditDevicePagesBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
@@ -209,7 +210,7 @@ public:
 
     Ref<GameObject> mCanvas, mPages, mTemplates;
     Ref<GameObject> mAdminLogin, mUserLogin, mChangeAdmin, mChangeUser, mDeviceList, mCodeInfo, mSettings,
-        mSimplified, mSendList, mQRDisplay;
+        mSimplified, mSendList, mQRDisplay, mEditList, mEditDevice;
 
 private:
     void Build()
@@ -231,7 +232,10 @@ private:
         mSimplified = BuildSimplifiedLoginPage(mTemplates);
         mQRDisplay = BuildQRCodeSendDataPage(mTemplates);
         mSendList = BuildSendDeviceListPage(mTemplates, mQRDisplay);
+        mEditDevice = BuildEditDevicePage(mTemplates);
+        mEditList = BuildEditDeviceListPage(mTemplates, mEditDevice, {});
         SettingsPageLinks links;
+        links.EditDeviceListPage = mEditList;
         links.SendDeviceListPage = mSendList;
         links.AdminPasswordPage = mChangeAdmin;
         links.UserPasswordPage = mChangeUser;

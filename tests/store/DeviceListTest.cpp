@@ -193,6 +193,15 @@ TEST_F(DeviceListTest, SameIdReplacesAndSameObjectChangesNothing)
     manager.AddDevice(other);
     EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Other", "Neu"}));
     EXPECT_EQ(manager.GetDeviceList().size(), 2u);
+
+    // The editor's way: the changed record moves to its place, and the
+    // stored list keeps that order.
+    manager.UpdateDevice(other);
+    EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Neu", "Other"}));
+    EXPECT_EQ(manager.GetDeviceList().size(), 2u);
+    EXPECT_TRUE(other->AddedCryptChangeCallbackFlag());
+    DeviceListManager reloaded;
+    EXPECT_EQ(Names(reloaded.GetDeviceList()), (std::vector<std::string>{"Neu", "Other"}));
 }
 
 TEST_F(DeviceListTest, RecordsWithoutReadableIdsCountAsOneId)

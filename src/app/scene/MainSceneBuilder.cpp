@@ -5,6 +5,7 @@
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
+#include "app/scene/EditDevicePagesBuilder.h"
 #include "app/scene/HeaderBarScript.h"
 #include "app/scene/PageAreaScript.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
@@ -35,7 +36,7 @@ std::vector<ObjRef> MainScene::Pages() const
 {
     return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
         DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage, SendDeviceListPage,
-        QRCodeSendDataPage};
+        QRCodeSendDataPage, EditDeviceListPage, EditDevicePage};
 }
 
 namespace {
@@ -80,10 +81,13 @@ void BuildPages(MainScene& scene)
     scene.SimplifiedLoginPage = BuildSimplifiedLoginPage(parent);
     scene.QRCodeSendDataPage = BuildQRCodeSendDataPage(parent);
     scene.SendDeviceListPage = BuildSendDeviceListPage(parent, scene.QRCodeSendDataPage);
+    scene.EditDevicePage = BuildEditDevicePage(parent);
+    scene.EditDeviceListPage = BuildEditDeviceListPage(parent, scene.EditDevicePage, {});
 
     // The hub links only the pages that exist; the device editing and
     // transfer pages join it when they are built.
     SettingsPageLinks links;
+    links.EditDeviceListPage = scene.EditDeviceListPage;
     links.UserPasswordPage = scene.ChangeUserPasswordPage;
     links.AdminPasswordPage = scene.ChangeAdminPasswordPage;
     links.SimplifiedLoginPage = scene.SimplifiedLoginPage;

@@ -46,6 +46,8 @@ struct MainScene {
     ObjRef SimplifiedLoginPage;
     ObjRef SendDeviceListPage;
     ObjRef QRCodeSendDataPage;
+    ObjRef EditDeviceListPage;
+    ObjRef EditDevicePage;
 
     std::vector<ObjRef> Pages() const;
 };

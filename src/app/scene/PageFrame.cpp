@@ -4,6 +4,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "ui/Theme.h"
@@ -38,6 +39,23 @@ Ref<GameObject> CreateBody(Ref<GameObject> page, bool withButtonBar)
     widgets::Stretch(
         widgets::RectOf(go), 0.f, withButtonBar ? ButtonBarHeight() : 0.f, 0.f, theme::kHeaderHeight);
     return go;
+}
+
+Ref<GameObject> CreateScrollingBody(Ref<GameObject> page)
+{
+    Ref<GameObject> area = widgets::CreateUiObject("BodyArea", page);
+    widgets::Stretch(widgets::RectOf(area), 0.f, ButtonBarHeight(), 0.f, theme::kHeaderHeight);
+    platform::ScrollRect* scroll = widgets::CreateScrollView(area, "ScrollView");
+    scroll->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
+    scroll->SetVerticalNormalizedPosition(1.f);
+    Ref<GameObject> body(&scroll->Content()->GetGameObject());
+    auto* stack = body->GetComponent<platform::VerticalLayoutGroup>();
+    const int m = static_cast<int>(theme::kMargin);
+    stack->SetPadding({m, m, m, m});
+    stack->SetSpacing(theme::kSpacing);
+    stack->SetChildForceExpandHeight(false);
+    stack->SetChildForceExpandWidth(true);
+    return body;
 }
 
 Ref<GameObject> CreateButtonBar(Ref<GameObject> page)

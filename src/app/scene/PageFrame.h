@@ -26,6 +26,11 @@ float ButtonBarHeight();
 platform::Ref<platform::GameObject> CreatePage(platform::Ref<platform::GameObject> parent, std::string name);
 // "Body": a vertical stack over the page, above the button bar when there is one.
 platform::Ref<platform::GameObject> CreateBody(platform::Ref<platform::GameObject> page, bool withButtonBar);
+// A body like CreateBody's (above the button bar) inside a vertical scroll
+// view, for a page whose controls may not fit the height of a turned
+// phone: the stack grows with its controls and scrolls; the scrollbar
+// shows only while it does not fit.
+platform::Ref<platform::GameObject> CreateScrollingBody(platform::Ref<platform::GameObject> page);
 // "Buttons": a bar along the bottom of the page that lays its buttons out side by side.
 platform::Ref<platform::GameObject> CreateButtonBar(platform::Ref<platform::GameObject> page);
 // Places a button of the bar: slot `index` of `count` equal slots.

@@ -43,7 +43,8 @@ platform::Button* LinkButton(
 Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLinks& links)
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::SettingsPage));
-    Ref<GameObject> body = page_frame::CreateBody(page, true);
+    // Seven buttons and the version do not fit the height of a turned phone.
+    Ref<GameObject> body = page_frame::CreateScrollingBody(page);
 
     auto* script = page->AddComponent<SettingsPageScript>();
     script->EditDeviceListPage = links.EditDeviceListPage;

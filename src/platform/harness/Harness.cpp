@@ -1,6 +1,7 @@
 #include "platform/harness/Harness.h"
 
 #include "platform/base/Log.h"
+#include "platform/camera/AppCamera.h"
 #include "platform/device/OS.h"
 #include "platform/device/Screen.h"
 
@@ -61,6 +62,8 @@ Harness::Harness(Options options)
         return true;
     });
     Screen::SetResolution(options.screenWidth, options.screenHeight);
+    mCamera = std::make_shared<ScriptedCamera>();
+    AppCamera::Install(mCamera);
 }
 
 Harness::~Harness()

@@ -3,7 +3,8 @@
 // every harness alive unless the test brings one, so two harnesses are two
 // phones on one clock), a fresh temporary data folder that is removed
 // again, and helpers to step frames, send the app to the background, turn
-// the phone and feed touches and keys.
+// the phone and feed touches and keys. Its camera (AppCamera) is a
+// ScriptedCamera the test feeds pictures through Camera().
 //
 // Each step makes its app current (see AppContext), so test code after
 // `phone.Step()` reads that phone; `auto scope = phone.MakeCurrent();`
@@ -20,6 +21,7 @@
 #pragma once
 
 #include "platform/base/Clock.h"
+#include "platform/camera/ScriptedCamera.h"
 #include "platform/scene/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
@@ -59,6 +61,9 @@ public:
     Scene& GetScene() { return mApp->GetScene(); }
     InputState& Input() { return GetScene().Input(); }
     FakeClock& Clock() { return *mClock; }
+    // The phone's camera: Push() a picture, SetVideoRotationAngle(),
+    // SetOpenFails(true) for a phone without one.
+    ScriptedCamera& Camera() { return *mCamera; }
     const std::string& DataFolder() const { return mDataFolder; }
 
     // Builds the scene inside a load scope (fields wired before Awake), then
@@ -113,6 +118,7 @@ private:
     std::string mDataFolder;
     bool mOwnsDataFolder = false;
     std::shared_ptr<std::vector<std::string>> mOpenedUrls;
+    std::shared_ptr<ScriptedCamera> mCamera;
     std::unique_ptr<Application> mApp;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> mExtensions;
 };

@@ -6,7 +6,7 @@
 
 namespace kwo::platform {
 
-CameraTexture::CameraTexture(std::unique_ptr<VideoCamera> camera, Application& app)
+CameraTexture::CameraTexture(std::shared_ptr<VideoCamera> camera, Application& app)
     : mState(std::make_shared<State>())
     , mApp(app)
 {

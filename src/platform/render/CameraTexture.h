@@ -27,8 +27,10 @@ class CameraTexture {
 public:
     static constexpr int kPlaceholderSide = 16;
 
-    // A null camera stands for a phone without one: Play() fails.
-    CameraTexture(std::unique_ptr<VideoCamera> camera, Application& app);
+    // A null camera stands for a phone without one: Play() fails. The
+    // camera may outlive the texture (the app keeps its camera, see
+    // AppCamera); the texture stops it when it goes.
+    CameraTexture(std::shared_ptr<VideoCamera> camera, Application& app);
     ~CameraTexture();
     CameraTexture(const CameraTexture&) = delete;
     CameraTexture& operator=(const CameraTexture&) = delete;
@@ -54,7 +56,7 @@ private:
     // Shared with the frame hook, which holds it weakly: a hook copied into
     // a running phase never calls into a texture that is gone.
     struct State {
-        std::unique_ptr<VideoCamera> mCamera;
+        std::shared_ptr<VideoCamera> mCamera;
         std::shared_ptr<Texture2D> mTexture;
         bool mUpdatedFlag = false;
         void BeginFrame();

@@ -1,6 +1,8 @@
 #include "platform/camera/TestMedia.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/base/Log.h"
+#include "platform/camera/AppCamera.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/camera/FileCamera.h"
 #include "platform/camera/FrameSlot.h"
@@ -457,6 +459,40 @@ TEST(CameraSource, TheChoiceSelectsTheSourceAndTheAngle)
         SCOPED_TRACE(text);
         EXPECT_EQ(CameraSource::ParseRotationAngle(text), angle);
     }
+}
+
+TEST(AppCamera, EachAppFilmsWithItsOwnCameraAndStopsItWhenItGoes)
+{
+    auto first = std::make_shared<ScriptedCamera>("first");
+    auto second = std::make_shared<ScriptedCamera>("second");
+    auto phoneA = std::make_unique<AppContext>();
+    auto phoneB = std::make_unique<AppContext>();
+    {
+        AppContext::Scope scope(*phoneA);
+        EXPECT_EQ(AppCamera::Get(), nullptr) << "an app that installed none has no camera";
+        AppCamera::Install(first);
+        ASSERT_TRUE(AppCamera::Get()->Play());
+    }
+    {
+        AppContext::Scope scope(*phoneB);
+        AppCamera::Install(second);
+        EXPECT_EQ(AppCamera::Get(), second);
+    }
+    {
+        AppContext::Scope scope(*phoneA);
+        EXPECT_EQ(AppCamera::Get(), first);
+    }
+    EXPECT_EQ(AppCamera::Get(), nullptr) << "the process itself has no camera";
+
+    // Replacing a playing camera stops it: it would go on filming for nobody.
+    {
+        AppContext::Scope scope(*phoneB);
+        ASSERT_TRUE(second->Play());
+        AppCamera::Install(nullptr);
+        EXPECT_FALSE(second->IsPlaying());
+    }
+    phoneA.reset();
+    EXPECT_FALSE(first->IsPlaying()) << "the app's camera stops with the app";
 }
 
 } // namespace

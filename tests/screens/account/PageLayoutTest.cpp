@@ -75,6 +75,8 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
             }},
         {scene.mSettings, [] {}},
         {scene.mCodeInfo, [] {}},
+        {scene.mEditList, [] {}},
+        {scene.mEditDevice, [] {}},
         {scene.mDeviceList,
             [&] {
                 auto* p = scene.PageScript<DeviceInfoListPageScript>(scene.mDeviceList);

@@ -2,6 +2,9 @@
 // in its three situations.
 #include "screens/ScreenScene.h"
 
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Toggle.h"
 #include "screens/account/AdminPasswordPanelScript.h"
 #include "screens/account/SettingsPageScript.h"
@@ -41,7 +44,6 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
     EXPECT_EQ(platform::Screen::SleepTimeoutSetting(), platform::SleepTimeout::NeverSleep);
     EXPECT_TRUE(mScene->Screenshot("SettingsPage"));
     SettingsPageScript* settings = Settings();
-    EXPECT_FALSE(settings->EditDevicesButton);
     EXPECT_FALSE(settings->ReceiveDevicesButton);
     EXPECT_FALSE(settings->InitPINDisplayButton);
 
@@ -52,6 +54,7 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         const char* header;
     };
     const Case cases[] = {
+        {&SettingsPageScript::EditDevicesButton, "Geräteliste bearbeiten", "EditDeviceListPage", "Bearbeiten"},
         {&SettingsPageScript::AdminPasswordButton, "Administrator-Passwort ändern", "ChangeAdminPasswordPage",
             "Administrator"},
         {&SettingsPageScript::UserPasswordButton, "Benutzer-Passwort ändern", "ChangeUserPasswordPage",
@@ -73,6 +76,32 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         ASSERT_EQ(mScene->CurrentName(), "SettingsPage");
         EXPECT_EQ(mScene->Header(), "Einstellungen");
     }
+}
+
+TEST_F(SettingsPagesTest, OnATurnedPhoneTheHubScrollsToItsLastButton)
+{
+    SceneOptions options;
+    options.screenWidth = 1920;
+    options.screenHeight = 1080;
+    Boot(std::move(options));
+    mScene->Open(mScene->mSettings);
+    SettingsPageScript* settings = Settings();
+    auto* scroll = settings->GetGameObject().GetComponentInChildren<platform::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->HiddenHeight(), 0.f) << "the buttons do not fit a landscape screen";
+    const auto bar = settings->GetGameObject().Find("Buttons");
+    const float barTop = bar->GetComponent<platform::RectTransform>()->GetWorldCorners()[1].y;
+    const auto bottomOf = [](const platform::Button& b) {
+        return b.GetGameObject().GetComponent<platform::RectTransform>()->GetWorldCorners()[0].y;
+    };
+    const platform::Button& last = *settings->SimplifiedLoginButton;
+    scroll->SetVerticalNormalizedPosition(0.f);
+    mScene->Step(2);
+    platform::Canvas::ForceUpdateCanvases();
+    EXPECT_GE(bottomOf(last), barTop - 0.5f) << "scrolled down, the last button clears the button bar";
+    mScene->TapOn(last.GetGameObject());
+    mScene->Settle();
+    EXPECT_EQ(mScene->CurrentName(), "SimplifiedLoginPage");
 }
 
 TEST_F(SettingsPagesTest, BackButtonEndsTheSettingsLoginAndTheListLetsTheScreenSleep)

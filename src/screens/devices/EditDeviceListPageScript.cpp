@@ -1,0 +1,77 @@
+#include "screens/devices/EditDeviceListPageScript.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
+#include "platform/ui/ScrollRect.h"
+#include "screens/devices/DeviceRows.h"
+#include "screens/devices/EditDeviceListElementScript.h"
+#include "session/DeviceListManagerScript.h"
+#include "session/MainScript.h"
+#include "ui/Messages.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+void EditDeviceListPageScript::RegisterMessages(platform::MessageTable<EditDeviceListPageScript>& t)
+{
+    t.Add(msg::OnPageSwitchAwake, &EditDeviceListPageScript::OnPageSwitchAwake);
+}
+
+void EditDeviceListPageScript::Awake()
+{
+    if (ScrollViewObj)
+        ScrollViewObj->SetVerticalNormalizedPosition(1.f);
+    const Ref<EditDeviceListPageScript> self(this);
+    if (NewDeviceButton)
+        mNewDeviceConnection = platform::ConnectTo(
+            NewDeviceButton->OnClick(), self, &EditDeviceListPageScript::OnNewDeviceButton);
+    if (BackButton)
+        mBackConnection
+            = platform::ConnectTo(BackButton->OnClick(), self, &EditDeviceListPageScript::OnBackButton);
+}
+
+void EditDeviceListPageScript::OnDestroy()
+{
+    mNewDeviceConnection.Disconnect();
+    mBackConnection.Disconnect();
+}
+
+void EditDeviceListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+        OnPageSwitchCallback::Bind(
+            Ref<EditDeviceListPageScript>(this), &EditDeviceListPageScript::OnPageActive));
+}
+
+void EditDeviceListPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+    const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
+    RebuildDeviceRows(mDeviceElementList, EditDeviceListElement, ContentContainer);
+    if (ScrollViewObj) {
+        ScrollViewObj->SetVerticalNormalizedPosition(position);
+        ScrollViewObj->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
+    }
+    if (EmptyHint)
+        EmptyHint->SetActive(mDeviceElementList.empty());
+}
+
+void EditDeviceListPageScript::OnNewDeviceButton()
+{
+    if (auto* pss = PageSwitchScript::MainSwitcher(); pss && QRCodeScannerPage)
+        pss->Switch(QRCodeScannerPage);
+}
+
+void EditDeviceListPageScript::OnBackButton()
+{
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->BackAndRemove();
+}
+
+} // namespace kwo
