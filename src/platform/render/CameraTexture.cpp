@@ -43,13 +43,14 @@ bool CameraTexture::Play()
 
 void CameraTexture::Stop()
 {
-    if (mHookId != 0) {
-        mApp.RemoveFrameHook(mHookId);
-        mHookId = 0;
+    // A texture that is not playing leaves the camera alone: the app's
+    // camera may be playing for a newer texture by now.
+    if (mHookId == 0) {
+        return;
     }
-    if (mState->mCamera) {
-        mState->mCamera->Stop();
-    }
+    mApp.RemoveFrameHook(mHookId);
+    mHookId = 0;
+    mState->mCamera->Stop();
     mState->mUpdatedFlag = false;
 }
 

@@ -104,6 +104,25 @@ TEST_F(CameraTextureTest, StoppedOrGoneTexturesLeaveTheFrameLoopAlone)
     EXPECT_EQ(mTexture, nullptr);
 }
 
+TEST(CameraTexture, AnOlderTextureOfTheSameCameraNeverStopsTheNewerOne)
+{
+    Application app;
+    auto camera = std::make_shared<ScriptedCamera>();
+    auto older = std::make_unique<CameraTexture>(camera, app);
+    ASSERT_TRUE(older->Play());
+    older->Stop();
+    CameraTexture newer(camera, app);
+    ASSERT_TRUE(newer.Play());
+    // The older one goes while the newer one films (a page's task that
+    // still held it ends).
+    older.reset();
+    EXPECT_TRUE(camera->IsPlaying());
+    camera->Push(RgbaImage(32, 24));
+    app.Step(1.f / 60.f);
+    EXPECT_TRUE(newer.DidUpdateThisFrame());
+    EXPECT_EQ(newer.Width(), 32);
+}
+
 TEST(CameraTexture, WithoutAWorkingCameraPlayFails)
 {
     Application app;
