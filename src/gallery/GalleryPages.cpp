@@ -10,6 +10,8 @@ void BuildPageMovePage(GalleryPage& page);
 void TourPageMovePage(platform::Harness& h, GalleryPage& page);
 void BuildButtonsPage(GalleryPage& page);
 void BuildTextPage(GalleryPage& page);
+void BuildEffectsPage(GalleryPage& page);
+void TourEffectsPage(platform::Harness& h, GalleryPage& page);
 void TourButtonsPage(platform::Harness& h, GalleryPage& page);
 
 namespace {
@@ -20,6 +22,7 @@ const GalleryPageEntry kPages[] = {
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
     {"TextPage", "Text in der Szene", &BuildTextPage},
+    {"EffectsPage", "Effekte und Ebenen", &BuildEffectsPage, 0.6f, &TourEffectsPage},
 };
 
 } // namespace

@@ -32,8 +32,22 @@ float Material::GetFloat(const std::string& name) const
 
 bool Material::HasProperty(const std::string& name) const
 {
+    if (IsClipShader()
+        && (name == kClipRectProperty || name == kClipSoftProperty || name == kClipMatrixProperty))
+        return true;
     return name == "_Color" || name == "_MainTex" || mFloats.count(name) || mColors.count(name)
-        || mVectors.count(name) || mTextures.count(name);
+        || mVectors.count(name) || mTextures.count(name) || mMatrices.count(name);
+}
+
+void Material::SetRenderQueue(int q)
+{
+    mRenderQueue = q < 0 ? QueueFor(mShader) : q;
+}
+
+Matrix4x4 Material::GetMatrix(const std::string& name) const
+{
+    auto it = mMatrices.find(name);
+    return it == mMatrices.end() ? Matrix4x4::Identity() : it->second;
 }
 
 void Material::SetColor(const std::string& name, const Color& c)

@@ -41,7 +41,8 @@ public:
     void SetMainTextureScale(Vector2 s) { mScale = s; }
 
     int RenderQueue() const { return mRenderQueue; }
-    void SetRenderQueue(int q) { mRenderQueue = q; }
+    // A negative queue stands for the shader's own.
+    void SetRenderQueue(int q);
 
     void SetFloat(const std::string& name, float v) { mFloats[name] = v; }
     float GetFloat(const std::string& name) const;
@@ -51,6 +52,21 @@ public:
     Color GetColor(const std::string& name) const;
     void SetVector(const std::string& name, const Vector4& v) { mVectors[name] = v; }
     Vector4 GetVector(const std::string& name) const;
+    void SetMatrix(const std::string& name, const Matrix4x4& m) { mMatrices[name] = m; }
+    // The identity when not set.
+    Matrix4x4 GetMatrix(const std::string& name) const;
+    bool HasMatrix(const std::string& name) const { return mMatrices.count(name) > 0; }
+
+    // The clipping shader: it confines drawing to a rectangle of a panel's
+    // space ("_XyWidthHeight": x, y of the lower-left corner, width,
+    // height), fading over soft edges ("_RangeLeftBottomRightTop") and
+    // mapping world points into the panel with "_WorldToLocal". Materials
+    // of this shader have those properties from the start.
+    static constexpr const char* kClipShader = "Unlit/Transparent Clipped";
+    static constexpr const char* kClipRectProperty = "_XyWidthHeight";
+    static constexpr const char* kClipSoftProperty = "_RangeLeftBottomRightTop";
+    static constexpr const char* kClipMatrixProperty = "_WorldToLocal";
+    bool IsClipShader() const { return mShader == kClipShader; }
     // "_MainTex" is the main texture.
     void SetTexture(const std::string& name, std::shared_ptr<Texture2D> t);
     std::shared_ptr<Texture2D> GetTexture(const std::string& name) const;
@@ -73,6 +89,7 @@ private:
     std::map<std::string, float> mFloats;
     std::map<std::string, Color> mColors;
     std::map<std::string, Vector4> mVectors;
+    std::map<std::string, Matrix4x4> mMatrices;
     std::map<std::string, std::shared_ptr<Texture2D>> mTextures;
     struct Combined {
         uint64_t colorId = 0, colorVersion = 0, alphaId = 0, alphaVersion = 0;

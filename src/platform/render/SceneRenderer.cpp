@@ -8,6 +8,8 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace kwo::platform {
 
@@ -50,6 +52,123 @@ void Collect(Scene& scene, std::vector<Camera*>& cameras, std::vector<Item>& ite
     }
 }
 
+// A corner of a clipped polygon: its place in the panel's space and what
+// the renderer takes.
+struct ClipVertex {
+    Vector2 local;
+    ScreenVertex out;
+};
+
+ClipVertex Between(const ClipVertex& a, const ClipVertex& b, float t)
+{
+    ClipVertex v;
+    v.local = a.local + (b.local - a.local) * t;
+    v.out.position = a.out.position + (b.out.position - a.out.position) * t;
+    v.out.uv = a.out.uv + (b.out.uv - a.out.uv) * t;
+    v.out.color = Color::Lerp(a.out.color, b.out.color, t);
+    return v;
+}
+
+float Coord(const ClipVertex& v, int axis)
+{
+    return axis == 0 ? v.local.x : v.local.y;
+}
+
+// The part of the polygon on one side of the line local[axis] = c.
+std::vector<ClipVertex> KeepSide(const std::vector<ClipVertex>& poly, int axis, float c, bool greater)
+{
+    std::vector<ClipVertex> out;
+    const size_t n = poly.size();
+    for (size_t i = 0; i < n; ++i) {
+        const ClipVertex& a = poly[i];
+        const ClipVertex& b = poly[(i + 1) % n];
+        const float da = greater ? Coord(a, axis) - c : c - Coord(a, axis);
+        const float db = greater ? Coord(b, axis) - c : c - Coord(b, axis);
+        if (da >= 0.f)
+            out.push_back(a);
+        if ((da >= 0.f) != (db >= 0.f))
+            out.push_back(Between(a, b, da / (da - db)));
+    }
+    return out.size() >= 3 ? out : std::vector<ClipVertex>{};
+}
+
+// Draws the triangles cut to the panel's rectangle, their alpha falling to
+// nothing over the soft edges. The pieces are split along the inner edges
+// of the soft bands too, so the fade, linear in each band, is exact along
+// the edges when the colours are interpolated.
+void DrawClipped(Renderer2D& renderer, const std::shared_ptr<Texture2D>& texture, const Material& mat,
+    const std::vector<ScreenVertex>& verts, const std::vector<Vector2>& local,
+    const std::vector<int>& triangles)
+{
+    const Vector4 r = mat.GetVector(Material::kClipRectProperty);
+    const Vector4 soft = mat.GetVector(Material::kClipSoftProperty); // left, bottom, right, top
+    if (r.z <= 0.f || r.w <= 0.f)
+        return;
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.z, y1 = r.y + r.w;
+    const float sl = std::max(0.f, soft.x), sb = std::max(0.f, soft.y), sr = std::max(0.f, soft.z),
+                st = std::max(0.f, soft.w);
+    struct Line {
+        int axis;
+        float c;
+    };
+    std::vector<Line> splits;
+    if (sl > 0.f && x0 + sl < x1)
+        splits.push_back({0, x0 + sl});
+    if (sr > 0.f && x1 - sr > x0)
+        splits.push_back({0, x1 - sr});
+    if (sb > 0.f && y0 + sb < y1)
+        splits.push_back({1, y0 + sb});
+    if (st > 0.f && y1 - st > y0)
+        splits.push_back({1, y1 - st});
+    auto ramp = [](float d, float range) { return range > 0.f ? std::clamp(d / range, 0.f, 1.f) : 1.f; };
+
+    std::vector<ScreenVertex> outVerts;
+    std::vector<int> outIdx;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        std::vector<ClipVertex> poly;
+        for (size_t k = 0; k < 3; ++k) {
+            const auto i = static_cast<size_t>(triangles[t + k]);
+            poly.push_back({local[i], verts[i]});
+        }
+        poly = KeepSide(poly, 0, x0, true);
+        poly = KeepSide(poly, 0, x1, false);
+        poly = KeepSide(poly, 1, y0, true);
+        poly = KeepSide(poly, 1, y1, false);
+        if (poly.empty())
+            continue;
+        std::vector<std::vector<ClipVertex>> pieces{poly};
+        for (const Line& line : splits) {
+            std::vector<std::vector<ClipVertex>> next;
+            for (const auto& piece : pieces) {
+                auto lo = KeepSide(piece, line.axis, line.c, false);
+                auto hi = KeepSide(piece, line.axis, line.c, true);
+                if (!lo.empty())
+                    next.push_back(std::move(lo));
+                if (!hi.empty())
+                    next.push_back(std::move(hi));
+            }
+            pieces = std::move(next);
+        }
+        for (const auto& piece : pieces) {
+            const int base = static_cast<int>(outVerts.size());
+            for (const ClipVertex& v : piece) {
+                ScreenVertex sv = v.out;
+                const float a = ramp(v.local.x - x0, sl) * ramp(x1 - v.local.x, sr) * ramp(v.local.y - y0, sb)
+                    * ramp(y1 - v.local.y, st);
+                sv.color.a *= a;
+                outVerts.push_back(sv);
+            }
+            for (size_t k = 1; k + 1 < piece.size(); ++k) {
+                outIdx.push_back(base);
+                outIdx.push_back(base + static_cast<int>(k));
+                outIdx.push_back(base + static_cast<int>(k) + 1);
+            }
+        }
+    }
+    if (!outIdx.empty())
+        renderer.DrawGeometry(texture, outVerts, outIdx);
+}
+
 } // namespace
 
 void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
@@ -64,6 +183,7 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
         cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
     const float screenH = static_cast<float>(renderer.Height());
     std::vector<ScreenVertex> verts;
+    std::vector<Vector2> local;
     for (Camera* cam : cameras) {
         const Rect px = cam->PixelRect();
         const Rect clip{px.x, screenH - px.YMax(), px.width, px.height};
@@ -100,15 +220,27 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
             const auto& col = mesh.Colors();
             const Vector2 off = mat.MainTextureOffset(), scl = mat.MainTextureScale();
             verts.resize(v.size());
+            const bool clipped = mat.HasMatrix(Material::kClipMatrixProperty);
+            const Matrix4x4 toPanel = clipped ? mat.GetMatrix(Material::kClipMatrixProperty) : Matrix4x4{};
+            local.resize(clipped ? v.size() : 0);
             for (size_t i = 0; i < v.size(); ++i) {
-                const Vector3 sp = cam->WorldToScreenPoint(m.MultiplyPoint(v[i]));
+                const Vector3 world = m.MultiplyPoint(v[i]);
+                if (clipped) {
+                    const Vector3 p = toPanel.MultiplyPoint(world);
+                    local[i] = {p.x, p.y};
+                }
+                const Vector3 sp = cam->WorldToScreenPoint(world);
                 verts[i].position = {sp.x, screenH - sp.y};
                 verts[i].color = col.empty() ? mat.GetColor() : mat.GetColor() * col[i];
                 const Vector2 t = uv.empty() ? Vector2{} : uv[i];
                 verts[i].uv = {off.x + t.x * scl.x, off.y + t.y * scl.y};
             }
-            renderer.DrawGeometry(
-                s.item->text ? s.item->text->Texture() : mat.DrawnTexture(), verts, mesh.Triangles());
+            const std::shared_ptr<Texture2D> texture
+                = s.item->text ? s.item->text->Texture() : mat.DrawnTexture();
+            if (clipped)
+                DrawClipped(renderer, texture, mat, verts, local, mesh.Triangles());
+            else
+                renderer.DrawGeometry(texture, verts, mesh.Triangles());
         }
         renderer.PopClip();
     }
