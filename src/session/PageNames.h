@@ -20,5 +20,7 @@ inline constexpr std::string_view QRCodeSendDataPage = "QRCodeSendDataPage";
 inline constexpr std::string_view QRCodeReceiveDataPage = "QRCodeReceiveDataPage";
 inline constexpr std::string_view EditDeviceListPage = "EditDeviceListPage";
 inline constexpr std::string_view EditDevicePage = "EditDevicePage";
+inline constexpr std::string_view QRCodeScannerPage = "QRCodeScannerPage";
+inline constexpr std::string_view NewDevicePage = "NewDevicePage";
 
 } // namespace kwo::page_names

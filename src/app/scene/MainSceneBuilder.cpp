@@ -6,6 +6,8 @@
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/EditDevicePagesBuilder.h"
+#include "app/scene/PreviewCameraScript.h"
+#include "app/scene/ScannerPagesBuilder.h"
 #include "app/scene/HeaderBarScript.h"
 #include "app/scene/PageAreaScript.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
@@ -13,6 +15,8 @@
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -36,7 +40,7 @@ std::vector<ObjRef> MainScene::Pages() const
 {
     return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
         DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage, SendDeviceListPage,
-        QRCodeSendDataPage, EditDeviceListPage, EditDevicePage};
+        QRCodeSendDataPage, EditDeviceListPage, EditDevicePage, QRCodeScannerPage, NewDevicePage};
 }
 
 namespace {
@@ -82,7 +86,9 @@ void BuildPages(MainScene& scene)
     scene.QRCodeSendDataPage = BuildQRCodeSendDataPage(parent);
     scene.SendDeviceListPage = BuildSendDeviceListPage(parent, scene.QRCodeSendDataPage);
     scene.EditDevicePage = BuildEditDevicePage(parent);
-    scene.EditDeviceListPage = BuildEditDeviceListPage(parent, scene.EditDevicePage, {});
+    scene.NewDevicePage = BuildNewDevicePage(parent);
+    scene.QRCodeScannerPage = BuildQRCodeScannerPage(parent, scene.NewDevicePage);
+    scene.EditDeviceListPage = BuildEditDeviceListPage(parent, scene.EditDevicePage, scene.QRCodeScannerPage);
 
     // The hub links only the pages that exist; the device editing and
     // transfer pages join it when they are built.
@@ -137,6 +143,21 @@ void BuildErrorDialog(MainScene& scene)
     }
 }
 
+// The camera previews (a scanner's picture) are sized from the main
+// camera's view; it looks at nothing, since the pages draw their sprites.
+void BuildMainCamera(MainScene& scene)
+{
+    scene.MainCamera = platform::GameObject::Create("MainCamera");
+    scene.MainCamera->GetTransform().SetPosition({0.f, 0.f, -100.f});
+    auto* camera = scene.MainCamera->AddComponent<platform::Camera>();
+    camera->SetMain(true);
+    camera->SetCullingMask(0);
+    camera->SetClearFlags(platform::CameraClearFlags::Nothing);
+    auto* fit = scene.MainCamera->AddComponent<PreviewCameraScript>();
+    fit->ViewCamera = camera;
+    fit->CanvasRect = scene.Canvas->GetComponent<platform::RectTransform>();
+}
+
 void WireController(MainScene& scene)
 {
     const ObjRef title = scene.Header->Find("Title");
@@ -152,6 +173,7 @@ MainScene BuildMainScene()
     MainScene scene;
     BuildApp(scene);
     scene.Canvas = w::CreateCanvas(main_scene::kCanvas);
+    BuildMainCamera(scene);
     {
         platform::Image* background = w::CreateImage(scene.Canvas, "Background", t::kBackground);
         w::Stretch(*background->Rect());

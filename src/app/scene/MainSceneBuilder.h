@@ -48,6 +48,10 @@ struct MainScene {
     ObjRef QRCodeSendDataPage;
     ObjRef EditDeviceListPage;
     ObjRef EditDevicePage;
+    ObjRef QRCodeScannerPage;
+    ObjRef NewDevicePage;
+    // Draws nothing; the camera previews are sized from its view.
+    ObjRef MainCamera;
 
     std::vector<ObjRef> Pages() const;
 };

@@ -1,0 +1,128 @@
+#include "screens/devices/QRCodeScannerPageScript.h"
+
+#include "platform/qr/QrReader.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConnectTo.h"
+#include "session/MainScript.h"
+#include "store/Device.h"
+#include "tasks/CoroutineBody.h"
+#include "tasks/CoroutineProperties.h"
+#include "tasks/CoroutineScheduler.h"
+#include "tasks/YIStartCoroutine.h"
+#include "transfer/InitCamera.h"
+#include "transfer/NewDeviceCreator.h"
+#include "ui/Messages.h"
+#include "ui/PageSwitchScript.h"
+
+namespace kwo {
+
+using platform::Ref;
+
+QRCodeScannerPageScript::QRCodeScannerPageScript()
+    : mCors(CoroutineScheduler::Create())
+{
+}
+
+QRCodeScannerPageScript::~QRCodeScannerPageScript()
+{
+    if (mCors)
+        mCors->Dispose();
+}
+
+void QRCodeScannerPageScript::RegisterMessages(platform::MessageTable<QRCodeScannerPageScript>& t)
+{
+    t.Add(msg::OnPageSwitchAwake, &QRCodeScannerPageScript::OnPageSwitchAwake);
+}
+
+void QRCodeScannerPageScript::Awake()
+{
+    if (CancelButton)
+        mCancelConnection = platform::ConnectTo(
+            CancelButton->OnClick(), Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnCancelButton);
+}
+
+void QRCodeScannerPageScript::Start()
+{
+    mCors->StartCoroutine(CoroutineBody::Bind(Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::MainCoR));
+}
+
+void QRCodeScannerPageScript::Update()
+{
+    mCors->Update(UpdateType::NORMAL);
+}
+
+void QRCodeScannerPageScript::OnDestroy()
+{
+    mCancelConnection.Disconnect();
+    InitCamera::Dispose();
+    mCors->Dispose();
+}
+
+void QRCodeScannerPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
+{
+    if (!pss)
+        return;
+    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
+        OnPageSwitchCallback::Bind(Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnPageActive));
+}
+
+void QRCodeScannerPageScript::OnPageActive(PageSwitchScript&)
+{
+    if (auto* main = MainScript::Instance())
+        main->SetPageHeader(mcPageHeader);
+}
+
+void QRCodeScannerPageScript::OnCancelButton()
+{
+    msNewDevice = nullptr;
+    if (auto* pss = PageSwitchScript::MainSwitcher())
+        pss->BackAndRemove();
+}
+
+CorRunner QRCodeScannerPageScript::MainCoR()
+{
+    const platform::Quaternion startRotation
+        = CameraSprite ? CameraSprite->GetGameObject().GetTransform().Rotation() : platform::Quaternion();
+    const platform::QrReader reader;
+    for (;;) {
+        // (Re)opening the camera: the preview is turned from where it
+        // started, never from the last turn.
+        const bool portraitFlag = InitCamera::IsPortraitMode();
+        if (CameraSprite)
+            CameraSprite->GetGameObject().GetTransform().SetRotation(startRotation);
+        auto start = std::make_shared<YIStartCoroutine>(InitCamera::InitCoRBody(CameraSprite), true);
+        co_yield start;
+        const InitCamera::CameraTexturePtr texture
+            = start->Corp() ? InitCamera::TextureOf(*start->Corp()) : nullptr;
+        if (!texture) {
+            OnCancelButton();
+            co_return;
+        }
+        while (InitCamera::IsPortraitMode() == portraitFlag) {
+            if (texture->DidUpdateThisFrame()) {
+                ++mDecodedFrameCount;
+                try {
+                    // The texture's own bytes, read where they lie.
+                    const std::optional<std::string> text = reader.Read(
+                        texture->Pixels(), texture->Width(), texture->Height(), platform::RowOrder::BottomUp);
+                    if (text) {
+                        msNewDevice = NewDeviceCreator::Create(*text);
+                        if (msNewDevice.Value()) {
+                            if (auto* pss = PageSwitchScript::MainSwitcher())
+                                pss->SwitchAndRemove(NewDevicePage);
+                            co_return;
+                        }
+                    }
+                } catch (...) {
+                    // A frame that cannot be read is passed over like one
+                    // without a code.
+                }
+            }
+            co_yield nullptr;
+        }
+    }
+}
+
+} // namespace kwo
