@@ -20,11 +20,14 @@
 //
 // F11 or Ctrl+R turns the phone a quarter.
 #include "app/DesktopWindow.h"
+#include "app/ToolkitSoundHook.h"
 #include "app/Tour.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "gallery/Gallery.h"
 #include "gallery/GalleryTour.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
 #include "platform/camera/AppCamera.h"
 #include "platform/camera/CameraSource.h"
@@ -284,6 +287,12 @@ int main(int argc, char** argv)
 
         {
             Scene::Scope scope(app.GetScene());
+            kwo::InstallToolkitSound();
+            // A window plays the app's sounds on the machine's device; headless
+            // runs (and machines without one) mix into the app's buffer.
+            if (renderer->IsWindowed() && kwo::platform::AudioSystem::Open(true))
+                (void)kwo::platform::AudioSystem::PlayThroughDevice(
+                    kwo::platform::AudioMixer::CurrentShared());
             Scene::LoadScope load(app.GetScene());
             if (opts->gallery)
                 kwo::gallery::BuildGallery();
@@ -310,6 +319,7 @@ int main(int argc, char** argv)
             app.Run();
         }
     }
+    (void)kwo::platform::AudioSystem::PlayThroughDevice(nullptr);
     // The app goes first (its objects may still write settings as they go,
     // and its master cipher is wiped with it), then the store is saved.
     program.reset();

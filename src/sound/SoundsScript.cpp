@@ -642,6 +642,13 @@ float SoundsScript::GetVolume(std::string_view sndName)
     return set ? GetVolume(set->NrOf(sndName)) : 1.f;
 }
 
+std::shared_ptr<const platform::AudioClip> SoundsScript::GetClip(std::string_view sndName)
+{
+    SoundsScript* set = Active();
+    const int nr = set ? set->NrOf(sndName) : -1;
+    return nr < 0 ? nullptr : set->Sounds[static_cast<size_t>(nr)].SndClip;
+}
+
 float SoundsScript::GetClipLength(int sndNr)
 {
     SoundsScript* set = Active();

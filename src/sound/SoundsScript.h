@@ -147,6 +147,8 @@ public:
     static void SetVolume(std::string_view sndName, float volume, float crossFadeTime = 0.f);
     static float GetVolume(int sndNr);
     static float GetVolume(std::string_view sndName);
+    // The clip of a sound of the active set, or null.
+    static std::shared_ptr<const platform::AudioClip> GetClip(std::string_view sndName);
     static float GetClipLength(int sndNr);
     static float GetClipLength(std::string_view sndName);
 
