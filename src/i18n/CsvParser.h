@@ -19,6 +19,7 @@
 
 #include "i18n/StringReader.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,35 @@ namespace kwo {
 
 using CsvRecord = std::vector<std::string>;
 
+// The records of a parse in one block: every field's text lies in one
+// buffer, so a table of thousands of rows costs no allocation per field.
+class CsvTable {
+public:
+    size_t RecordCount() const { return mRecordEnds.size(); }
+    size_t FieldCount(size_t record) const { return mRecordEnds[record] - FirstField(record); }
+    std::string_view Field(size_t record, size_t field) const
+    {
+        const size_t f = FirstField(record) + field;
+        return {mData.get() + mFieldBegins[f], mFieldEnds[f] - mFieldBegins[f]};
+    }
+    std::vector<CsvRecord> ToRecords() const;
+
+private:
+    friend class CsvParser;
+    size_t FirstField(size_t record) const { return record == 0 ? 0 : mRecordEnds[record - 1]; }
+    std::unique_ptr<char[]> mData;
+    // Per field, where its text lies in mData; per record, where its
+    // fields end in mFieldEnds.
+    std::vector<size_t> mFieldBegins;
+    std::vector<size_t> mFieldEnds;
+    std::vector<size_t> mRecordEnds;
+};
+
 class CsvParser {
 public:
+    // The same records as Parse, in one block.
+    [[nodiscard]] static CsvTable ParseTable(
+        std::string_view text, char16_t delimiter = u';', char16_t qualifier = u'"');
     [[nodiscard]] static std::vector<CsvRecord> Parse(
         std::string_view text, char16_t delimiter = u';', char16_t qualifier = u'"');
     // A missing text gives no records.
@@ -57,6 +85,9 @@ public:
     // checks the in-place reading against it).
     [[nodiscard]] static std::vector<CsvRecord> ParseUtf16(
         std::string_view text, char16_t delimiter, char16_t qualifier);
+
+private:
+    static CsvTable ParseUtf8(std::string_view text, char delimiter, char qualifier);
 };
 
 } // namespace kwo

@@ -67,30 +67,30 @@ std::optional<int32_t> VersionOfField(std::string_view field)
 
 bool MergeLanguageTable(std::string_view text, LanguageId language, TextTable& table, int32_t& version)
 {
-    const std::vector<CsvRecord> records = CsvParser::Parse(text, u';', u'"');
-    if (records.empty() || records.front().empty())
+    const CsvTable records = CsvParser::ParseTable(text, u';', u'"');
+    if (records.RecordCount() == 0)
         return false;
     size_t header = 0;
-    if (const std::optional<int32_t> v = VersionOfField(records.front().front())) {
+    if (const std::optional<int32_t> v = VersionOfField(records.Field(0, 0))) {
         version = *v;
         header = 1;
     }
-    if (header >= records.size() || !EqualsIgnoreCase(records[header].front(), "textid"))
+    if (header >= records.RecordCount() || !EqualsIgnoreCase(records.Field(header, 0), "textid"))
         return false;
     const std::string_view name = EnumName(language);
     size_t column = 0;
-    for (size_t i = 1; i < records[header].size() && column == 0; ++i)
-        if (EqualsIgnoreCase(records[header][i], name))
+    for (size_t i = 1; i < records.FieldCount(header) && column == 0; ++i)
+        if (EqualsIgnoreCase(records.Field(header, i), name))
             column = i;
     if (column == 0)
         return false;
-    for (size_t r = header; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
-        if (record.size() <= column)
+    for (size_t r = header; r < records.RecordCount(); ++r) {
+        if (records.FieldCount(r) <= column)
             continue;
-        const auto [it, added] = table.try_emplace(record.front(), record[column]);
-        if (!added && record.front() != "textid")
-            DebugScript::Log("Key " + record.front() + " was already added to translations");
+        const std::string_view key = records.Field(r, 0);
+        const auto [it, added] = table.try_emplace(std::string(key), records.Field(r, column));
+        if (!added && key != "textid")
+            DebugScript::Log("Key " + std::string(key) + " was already added to translations");
     }
     return true;
 }
