@@ -9,6 +9,10 @@ void BuildTransformAnimationPage(GalleryPage& page);
 void BuildPageMovePage(GalleryPage& page);
 void TourPageMovePage(platform::Harness& h, GalleryPage& page);
 void BuildButtonsPage(GalleryPage& page);
+void BuildSoundPage(GalleryPage& page);
+void TourSoundPage(platform::Harness& h, GalleryPage& page);
+void BuildLanguagePage(GalleryPage& page);
+void TourLanguagePage(platform::Harness& h, GalleryPage& page);
 void BuildTextPage(GalleryPage& page);
 void BuildEffectsPage(GalleryPage& page);
 void TourEffectsPage(platform::Harness& h, GalleryPage& page);
@@ -23,6 +27,8 @@ const GalleryPageEntry kPages[] = {
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
     {"TextPage", "Text in der Szene", &BuildTextPage},
     {"EffectsPage", "Effekte und Ebenen", &BuildEffectsPage, 0.6f, &TourEffectsPage},
+    {"SoundPage", "Kl\xc3\xa4nge", &BuildSoundPage, 0.f, &TourSoundPage},
+    {"LanguagePage", "Sprachen", &BuildLanguagePage, 0.2f, &TourLanguagePage},
 };
 
 } // namespace
