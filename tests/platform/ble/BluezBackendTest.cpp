@@ -121,6 +121,31 @@ private:
     std::vector<std::thread::id> mThreads;
 };
 
+// DBUS_SYSTEM_BUS_ADDRESS for a block: the backend's own way to the system
+// bus. (Tests that expect no bus go this way too: sdbus-c++ 1.2 leaks the
+// half-opened bus when a connection to an explicit address fails.)
+class SystemBusAddress {
+public:
+    explicit SystemBusAddress(const std::string& address)
+    {
+        if (const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) {
+            mSaved = saved;
+        }
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    }
+    ~SystemBusAddress()
+    {
+        if (mSaved) {
+            setenv("DBUS_SYSTEM_BUS_ADDRESS", mSaved->c_str(), 1);
+        } else {
+            unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        }
+    }
+
+private:
+    std::optional<std::string> mSaved;
+};
+
 std::string AddressOf(const std::string& scanEvent)
 {
     const auto start = scanEvent.find(':') + 1;
@@ -208,8 +233,9 @@ TEST_F(BluezBackendTest, StartUpFailuresBecomeTheirTexts)
         EXPECT_FALSE(events.WaitFor("initialized", 0ms));
     }
     // No bus at all behind the address.
+    SystemBusAddress noBus("unix:path=" + (mBus.Folder() / "no-such-socket").string());
     Events events;
-    BluezBackend backend("unix:path=" + (mBus.Folder() / "no-such-socket").string());
+    BluezBackend backend;
     backend.Initialize(true, false, events.Initialized(), events.Error());
     EXPECT_EQ(events.WaitFor("error:", 5s), "error:" + std::string(BleErrorTexts::mcNoService));
 }
@@ -219,9 +245,7 @@ TEST_F(BluezBackendTest, StartUpFailuresBecomeTheirTexts)
 TEST_F(BluezBackendTest, TheDefaultBackendIsBlueZOnTheSystemBusTheEnvironmentNames)
 {
     auto sim = StartSim();
-    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const std::string before = saved ? saved : "";
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", mBus.Address().c_str(), 1);
+    SystemBusAddress privateBus(mBus.Address());
     std::string error;
     auto backend = BleBackendFactory::Make("", error);
     ASSERT_TRUE(backend) << error;
@@ -230,12 +254,6 @@ TEST_F(BluezBackendTest, TheDefaultBackendIsBlueZOnTheSystemBusTheEnvironmentNam
     EXPECT_TRUE(mEvents.WaitFor("initialized", 5s)) << ::testing::PrintToString(mEvents.All());
     backend->DeInitialize(mEvents.DeInitialized());
     EXPECT_TRUE(mEvents.WaitFor("deinitialized", 3s));
-    backend.reset();
-    if (saved) {
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", before.c_str(), 1);
-    } else {
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    }
 }
 
 // The whole send, twice on one backend: the second discovery meets a
@@ -352,7 +370,8 @@ TEST_F(BluezBackendTest, ABusThatNeverAnswersHoldsUpNeitherTheCallerNorTheStartU
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(listen(listener, 4), 0);
     {
-        BluezBackend backend("unix:path=" + path);
+        SystemBusAddress silentBus("unix:path=" + path);
+        BluezBackend backend;
         backend.Initialize(true, false, mEvents.Initialized(), mEvents.Error());
         backend.ScanForPeripheralsWithServices({}, mEvents.Scan(), mEvents.Advertising(), false, true, 0xFF);
         EXPECT_EQ(mEvents.Count(), 0u);
