@@ -13,6 +13,8 @@ void BuildSoundPage(GalleryPage& page);
 void TourSoundPage(platform::Harness& h, GalleryPage& page);
 void BuildLanguagePage(GalleryPage& page);
 void TourLanguagePage(platform::Harness& h, GalleryPage& page);
+void BuildScoreListPage(GalleryPage& page);
+void TourScoreListPage(platform::Harness& h, GalleryPage& page);
 void BuildTextPage(GalleryPage& page);
 void BuildEffectsPage(GalleryPage& page);
 void TourEffectsPage(platform::Harness& h, GalleryPage& page);
@@ -29,6 +31,7 @@ const GalleryPageEntry kPages[] = {
     {"EffectsPage", "Effekte und Ebenen", &BuildEffectsPage, 0.6f, &TourEffectsPage},
     {"SoundPage", "Kl\xc3\xa4nge", &BuildSoundPage, 0.f, &TourSoundPage},
     {"LanguagePage", "Sprachen", &BuildLanguagePage, 0.2f, &TourLanguagePage},
+    {"ScoreListPage", "Bestenliste", &BuildScoreListPage, 0.2f, &TourScoreListPage},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "i18n/InternationalizationScript.h"
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
+#include "scores/ScoreListScript.h"
 #include "sound/SoundsScript.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,23 @@ TEST_F(ServicesPagesTest, LanguagePageSwitchesTheTextsAndFallsBack)
     ASSERT_TRUE(Click(h, "Canvas/LanguagePage/Overlay/GermanButton"));
     EXPECT_EQ(TextOf(h, "Canvas/LanguagePage/Overlay/Devices"), "Spielger\xc3\xa4te");
     EXPECT_NE(TextOf(h, "Canvas/LanguagePage/Overlay/Status").find("Version 4"), std::string::npos);
+}
+
+TEST_F(ServicesPagesTest, ScoreListPageTakesANewEntry)
+{
+    Open("ScoreListPage");
+    ASSERT_TRUE(Click(h, "Canvas/ScoreListPage/Overlay/ScoreButton"));
+    h.Step(2);
+    h.TypeText("Eva");
+    h.Step();
+    h.PressEnter();
+    h.Step(2);
+    Ref<GameObject> list = h.Find("Gallery/World/ScoreListPage/ScoreList");
+    ASSERT_TRUE(list);
+    const auto& scores = list->GetComponent<ScoreListScript>()->Scores();
+    EXPECT_EQ(scores.front().mName, "Eva");
+    EXPECT_EQ(scores.front().mScore, 350);
+    EXPECT_EQ(scores[1].mScore, 400) << "the Enter that ended the name started no second entry";
 }
 
 } // namespace
