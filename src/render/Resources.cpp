@@ -92,6 +92,19 @@ fs::path Resources::TextureFile(const std::string& path)
     return {};
 }
 
+fs::path Resources::VideoFile(const std::string& path)
+{
+    if (!IsSafe(path))
+        return {};
+    std::error_code ec;
+    for (const char* ext : {".mp4", ".mkv", ".webm", ".avi"}) {
+        fs::path file = Root() / (path + ext);
+        if (fs::is_regular_file(file, ec))
+            return file;
+    }
+    return {};
+}
+
 std::shared_ptr<platform::Texture2D> Resources::LoadTexture(const std::string& path, bool logMissingFlag)
 {
     const fs::path file = TextureFile(path);

@@ -8,7 +8,9 @@
 //   - a texture resource "atlas/a.atlas_tex" is the picture file
 //     "atlas/a.atlas_tex.png" (or ".jpg");
 //   - a raw data resource "atlas/a.atlas_tex" is the file
-//     "atlas/a.atlas_tex.bytes".
+//     "atlas/a.atlas_tex.bytes";
+//   - a video resource "gallery/clip" is "gallery/clip.mp4" (or another
+//     container FFmpeg reads).
 // Textures are shared while held: loading a path that someone still holds
 // gives the same texture, and it goes when the last holder lets go.
 // Main thread only.
@@ -43,6 +45,9 @@ public:
     [[nodiscard]] static std::optional<std::vector<uint8_t>> LoadBytes(const std::string& path);
     // The file a texture resource would be read from, or empty when there is none.
     static std::filesystem::path TextureFile(const std::string& path);
+    // The file of a video resource ("gallery/clip" is "gallery/clip.mp4",
+    // ".mkv", ".webm" or ".avi"), or empty when there is none.
+    static std::filesystem::path VideoFile(const std::string& path);
 };
 
 } // namespace kwo

@@ -117,6 +117,17 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
             decoder->mFrameDuration = duration;
         }
     }
+    if (stream->nb_frames > 0) {
+        decoder->mFrameCount = stream->nb_frames;
+    } else {
+        double seconds = 0;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            seconds = stream->duration * av_q2d(stream->time_base);
+        } else if (decoder->mState->mFormat->duration > 0) {
+            seconds = static_cast<double>(decoder->mState->mFormat->duration) / AV_TIME_BASE;
+        }
+        decoder->mFrameCount = static_cast<int64_t>(seconds / decoder->mFrameDuration + 0.5);
+    }
     return decoder;
 }
 
@@ -188,7 +199,9 @@ bool VideoDecoder::Convert(RgbaImage& frame)
         != src->height) {
         return false;
     }
-    if (frame.mWidth != src->width || frame.mHeight != src->height) {
+    // A buffer handed on by moving keeps its size fields but not its pixels.
+    if (frame.mWidth != src->width || frame.mHeight != src->height
+        || frame.mPixels.size() != static_cast<size_t>(src->width) * static_cast<size_t>(src->height) * 4) {
         frame = RgbaImage(src->width, src->height);
     }
     const size_t rowBytes = static_cast<size_t>(frame.mWidth) * 4;

@@ -9,6 +9,7 @@
 
 #include "platform/base/RgbaImage.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     double FrameTime() const { return mFrameTime; }
     // Seconds one picture stands when the stream gives no times of its own.
     double FrameDuration() const { return mFrameDuration; }
+    // Pictures the file says it holds (its count, else its length at its
+    // rate); 0 when it tells neither.
+    int64_t FrameCount() const { return mFrameCount; }
     // Back to the first picture; false when the stream cannot seek.
     [[nodiscard]] bool Rewind();
 
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<State> mState;
     double mFrameTime = 0;
     double mFrameDuration = 1.0 / 25;
+    int64_t mFrameCount = 0;
 };
 
 } // namespace kwo::platform
