@@ -65,6 +65,11 @@ void VideoSpriteScript::Init()
         player->WaitForFirstFrame = true;
     }
     player->SkipOnDrop = SkipOnDropFlag;
+    if (mSubscribedPlayer.Get() != player) {
+        // A player put in place of the one subscribed to starts unheard.
+        mSubscribedPlayer = player;
+        mPrepareSubscription = mFrameReadySubscription = 0;
+    }
     SpriteScript* sprite = go.GetComponent<SpriteScript>();
     if (!sprite)
         sprite = go.AddComponent<SpriteScript>();

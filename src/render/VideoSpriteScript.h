@@ -13,6 +13,7 @@
 #include "platform/render/Forward.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
+#include "platform/video/VideoPlayer.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace kwo::platform {
-class VideoPlayer;
-}
 
 namespace kwo {
 
@@ -49,6 +46,7 @@ public:
     ~VideoSpriteScript() override;
     KWO_SCENE_FIELDS(VideoSpriteScript, platform::Component, Source, Clip, Url, VisibleFlag, SkipOnDropFlag,
         PlayOnAwakeFlag, PlayOnEnableFlag)
+    KWO_STATE_REFS(VideoSpriteScript, mSubscribedPlayer)
 
     void Awake() override;
     void OnEnable() override;
@@ -98,10 +96,11 @@ private:
 
     std::vector<std::pair<int, OnFrameReadyDelegate>> mOnFrameReadyEvent;
     int mNextSubscriberId = 1;
-    platform::VideoPlayer* mVideoPlayer = nullptr;
     std::shared_ptr<platform::Material> mVideoMaterial;
     bool mFrameReadyFlag = false;
     bool mWantToPlayFlag = false;
+    // The player the two subscriptions below belong to.
+    platform::Ref<platform::VideoPlayer> mSubscribedPlayer;
     int mPrepareSubscription = 0;
     int mFrameReadySubscription = 0;
 };

@@ -444,26 +444,52 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
         u.texture = nullptr;
     }
     if (!u.texture) {
-        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        // The target's own format: an opaque picture is then copied row by
+        // row and a blended one takes SDL's fast same-format blender.
+        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!u.texture) {
             mTextures.erase(tex->Id());
             return nullptr;
         }
-        SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
         u.width = w;
         u.height = h;
     }
-    if (factor == 1) {
-        SDL_UpdateTexture(u.texture, nullptr, tex->RawData().data(), tex->Width() * 4);
-    } else {
-        std::vector<uint32_t> big(static_cast<size_t>(w) * h);
-        const auto src = tex->RawData();
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                std::memcpy(&big[static_cast<size_t>(y) * w + x],
-                    &src[(static_cast<size_t>(y / factor) * tex->Width() + x / factor) * 4], 4);
-        SDL_UpdateTexture(u.texture, nullptr, big.data(), w * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(u.texture, nullptr, &pixels, &pitch) != 0) {
+        mTextures.erase(tex->Id());
+        return nullptr;
     }
+    // The SDL copy stands upright: its first row is the picture's top
+    // (the texture's last row), so upright sprites are plain copies.
+    const auto src = tex->RawData();
+    const int tw = tex->Width(), th = tex->Height();
+    uint32_t opaque = 0xFF000000u;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &src[static_cast<size_t>(th - 1 - y / factor) * static_cast<size_t>(tw) * 4];
+        auto* out
+            = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+        if (factor == 1) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                const uint32_t argb
+                    = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                opaque &= argb;
+                out[x] = argb;
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = row + static_cast<size_t>(x / factor) * 4;
+                const uint32_t argb
+                    = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                opaque &= argb;
+                out[x] = argb;
+            }
+        }
+    }
+    SDL_UnlockTexture(u.texture);
+    u.opaque = (opaque & 0xFF000000u) == 0xFF000000u;
+    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(
         u.texture, tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     u.source = tex;
@@ -481,10 +507,76 @@ void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& 
     const SDL_Color k = ToSdl(tint);
     SDL_SetTextureColorMod(t, k.r, k.g, k.b);
     SDL_SetTextureAlphaMod(t, k.a);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const SDL_Rect dst = Snap(r);
-    // Row 0 is the bottom row, so the picture is flipped to stand upright.
-    SDL_RenderCopyEx(mRenderer, t, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+    // Uploaded upright (see Upload), so a plain copy.
+    SDL_RenderCopy(mRenderer, t, nullptr, &dst);
     ++mStats.drawCalls;
+}
+
+bool Renderer2D::DrawUprightQuad(
+    SDL_Texture* t, bool opaque, std::span<const ScreenVertex> vertices, std::span<const int> indices)
+{
+    // A quad that lies straight on the screen and shows an upright,
+    // unmirrored, whole-texel part of its texture is a copy of that part:
+    // SDL copies rectangles far faster than it fills textured triangles.
+    if (vertices.size() != 4 || indices.size() != 6)
+        return false;
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const ScreenVertex& v : vertices) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+        if (!(v.color == vertices[0].color))
+            return false;
+    }
+    if (x1 - x0 < 1.f || y1 - y0 < 1.f)
+        return false;
+    float u0 = 0.f, u1 = 0.f, v0 = 0.f, v1 = 0.f; // at the left, right, top and bottom edges
+    for (const ScreenVertex& v : vertices) {
+        const bool left = v.position.x == x0, right = v.position.x == x1;
+        const bool top = v.position.y == y0, bottom = v.position.y == y1;
+        if (!(left || right) || !(top || bottom))
+            return false;
+        (left ? u0 : u1) = v.uv.x;
+        (top ? v0 : v1) = v.uv.y;
+    }
+    // Every corner must agree with the edges it lies on.
+    for (const ScreenVertex& v : vertices)
+        if (v.uv.x != (v.position.x == x0 ? u0 : u1) || v.uv.y != (v.position.y == y0 ? v0 : v1))
+            return false;
+    // Two triangles that together cover the four corners.
+    bool used[4] = {false, false, false, false};
+    for (int i : indices)
+        used[i] = true;
+    if (!(used[0] && used[1] && used[2] && used[3]))
+        return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    // Upright and unmirrored: u grows to the right, v (counted from the
+    // bottom) grows upwards.
+    if (!(u1 > u0) || !(v0 > v1))
+        return false;
+    const float sx = u0 * tw, sw = (u1 - u0) * tw;
+    const float sy = (1.f - v0) * th, sh = (v0 - v1) * th;
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+    if (!whole(sx) || !whole(sw) || !whole(sy) || !whole(sh))
+        return false;
+    const SDL_Rect src{static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)),
+        static_cast<int>(std::round(sw)), static_cast<int>(std::round(sh))};
+    if (src.x < 0 || src.y < 0 || src.w < 1 || src.h < 1 || src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    const SDL_Color k = ToSdl(vertices[0].color);
+    if (k.a == 0)
+        return true;
+    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(t, k.a);
+    SDL_SetTextureBlendMode(t, opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderCopyF(mRenderer, t, &src, &dst);
+    ++mStats.drawCalls;
+    return true;
 }
 
 void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
@@ -497,15 +589,19 @@ void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<c
         if (i < 0 || static_cast<size_t>(i) >= vertices.size())
             return;
     SDL_Texture* t = tex ? Upload(tex) : nullptr;
+    if (t && DrawUprightQuad(t, mTextures[tex->Id()].opaque, vertices, indices))
+        return;
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
     std::vector<SDL_Vertex> v(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         v[i].position = {vertices[i].position.x, vertices[i].position.y};
         v[i].color = ToSdl(vertices[i].color);
-        v[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
+        // The upload stands the picture upright: v = 0 is its last SDL row.
+        v[i].tex_coord = {vertices[i].uv.x, 1.f - vertices[i].uv.y};
     }
     SDL_RenderGeometry(mRenderer, t, v.data(), static_cast<int>(v.size()), indices.data(),
         static_cast<int>(indices.size() - indices.size() % 3));

@@ -115,6 +115,8 @@ private:
         uint64_t version = 0;
         int width = 0, height = 0;
         SDL_Texture* texture = nullptr;
+        // Every texel's alpha is 255: drawn unblended when nothing fades it.
+        bool opaque = false;
     };
     struct CachedText {
         // Windows draw the texture; the off-screen target blends the
@@ -131,6 +133,10 @@ private:
     bool InitOffscreen(int width, int height);
     void DropCaches();
     SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);
+    // Draws an axis-aligned, upright textured quad as a rectangle copy;
+    // false (nothing drawn) for any other geometry.
+    bool DrawUprightQuad(
+        SDL_Texture* t, bool opaque, std::span<const ScreenVertex> vertices, std::span<const int> indices);
     SDL_Texture* CornerMask(int radius, int hole, int corner);
     CachedText* TextTexture(const TextRequest& req);
     void BlendCoverage(const CachedText& t, int x, int y, const Color& color);
