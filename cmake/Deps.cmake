@@ -35,6 +35,10 @@ if(KWO_BENCH)
 endif()
 # A second QR decoder, for tests and benchmarks only: our reader is
 # measured against it, the app never links it.
+if(KWO_TESTS)
+  # The sound tests encode their own OGG file.
+  kwo_pkg(vorbisenc "vorbisenc;vorbis;ogg")
+endif()
 if(KWO_TESTS OR KWO_BENCH)
   kwo_pkg(zbar zbar)
 endif()

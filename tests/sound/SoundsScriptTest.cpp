@@ -1,5 +1,7 @@
 #include "sound/SoundsScript.h"
 
+#include "OggWriter.h"
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFile.h"
@@ -244,6 +246,19 @@ TEST_F(SoundsScriptTest, MasterVolumeCrossFadesEverySound)
     EXPECT_FLOAT_EQ(Vol(0), 0.5f);
 }
 
+TEST_F(SoundsScriptTest, ALongGapIsSkippedNotRendered)
+{
+    SoundsScript::Play(0, true);
+    AudioMixer::Current().ClearCaptured();
+    // A phone in a pocket for 100 s that nobody listens to.
+    phone.AdvanceClock(100.25);
+    const std::vector<float> out = AudioMixer::Current().Captured();
+    EXPECT_EQ(out.size(), static_cast<size_t>(AudioMixer::kCaptureSeconds * AudioMixer::kFrequency) * 2);
+    // The loop went on all the while: 100.25 s into a 3 s clip.
+    EXPECT_NEAR(SoundsScript::GetAudioSource(0)->TimeSamples(), 1.25 * AudioMixer::kFrequency, 2.0);
+    EXPECT_NEAR(out.back(), kLevel, 1e-4);
+}
+
 TEST_F(SoundsScriptTest, OneShotsOverlap)
 {
     SoundsScript::Play(1, true, false, 0.f);
@@ -366,6 +381,24 @@ TEST(AudioClipTest, DecodesWrittenWavAndRefusesGarbage)
     EXPECT_FALSE(AudioClip::Decode(garbage, "Bad"));
     EXPECT_FALSE(AudioClip::Decode({}, "Empty"));
     EXPECT_FALSE(AudioClip::Load("/nonexistent/sound.wav"));
+}
+
+TEST(AudioClipTest, DecodesAnOggVorbisFile)
+{
+    // One second of a 440 Hz tone at amplitude 0.5.
+    std::vector<float> tone(22050);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(2.f * 3.14159265f * 440.f * static_cast<float>(i) / 22050.f);
+    const std::vector<uint8_t> ogg = test::EncodeOggMono(tone, 22050);
+    ASSERT_GT(ogg.size(), 100u);
+    ASSERT_EQ(std::string(ogg.begin(), ogg.begin() + 4), "OggS");
+    const auto clip = AudioClip::Decode(ogg, "Tone");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->Length(), 1.f, 0.01f) << "resampled to the mixer's rate, same length";
+    float peak = 0.f;
+    for (int f = 0; f < clip->Samples(); ++f)
+        peak = std::max(peak, std::fabs(clip->At(f, 0)));
+    EXPECT_NEAR(peak, 0.5f, 0.05f) << "lossy, but the level survives";
 }
 
 } // namespace
