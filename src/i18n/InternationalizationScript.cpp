@@ -24,6 +24,8 @@ struct InternationalizationScript::Shared {
     bool msGlobalSetSoundScriptAutoFlag = false;
     std::shared_ptr<TextTable> msGlobalDbTexts;
     int32_t msGlobalLanguageDataVersion = 0;
+    // Literal-language text -> id, loaded with the shared table.
+    std::shared_ptr<TextTable> msLiteralIds;
 };
 
 InternationalizationScript::Shared& InternationalizationScript::S()
@@ -173,6 +175,7 @@ bool InternationalizationScript::Init()
         Shared& s = S();
         if (s.msGlobalDbTexts && !s.msGlobalDbTexts->empty())
             return false;
+        LoadLiteralIds();
         s.msGlobalAlternativeLanguageUsedFlag = false;
         s.msGlobalDbTexts = std::make_shared<TextTable>(ReadLanguageData(true, s.msGlobalLanguage));
         if (!s.msGlobalDbTexts->empty())
@@ -197,6 +200,33 @@ bool InternationalizationScript::Init()
         return false;
     mAlternativeLanguageUsedFlag = true;
     return true;
+}
+
+void InternationalizationScript::LoadLiteralIds()
+{
+    Shared& s = S();
+    s.msLiteralIds.reset();
+    if (LiteralLanguage == LanguageId::Unknown)
+        return;
+    // Read like the shared table, so a downloaded table's texts count; the
+    // version it reports is the shared table's anyway.
+    const int32_t version = s.msGlobalLanguageDataVersion;
+    auto ids = std::make_shared<TextTable>();
+    for (const auto& [id, text] : ReadLanguageData(true, LiteralLanguage))
+        ids->try_emplace(text, id);
+    s.msGlobalLanguageDataVersion = version;
+    s.msLiteralIds = std::move(ids);
+}
+
+std::string InternationalizationScript::TranslateLiteral(std::string_view text)
+{
+    const Shared& s = S();
+    if (!s.msLiteralIds || !s.msGlobalDbTexts)
+        return std::string(text);
+    const auto id = s.msLiteralIds->find(text);
+    if (id == s.msLiteralIds->end())
+        return std::string(text);
+    return GetGlobalText(id->second, text);
 }
 
 // ---- translating ----

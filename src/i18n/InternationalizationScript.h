@@ -87,6 +87,10 @@ public:
     bool IncludeChildrenFlag = false;
     bool GlobalSetSoundScriptAutoFlag = false;
     std::string IdentString = "IDS";
+    // On the defining instance: the language of the texts the app's code
+    // sets without tokens; TranslateLiteral finds them in that column of
+    // the shared table. Unknown: none.
+    LanguageId LiteralLanguage = LanguageId::Unknown;
 
     InternationalizationScript() = default;
     ~InternationalizationScript() override;
@@ -108,6 +112,10 @@ public:
     // The shared table's text of a bare id (no prefix), or alternativeText;
     // for texts that code sets, whatever instance is asked.
     static std::string GetGlobalText(std::string_view idString, std::string_view alternativeText);
+    // A text the app's code sets whole (a header, an error message), in the
+    // global language: the text of the id whose LiteralLanguage text it is;
+    // unchanged when no id has it or the shared table lacks the id.
+    static std::string TranslateLiteral(std::string_view text);
 
     // ---- this instance ----
     void SetLanguage(LanguageId language);
@@ -142,7 +150,7 @@ public:
         LanguageDataCsv, ExtLanguageDataCsv, GlobalLanguageDataCsvFilename, LanguageDataCsvFilename,
         GlobalLanguage, GlobalAlternativeLanguage, Language, AlternativeLanguage, KeepAcrossScenesFlag,
         UseGlobalLanguageFlag, DefaultIsSystemLanguageFlag, IncludeChildrenFlag, GlobalSetSoundScriptAutoFlag,
-        IdentString)
+        IdentString, LiteralLanguage)
 
 private:
     // A translated slot and its text before translation.
@@ -169,6 +177,7 @@ private:
     static void SetActiveSounds();
 
     bool Init();
+    void LoadLiteralIds();
     TextTable ReadLanguageData(bool globalLanguageFlag, LanguageId language);
     const TextTable* TableInUse() const;
     void SetStrings(platform::Component& component);

@@ -260,6 +260,27 @@ TEST_F(I18nTest, ADataFolderTableOverridesThePackagedOne)
         "ck");
 }
 
+TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
+{
+    phone.Boot([&](platform::Scene&) {
+        Ref<GameObject> root = GameObject::Create("Root");
+        auto* i18n = root->AddComponent<I18n>();
+        i18n->DefineGlobalLanguageFlag = true;
+        i18n->GlobalLanguage = LanguageId::German;
+        i18n->LiteralLanguage = LanguageId::German;
+        i18n->LanguageDataCsv = Asset(kTable);
+    });
+    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Ger\xc3\xa4te");
+    I18n::SetGlobalLanguage(LanguageId::English);
+    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Devices");
+    EXPECT_EQ(I18n::TranslateLiteral("Zur\xc3\xbc"
+                                     "ck"),
+        "Back");
+    EXPECT_EQ(I18n::TranslateLiteral("nur deutsch"), "nur deutsch") << "no English text: unchanged";
+    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te!"), "Ger\xc3\xa4te!") << "only whole texts";
+    EXPECT_EQ(I18n::GlobalLanguageDataVersion(), 3);
+}
+
 TEST_F(I18nTest, OwnTablesSecondDefinersAndCreationOrder)
 {
     Text* own = nullptr;
