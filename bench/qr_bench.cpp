@@ -9,20 +9,44 @@
 // one "RATIO <name> <value> <limit>" per goal:
 //   qr_decode_vs_zbar           time per frame, ours / zbar's, all frames
 //   zbar_reads_vs_kwopin_reads  degraded frames read, zbar's / ours
+//   scan_frame_vs_decode        a whole scanner frame (the camera's new
+//                               picture into the texture, the page with its
+//                               preview drawn, the decode) / the decoder's
+//                               own call on the same frames, taken in turn
+//                               frame by frame in thread CPU time (the
+//                               median of 15 rounds; BM_ScanFrame and
+//                               BM_DecodeAlone show the same apart)
 // (frames without a label are timed too, for information)
 // zbar gets the frames already as grey (its Y800 format) and its
 // conversion is not timed; ours reads the RGBA frame as the camera gives
 // it. --smoke runs each benchmark briefly (ctest keeps it from rotting).
+// The decoder's text as UTF-8, as the reader builds it.
+#define ZX_USE_UTF8 1
+#include "app/scene/PreviewCameraScript.h"
+#include "app/scene/ScannerPagesBuilder.h"
 #include "platform/camera/CameraShot.h"
+#include "platform/harness/Harness.h"
+#include "platform/harness/HarnessUi.h"
 #include "platform/qr/QrReader.h"
 #include "platform/qr/QrWriter.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiRuntime.h"
+#include "screens/devices/QRCodeScannerPageScript.h"
+#include "ui/Widgets.h"
 
 #include "BenchRun.h"
 #include "support/ZbarReader.h"
 
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ReadBarcode.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,6 +56,7 @@
 namespace {
 
 using namespace kwo::platform;
+using kwo::platform::Ref;
 
 // A label as the machines carry it (plain ASCII, so both decoders are
 // judged on finding the code, not on guessing a character set).
@@ -115,11 +140,165 @@ void BM_ZbarDecode(benchmark::State& state)
 }
 BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// ---- A whole scanner frame ----
+// The real scanner page on a canvas drawn off screen at the size of the
+// program's window (540 x 960), with the harness's scripted camera: per frame the camera's new picture becomes the
+// texture, the page with its preview is drawn, and the scanner decodes the
+// texture where it lies. The frames show a QR code of a label's length
+// that is no label, so the scanner keeps scanning, and only frames that
+// the decoder's first pass reads are used: the scanner then does exactly
+// the decode that the reference does, once. The camera's delivery of each
+// picture (a copy made on its capture thread in the app) is not timed.
+const std::string kNoLabel = "kwomz8" + kLabel.substr(6);
+
+ZXing::DecodeHints FirstPassHints()
+{
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setTryHarder(true);
+    hints.setBinarizer(ZXing::Binarizer::LocalAverage);
+    return hints;
+}
+
+bool ReadByFirstPass(const RgbaImage& frame)
+{
+    const ZXing::ImageView view(frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
+    return ZXing::ReadBarcode(view, FirstPassHints()).isValid();
+}
+
+const std::vector<RgbaImage>& ScanFrames()
+{
+    static const std::vector<RgbaImage> frames = [] {
+        std::vector<RgbaImage> out;
+        const RgbaImage code = QrWriter::Write(kNoLabel, 400);
+        for (const NamedShot& shot : CameraShot::PhoneViews()) {
+            RgbaImage frame = CameraShot::Take(code, shot.mOptions);
+            if (ReadByFirstPass(frame))
+                out.push_back(std::move(frame));
+        }
+        return out;
+    }();
+    return frames;
+}
+
+class ScannerScene {
+public:
+    ScannerScene()
+        : mHarness({.screenWidth = 540, .screenHeight = 960})
+    {
+        mUi = &AttachUi(mHarness);
+        mHarness.Boot([this](Scene&) {
+            const Ref<GameObject> canvas = kwo::widgets::CreateCanvas("Canvas");
+            const Ref<GameObject> cameraObj = GameObject::Create("MainCamera");
+            cameraObj->GetTransform().SetPosition({0.f, 0.f, -100.f});
+            auto* camera = cameraObj->AddComponent<Camera>();
+            camera->SetMain(true);
+            camera->SetCullingMask(0);
+            auto* fit = cameraObj->AddComponent<kwo::PreviewCameraScript>();
+            fit->ViewCamera = camera;
+            fit->CanvasRect = canvas->GetComponent<RectTransform>();
+            mPage = kwo::BuildQRCodeScannerPage(canvas, {});
+        });
+        mPage->SetActive(true);
+        mUi->Runtime().SetRenderer(mUi->Renderer());
+        // The camera start: its first picture sizes the preview.
+        for (int i = 0; i < 4; ++i)
+            Frame(ScanFrames().front());
+    }
+    void Frame(const RgbaImage& picture)
+    {
+        Deliver(picture);
+        Step();
+    }
+    // What a camera's capture thread does: not the scanner's frame.
+    void Deliver(const RgbaImage& picture) { mHarness.Camera().Push(picture); }
+    void Step() { mHarness.Step(); }
+    int Decoded()
+    {
+        auto scope = mHarness.MakeCurrent();
+        return mPage->GetComponent<kwo::QRCodeScannerPageScript>()->DecodedFrameCount();
+    }
+
+private:
+    Harness mHarness;
+    HarnessUi* mUi = nullptr;
+    Ref<GameObject> mPage;
+};
+
+void BM_ScanFrame(benchmark::State& state)
+{
+    ScannerScene scene;
+    const auto& frames = ScanFrames();
+    const int before = scene.Decoded();
+    for (auto _ : state)
+        for (const RgbaImage& frame : frames) {
+            state.PauseTiming();
+            scene.Deliver(frame);
+            state.ResumeTiming();
+            scene.Step();
+        }
+    if (scene.Decoded() - before != static_cast<int>(state.iterations() * frames.size()))
+        state.SkipWithError("the scanner did not decode every frame");
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
+}
+BENCHMARK(BM_ScanFrame)->Unit(benchmark::kMillisecond);
+
+// The reference: the decoder's own call on the same frames, nothing else.
+void BM_DecodeAlone(benchmark::State& state)
+{
+    const ZXing::DecodeHints hints = FirstPassHints();
+    const auto& frames = ScanFrames();
+    for (auto _ : state)
+        for (const RgbaImage& frame : frames) {
+            const ZXing::ImageView view(frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
+            benchmark::DoNotOptimize(ZXing::ReadBarcode(view, hints));
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
+}
+BENCHMARK(BM_DecodeAlone)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The goal's ratio: scanner frames and the reference decode taken in turn,
+// frame by frame, so that the load of a shared machine falls on both
+// alike; the median of the rounds' ratios.
+double PairedScanRatio(int rounds)
+{
+    ScannerScene scene;
+    const ZXing::DecodeHints hints = FirstPassHints();
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double scan = 0.0, decode = 0.0;
+        for (const RgbaImage& frame : ScanFrames()) {
+            const ZXing::ImageView view(frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
+            const double t0 = ThreadSeconds();
+            benchmark::DoNotOptimize(ZXing::ReadBarcode(view, hints));
+            const double t1 = ThreadSeconds();
+            scene.Deliver(frame);
+            const double t2 = ThreadSeconds();
+            scene.Step();
+            const double t3 = ThreadSeconds();
+            decode += t1 - t0;
+            scan += t3 - t2;
+        }
+        ratios.push_back(decode > 0 ? scan / decode : 99.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    kwo::bench::CollectingReporter reporter;
+    // Every benchmark here works on its own thread alone: its CPU time is
+    // what a loaded machine stretches least.
+    kwo::bench::CollectingReporter reporter(kwo::bench::CollectingReporter::Clock::kCpu);
     const bool smoke = kwo::bench::RunBenchmarks(argc, argv, reporter);
 
     const QrReader reader;
@@ -153,6 +332,10 @@ int main(int argc, char** argv)
     const double readRatio = kwopinReads > 0 ? static_cast<double>(zbarReads) / kwopinReads : 99.0;
     std::printf("RATIO qr_decode_vs_zbar %.3f 0.5\n", timeRatio);
     std::printf("RATIO zbar_reads_vs_kwopin_reads %.3f 1.0\n", readRatio);
-    const bool met = timeRatio <= 0.5 && readRatio <= 1.0;
+    const double scanRatio = PairedScanRatio(smoke ? 1 : 15);
+    std::printf("scanner frames: %zu of %zu phone views read by the first pass\n", ScanFrames().size(),
+        CameraShot::PhoneViews().size());
+    std::printf("RATIO scan_frame_vs_decode %.3f 1.5\n", scanRatio);
+    const bool met = timeRatio <= 0.5 && readRatio <= 1.0 && scanRatio <= 1.5;
     return smoke || met ? 0 : 1;
 }
