@@ -3,6 +3,14 @@
 //   gallery_bench [--smoke] [benchmark flags]
 //
 // The table comes first, then one "RATIO <name> <value> <limit>" per goal:
+//   gallery_frame_vs_memset_memcpy   one whole 1080 x 1920 headless frame
+//                                    (update, layout, software drawing) of
+//                                    the gallery's busiest page (atlas
+//                                    sprites, frame animations, a counter
+//                                    counting, a soft-clipped rolling list)
+//                                    against filling a frame buffer of that
+//                                    size with memset and copying it out
+//                                    once with memcpy
 //   video_frame_vs_decode   a video picture decoded by the video sprite's
 //                           player and put on a 1080 x 1920 screen, against
 //                           decoding the same picture alone with FFmpeg
@@ -10,12 +18,15 @@
 //                           library calls)
 // Both sides go through the same clip made at start: 640 x 360 H.264 with
 // moving content, 90 pictures. --smoke runs each benchmark briefly.
+#include "gallery/Gallery.h"
 #include "platform/base/RgbaImage.h"
 #include "platform/harness/Harness.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/scene/Application.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UiRuntime.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/video/VideoWriter.h"
 #include "render/VideoSpriteScript.h"
@@ -32,9 +43,11 @@ extern "C" {
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -197,6 +210,56 @@ void BM_VideoSpriteFrames(benchmark::State& state)
 }
 BENCHMARK(BM_VideoSpriteFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr int kScreenW = 1080, kScreenH = 1920;
+
+// The reference of the page frame: a frame buffer filled and copied out,
+// nothing else.
+void BM_MemsetMemcpyFrame(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(kScreenW) * kScreenH * 4;
+    std::vector<uint8_t> frame(bytes, 1), out(bytes, 2);
+    for (auto _ : state) {
+        std::memset(frame.data(), 0xF4, bytes);
+        std::memcpy(out.data(), frame.data(), bytes);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemsetMemcpyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ours: the gallery's busiest page running, one whole frame per iteration.
+void BM_BusiestPageFrame(benchmark::State& state)
+{
+    auto renderer = Renderer2D::CreateOffscreen(kScreenW, kScreenH);
+    if (!renderer) {
+        state.SkipWithError("no off-screen renderer");
+        return;
+    }
+    Application app;
+    UiRuntime ui(
+        app, [] { return std::pair{kScreenW, kScreenH}; }, renderer.get());
+    Ref<GameObject> root;
+    {
+        Scene::Scope scope(app.GetScene());
+        Scene::LoadScope load(app.GetScene());
+        root = gallery::BuildGallery();
+    }
+    {
+        Scene::Scope scope(app.GetScene());
+        if (!root->GetComponent<gallery::GalleryScript>()->Open("ShowcasePage")) {
+            state.SkipWithError("the busiest page did not open");
+            return;
+        }
+    }
+    // Texts are rasterised and the atlas loaded while warming up.
+    for (int i = 0; i < 30; ++i)
+        app.Step(1.f / 60.f);
+    for (auto _ : state)
+        app.Step(1.f / 60.f);
+    state.counters["rasterised"] = static_cast<double>(renderer->Stats().textRasterized);
+}
+BENCHMARK(BM_BusiestPageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +271,9 @@ int main(int argc, char** argv)
     std::printf("per picture: decoded alone %.3f ms, decoded and on screen %.3f ms\n", decode / kFrames,
         ours / kFrames);
     std::printf("RATIO video_frame_vs_decode %.3f 1.3\n", decode > 0 ? ours / decode : 0.0);
+    const double reference = reporter.Time("BM_MemsetMemcpyFrame/real_time");
+    const double page = reporter.Time("BM_BusiestPageFrame/real_time");
+    std::printf("RATIO gallery_frame_vs_memset_memcpy %.3f 4\n", reference > 0 ? page / reference : 0.0);
     std::error_code ec;
     fs::remove(Clip(), ec);
     return 0;

@@ -18,6 +18,7 @@ void TourScoreListPage(platform::Harness& h, GalleryPage& page);
 void BuildTextPage(GalleryPage& page);
 void BuildEffectsPage(GalleryPage& page);
 void TourEffectsPage(platform::Harness& h, GalleryPage& page);
+void BuildShowcasePage(GalleryPage& page);
 void TourButtonsPage(platform::Harness& h, GalleryPage& page);
 
 namespace {
@@ -32,6 +33,7 @@ const GalleryPageEntry kPages[] = {
     {"SoundPage", "Kl\xc3\xa4nge", &BuildSoundPage, 0.f, &TourSoundPage},
     {"LanguagePage", "Sprachen", &BuildLanguagePage, 0.2f, &TourLanguagePage},
     {"ScoreListPage", "Bestenliste", &BuildScoreListPage, 0.2f, &TourScoreListPage},
+    {"ShowcasePage", "Alles zusammen", &BuildShowcasePage, 1.3f},
 };
 
 } // namespace
