@@ -121,13 +121,14 @@ void BuildCounter(GalleryPage& page, TexAtlasScript* a)
 {
     Ref<GameObject> display = GameObject::Create("Counter", page.World);
     display->GetTransform().SetLocalPosition({0.f, 680.f, 0.f});
-    const float w = atlas::kDigitWidth * 1.6f;
+    // Sprites at their own size are copied pixel for pixel.
+    const float w = atlas::kDigitWidth;
     for (int i = 0; i < kPlaces; ++i) {
         SpriteScript* s = Sprite(display, std::to_string(i), a, atlas::kDigits.name,
             {w * (static_cast<float>(kPlaces) / 2.f - 0.5f - static_cast<float>(i)), 0.f, 0.f});
         s->LockWidthAndHeightFlag = true;
         s->Width = w;
-        s->Height = atlas::kDigitHeight * 1.6f;
+        s->Height = atlas::kDigitHeight;
     }
     auto* digits = display->AddComponent<SpriteDigitsScript>();
     digits->ShowMinDigits = 1;
@@ -141,8 +142,15 @@ void BuildClippedList(GalleryPage& page)
 {
     Ref<GameObject> panel = GameObject::Create("RollPanel", page.World);
     panel->GetTransform().SetLocalPosition({0.f, kListY, 0.f});
+    // A frame of four strips: a quad behind the whole list would be drawn
+    // in full under it every frame.
+    const Color frame = Color::FromHex(0xD0D4DA);
     CreateQuad(
-        page.World, "RollFrame", {kListW + 8.f, kListH + 8.f}, Color::FromHex(0xD0D4DA), {0.f, kListY, 2.f});
+        page.World, "RollFrameTop", {kListW + 8.f, 4.f}, frame, {0.f, kListY + kListH / 2.f + 2.f, 2.f});
+    CreateQuad(
+        page.World, "RollFrameBottom", {kListW + 8.f, 4.f}, frame, {0.f, kListY - kListH / 2.f - 2.f, 2.f});
+    CreateQuad(page.World, "RollFrameLeft", {4.f, kListH}, frame, {-kListW / 2.f - 2.f, kListY, 2.f});
+    CreateQuad(page.World, "RollFrameRight", {4.f, kListH}, frame, {kListW / 2.f + 2.f, kListY, 2.f});
     auto* clip = panel->AddComponent<ClippingPanelScript>();
     clip->X = -kListW / 2.f;
     clip->Y = -kListH / 2.f;
@@ -162,7 +170,8 @@ void BuildClippedList(GalleryPage& page)
         label->GetTransform().SetLocalPosition({-400.f, 0.f, 0.f});
         auto* t = label->AddComponent<TextScript>();
         t->Text = "Platz " + std::to_string(i + 1) + "   " + std::to_string(98765 - 4321 * i) + " Punkte";
-        t->TextHeight = 44.f;
+        // Drawn at the size it is rasterised at.
+        t->DisableTextHeightScalingFlag = true;
         t->FontSize = 44;
         t->TextWidthMin = 0.f;
         t->TextWidthMax = 2000.f;
@@ -182,11 +191,11 @@ void BuildShowcasePage(GalleryPage& page)
     // Frame animations: wheels turning, balls bouncing back and forth.
     for (int i = 0; i < 6; ++i) {
         const float x = -450.f + 180.f * static_cast<float>(i);
-        Animate(Sprite(page.World, "Wheel" + std::to_string(i + 1), a, atlas::kWheel.name, {x, 520.f, 0.f},
-                    120.f),
+        Animate(
+            Sprite(page.World, "Wheel" + std::to_string(i + 1), a, atlas::kWheel.name, {x, 540.f, 0.f}, 64.f),
             atlas::kWheel.xframes, 0.05f + 0.01f * static_cast<float>(i), false);
         Animate(
-            Sprite(page.World, "Ball" + std::to_string(i + 1), a, atlas::kBall.name, {x, 380.f, 0.f}, 120.f),
+            Sprite(page.World, "Ball" + std::to_string(i + 1), a, atlas::kBall.name, {x, 440.f, 0.f}, 64.f),
             atlas::kBall.xframes, 0.06f, true);
     }
 
@@ -196,8 +205,8 @@ void BuildShowcasePage(GalleryPage& page)
         for (int col = 0; col < 10; ++col) {
             const int n = row * 10 + col;
             Sprite(page.World, "Icon" + std::to_string(n + 1), a, pictures[(row + col) % 3],
-                {-450.f + 100.f * static_cast<float>(col), 250.f - 90.f * static_cast<float>(row), 0.f},
-                80.f);
+                {-450.f + 100.f * static_cast<float>(col), 320.f - 90.f * static_cast<float>(row), 0.f},
+                64.f);
         }
 
     BuildClippedList(page);

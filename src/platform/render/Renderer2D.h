@@ -89,6 +89,19 @@ public:
     // Triangles; a null texture draws plain colours. Indices must be < vertices.size().
     void DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
         std::span<const int> indices);
+    // A clip rectangle in screen pixels for DrawAlignedQuad, with the widths
+    // of the bands along its edges over which drawing fades out.
+    struct SoftClip {
+        Rect rect;
+        float left = 0.f, right = 0.f, top = 0.f, bottom = 0.f;
+    };
+    // A quad that stands upright on the screen (four corners, two
+    // triangles, one colour, texture coordinates along the axes) drawn
+    // straight into the off-screen surface, tinted and blended, optionally
+    // cut to `soft`. False, with nothing drawn, for a window, any other
+    // shape, or a smoothly filtered texture drawn at another size.
+    bool DrawAlignedQuad(const Texture2D* tex, std::span<const ScreenVertex> vertices,
+        std::span<const int> indices, const SoftClip* soft = nullptr);
     // Draws a label inside `box`, aligned horizontally by req.align and
     // vertically by `valign`; the text overflows the box rather than being
     // cut. Returns the drawn block's size.

@@ -8,6 +8,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,47 @@ void DrawClipped(Renderer2D& renderer, const std::shared_ptr<Texture2D>& texture
         renderer.DrawGeometry(texture, outVerts, outIdx);
 }
 
+// The panel's clip rectangle on screen, when the panel's space maps onto
+// the screen by a scale and a shift per axis (no turn): read from the
+// corners, which are known in both spaces.
+bool ScreenClip(const Material& mat, const std::vector<ScreenVertex>& verts,
+    const std::vector<Vector2>& local, Renderer2D::SoftClip& out)
+{
+    if (verts.size() < 2 || local.size() != verts.size())
+        return false;
+    size_t ix = 0, iy = 0;
+    for (size_t i = 1; i < verts.size(); ++i) {
+        if (std::fabs(local[i].x - local[0].x) > std::fabs(local[ix].x - local[0].x))
+            ix = i;
+        if (std::fabs(local[i].y - local[0].y) > std::fabs(local[iy].y - local[0].y))
+            iy = i;
+    }
+    const float lx = local[ix].x - local[0].x, ly = local[iy].y - local[0].y;
+    if (std::fabs(lx) < 1e-4f || std::fabs(ly) < 1e-4f)
+        return false;
+    const float a = (verts[ix].position.x - verts[0].position.x) / lx;
+    const float b = verts[0].position.x - a * local[0].x;
+    const float c = (verts[iy].position.y - verts[0].position.y) / ly;
+    const float d = verts[0].position.y - c * local[0].y;
+    for (size_t i = 0; i < verts.size(); ++i)
+        if (std::fabs(a * local[i].x + b - verts[i].position.x) > 0.01f
+            || std::fabs(c * local[i].y + d - verts[i].position.y) > 0.01f)
+            return false;
+    const Vector4 r = mat.GetVector(Material::kClipRectProperty);
+    const Vector4 soft = mat.GetVector(Material::kClipSoftProperty); // left, bottom, right, top
+    const float sx0 = a * r.x + b, sx1 = a * (r.x + r.z) + b;
+    const float sy0 = c * r.y + d, sy1 = c * (r.y + r.w) + d;
+    out.rect = {std::min(sx0, sx1), std::min(sy0, sy1), std::fabs(sx1 - sx0), std::fabs(sy1 - sy0)};
+    const float fx = std::fabs(a), fy = std::fabs(c);
+    // The panel's left edge is on the screen's left unless the scale turns it round.
+    out.left = (a >= 0.f ? soft.x : soft.z) * fx;
+    out.right = (a >= 0.f ? soft.z : soft.x) * fx;
+    // Screen rows grow downwards: the panel's top is the screen's top when c < 0.
+    out.top = (c < 0.f ? soft.w : soft.y) * fy;
+    out.bottom = (c < 0.f ? soft.y : soft.w) * fy;
+    return r.z > 0.f && r.w > 0.f;
+}
+
 } // namespace
 
 void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
@@ -237,10 +279,14 @@ void SceneRenderer::Draw(Scene& scene, Renderer2D& renderer)
             }
             const std::shared_ptr<Texture2D> texture
                 = s.item->text ? s.item->text->Texture() : mat.DrawnTexture();
-            if (clipped)
-                DrawClipped(renderer, texture, mat, verts, local, mesh.Triangles());
-            else
+            if (clipped) {
+                Renderer2D::SoftClip soft;
+                if (!ScreenClip(mat, verts, local, soft)
+                    || !renderer.DrawAlignedQuad(texture.get(), verts, mesh.Triangles(), &soft))
+                    DrawClipped(renderer, texture, mat, verts, local, mesh.Triangles());
+            } else if (!renderer.DrawAlignedQuad(texture.get(), verts, mesh.Triangles())) {
                 renderer.DrawGeometry(texture, verts, mesh.Triangles());
+            }
         }
         renderer.PopClip();
     }
