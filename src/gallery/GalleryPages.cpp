@@ -25,7 +25,7 @@ namespace {
 
 const GalleryPageEntry kPages[] = {
     {"ScenePage", "Szene und Kamera", &BuildScenePage},
-    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.3f},
+    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.12f},
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
     {"TextPage", "Text in der Szene", &BuildTextPage},

@@ -84,7 +84,7 @@ public:
             if (Dots[i])
                 if (auto* r = Dots[i]->GetComponent<MeshRenderer>())
                     r->GetMaterial().SetColor(
-                        static_cast<int>(i) == current ? Color::FromHex(0x1F5FAF) : Color::FromHex(0xD0D4DA));
+                        static_cast<int>(i) == current ? Color::White() : Color(1.f, 1.f, 1.f, 0.4f));
     }
 };
 

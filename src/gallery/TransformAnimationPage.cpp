@@ -114,7 +114,7 @@ void BuildTransformAnimationPage(GalleryPage& page)
     const Spring springs[] = {
         {"Spring", "Feder: 120 Ausschlag, 2 Hz, 1 s", 120.f, 100000.f, 90.f, {0.f, 1.f, 0.f}},
         {"LimitedSpring", "Feder mit Grenze 50", 160.f, 50.f, 90.f, {0.f, 1.f, 0.f}},
-        {"SideSpring", "Feder seitwärts, Phase 0", 200.f, 100000.f, 0.f, {1.f, 0.f, 0.f}},
+        {"SideSpring", "Seitwärts, Phase 0", 200.f, 100000.f, 0.f, {1.f, 0.f, 0.f}},
     };
     float x = -360.f;
     CreateCaption(page, "SpringCaption", "Federn (alle 2,5 s neu)", top);

@@ -1,5 +1,7 @@
 #include "MessageLog.h"
 #include "TouchScene.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,43 @@ TEST_F(EmuTest, LayersOutsideTheMaskAndADisabledEmulationHearNothing)
     EXPECT_TRUE(mRight->mNames.empty());
     auto scope = s.h.MakeCurrent();
     EXPECT_EQ(OnMouseDownUpEmuScript::Singleton(), s.mEmu);
+}
+
+// An object showing a second camera's picture: the hit's texture
+// coordinate is cast again through that camera, and its hit counts.
+TEST(EmuSecondCameraTest, AHitOnThePictureOfASecondCameraIsCastAgainThroughIt)
+{
+    MessageLog* screen = nullptr;
+    MessageLog* farAway = nullptr;
+    MessageLog* behind = nullptr;
+    TouchScene s([&] {
+        auto cam2 = GameObject::Create("Camera2");
+        cam2->GetTransform().SetLocalPosition({5000.f, 100.f, -500.f});
+        auto* c2 = cam2->AddComponent<Camera>();
+        c2->SetOrthographicSize(200.f);
+        c2->SetAspect(1.f);
+        c2->SetNearClipPlane(0.f);
+        c2->SetCullingMask(1u << 8);
+        // The camera of the touches sees every layer but the far scene's.
+        Scene::Current()->Find("Camera")->GetComponent<Camera>()->SetCullingMask(~(1u << 8));
+        auto emu = Scene::Current()->Find("Touches")->GetComponent<OnMouseDownUpEmuScript>();
+        emu->CameraObj2 = cam2;
+        screen = TouchScene::Box("Screen", {0.f, 0.f, 0.f}, {400.f, 400.f})->AddComponent<MessageLog>();
+        auto far = TouchScene::Box("Far", {5100.f, 200.f, 0.f}, {60.f, 60.f});
+        far->SetLayer(8);
+        farAway = far->AddComponent<MessageLog>();
+        // Under the touch in the first camera's world, but not what the picture shows.
+        auto b = TouchScene::Box("Behind", {0.f, 0.f, 10.f}, {400.f, 400.f});
+        b->SetLayer(8);
+        behind = b->AddComponent<MessageLog>();
+    });
+    // A quarter of the way right and up from the picture's centre is
+    // (5100, 200) in the second camera's view (half height 200, square).
+    s.Down({100.f, 100.f});
+    s.Up({100.f, 100.f});
+    EXPECT_EQ(farAway->mNames, (Names{"OnMouseDown", "OnMouseUp"}));
+    EXPECT_TRUE(screen->mNames.empty());
+    EXPECT_TRUE(behind->mNames.empty());
 }
 
 } // namespace

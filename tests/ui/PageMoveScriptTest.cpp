@@ -199,6 +199,54 @@ TEST_F(ScrollTest, DisablingTheMoverEndsTheGestureAndTheTouchBox)
     EXPECT_NEAR(Y(), 0.f, 0.3f);
 }
 
+TEST_F(ScrollTest, ANarrowedRangeSpringsThePageBackOrPutsItThereAtOnce)
+{
+    s.Down({0.f, -600.f});
+    s.Move({0.f, -580.f});
+    s.Drag({0.f, -580.f}, {0.f, -280.f}, 12);
+    s.h.StepSeconds(0.3);
+    s.Up({0.f, -280.f});
+    s.h.StepSeconds(0.5);
+    ASSERT_NEAR(Y(), 390.f, 1.f);
+    // Narrowed without force: the page is let go beyond its new end and springs back.
+    {
+        auto scope = s.h.MakeCurrent();
+        mMover->SetMaxPosY(200.f, false);
+    }
+    EXPECT_GT(Y(), 200.f);
+    s.h.StepSeconds(1.5);
+    EXPECT_NEAR(Y(), 200.f, 0.5f);
+    // With force it is put at the new end at once.
+    {
+        auto scope = s.h.MakeCurrent();
+        mMover->SetMaxPosY(50.f, true);
+    }
+    EXPECT_FLOAT_EQ(Y(), 50.f);
+    EXPECT_FALSE(Ani().IsMovingFlag());
+}
+
+TEST_F(ScrollTest, AFastNewSwipeOverACoastingPageLetsTheCoastGoOnAtFirst)
+{
+    s.Down({0.f, -600.f});
+    s.Move({0.f, -580.f});
+    s.Drag({0.f, -580.f}, {0.f, -280.f}, 6);
+    s.Up({0.f, -280.f});
+    s.h.StepSeconds(0.1);
+    // A new finger that flies over the page at once.
+    s.Down({0.f, -700.f});
+    s.Drag({0.f, -700.f}, {0.f, -500.f}, 3);
+    EXPECT_TRUE(Ani().IsMovingFlag());
+    {
+        auto scope = s.h.MakeCurrent();
+        EXPECT_FALSE(mMover->IsMouseButtonDownFlag());
+    }
+    // After at most 0.18 s the press takes the page.
+    s.h.StepSeconds(0.2);
+    auto scope = s.h.MakeCurrent();
+    EXPECT_TRUE(mMover->IsMouseButtonDownFlag());
+    EXPECT_FALSE(Ani().IsMovingFlag());
+}
+
 TEST(PageMoveScriptSetupTest, AMoverWithoutATouchBoxFailsAtCreationWithItsMessage)
 {
     std::vector<std::string> lines;
