@@ -1,11 +1,13 @@
 #include "app/Tour.h"
 
 #include "app/scene/MainSceneBuilder.h"
+#include "platform/camera/CameraShot.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Permissions.h"
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/qr/QrWriter.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/Toggle.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
+#include "screens/devices/EditDeviceListElementScript.h"
+#include "screens/devices/EditDeviceListPageScript.h"
 #include "session/DeviceListManagerScript.h"
 #include "session/IntegrityCheck.h"
 #include "session/MainScript.h"
@@ -184,6 +188,68 @@ private:
     MainScene mScene;
 };
 
+// The text of a machine's label (id 12, name 24, place 3, key 32) behind
+// `marker`, which is "kwomz7" for a label.
+std::string LabelText(const std::string& marker, const std::string& name)
+{
+    return marker + "KWO000100042" + name + std::string(24 - name.size(), ' ') + "042"
+        + "F00DBAADC0FFEE0123456789ABCDEF01";
+}
+
+// A QR code of `text` in a 1280 x 720 camera frame, held a little askew.
+platform::RgbaImage Filmed(const std::string& text)
+{
+    platform::ShotOptions view;
+    view.mTurnDegrees = 12;
+    view.mSide = 420;
+    view.mLightFalloff = 0.3;
+    return platform::CameraShot::Take(platform::QrWriter::Write(text, 420), view);
+}
+
+// From the settings page and back: the editing list, the editor of its
+// first device, the scanner filming a code that is no label and then a
+// machine's label, and the new-device page it leads to.
+void WalkDeviceEditing(Walk& walk)
+{
+    walk.Tap("EditDevicesButton");
+    if (!walk.Expect("EditDeviceListPage"))
+        return;
+    walk.Shot("EditDeviceListPage");
+    if (auto page = walk.Scene().Switcher->CurrentPageClone()) {
+        auto* list = page->GetComponent<EditDeviceListPageScript>();
+        if (list && !list->Rows().empty())
+            list->Rows().front()->DeviceButton->Press();
+    }
+    if (walk.Expect("EditDevicePage")) {
+        walk.Shot("EditDevicePage");
+        walk.Tap("CancelButton");
+    }
+    if (!walk.Expect("EditDeviceListPage"))
+        return;
+    walk.Tap("NewDeviceButton");
+    if (walk.Expect("QRCodeScannerPage")) {
+        // A code of a label's length that is no label: the scanner keeps
+        // looking, with the picture in its preview.
+        const platform::RgbaImage other = Filmed(LabelText("kwomz8", "Kein Etikett"));
+        for (int i = 0; i < 10; ++i) {
+            walk.H().Camera().Push(other);
+            walk.H().Step();
+        }
+        walk.Shot("QRCodeScannerPage");
+        const platform::RgbaImage label = Filmed(LabelText("kwomz7", "Novoline Sternenfeld"));
+        for (int i = 0; i < 60 && walk.Page() == "QRCodeScannerPage"; ++i) {
+            walk.H().Camera().Push(label);
+            walk.H().Step();
+        }
+    }
+    if (walk.Expect("NewDevicePage")) {
+        walk.Shot("NewDevicePage");
+        walk.Tap("CancelButton");
+    }
+    if (walk.Expect("EditDeviceListPage"))
+        walk.Tap("BackButton");
+}
+
 void AddSampleDevices()
 {
     auto* devices = DeviceListManagerScript::Instance();
@@ -278,6 +344,9 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
     }
     if (walk.Expect("SettingsPage")) {
         walk.Shot("SettingsPage");
+        WalkDeviceEditing(walk);
+    }
+    if (walk.Expect("SettingsPage")) {
         walk.Tap("SimplifiedLoginButton");
         walk.Settle();
         // The simplified login on, so that the password change below

@@ -28,7 +28,8 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
                  "ChangeUserPasswordPage", "DeviceInfoListPage", "CodeInfoPage", "SettingsPage",
                  "SimplifiedLoginPage", "AdminPasswordPanel", "AdminLoginPage-Warten",
                  "StartPermissionDialog", "DeviceInfoListPage-Leer", "CodeInfoPage-Abgelaufen",
-                 "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert"}) {
+                 "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert", "EditDeviceListPage", "EditDevicePage",
+                 "QRCodeScannerPage", "NewDevicePage"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }
