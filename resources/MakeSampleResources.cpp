@@ -1,11 +1,12 @@
 // Draws the sample resources the gallery shows (the toolkit atlas, a JPEG
-// picture with a separate alpha picture) into a resources folder; the
+// picture with a separate alpha picture, a short clip) into a resources folder; the
 // build runs it, so no picture is kept in the repository.
 //
 //   make_sample_resources OUTPUT_FOLDER
 #include "gallery/ToolkitAtlas.h"
 #include "platform/base/RgbaImage.h"
 #include "platform/render/PngFile.h"
+#include "platform/video/VideoWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -214,6 +215,47 @@ void Photo(RgbaImage& colour, RgbaImage& alpha)
         }
 }
 
+// A short looping clip: a disc circling over moving stripes, with the
+// picture number as a bar of blocks along the bottom (1 to 8 blocks).
+bool Clip(const fs::path& file)
+{
+    constexpr int w = 320, h = 180, fps = 20;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::string error;
+    auto writer = kwo::platform::VideoWriter::Create(file.string(), w, h, fps, error);
+    if (!writer) {
+        std::fprintf(stderr, "make_sample_resources: %s\n", error.c_str());
+        return false;
+    }
+    RgbaImage img(w, h);
+    for (int f = 0; f < atlas::kClipFrames; ++f) {
+        const float a = 2.f * kPi * static_cast<float>(f) / static_cast<float>(atlas::kClipFrames);
+        const float cx = w / 2.f + 90.f * std::cos(a), cy = h / 2.f - 10.f + 50.f * std::sin(a);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = img.Row(y) + x * 4;
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                const bool disc = dx * dx + dy * dy < 24.f * 24.f;
+                const bool stripe = ((x + y + f * 4) / 16) % 2 == 0;
+                const bool block
+                    = y >= h - 14 && y < h - 4 && x >= 8 && x < 8 + 20 * (f % 8 + 1) && (x - 8) % 20 < 16;
+                Rgba c = stripe ? Rgba{31, 95, 175, 255} : Rgba{44, 120, 200, 255};
+                if (disc)
+                    c = {249, 168, 37, 255};
+                if (block)
+                    c = {244, 245, 247, 255};
+                p[0] = c.r;
+                p[1] = c.g;
+                p[2] = c.b;
+                p[3] = 255;
+            }
+        if (!writer->Write(img))
+            return false;
+    }
+    return writer->Finish();
+}
+
 bool Write(const fs::path& file, const RgbaImage& img, bool jpeg)
 {
     std::error_code ec;
@@ -239,6 +281,7 @@ int main(int argc, char** argv)
     const std::string photo = atlas::kPhotoResource;
     const std::string alphaName = photo.substr(0, photo.size() - 4) + "_alpha8"; // "…atlas_tex_alpha8"
     const bool ok = Write(out / (std::string(atlas::kResource) + ".png"), ToolkitAtlas(), false)
-        && Write(out / (photo + ".jpg"), colour, true) && Write(out / (alphaName + ".png"), alpha, false);
+        && Write(out / (photo + ".jpg"), colour, true) && Write(out / (alphaName + ".png"), alpha, false)
+        && Clip(out / (std::string(atlas::kClipResource) + ".mp4"));
     return ok ? 0 : 1;
 }

@@ -20,11 +20,20 @@ void BuildEffectsPage(GalleryPage& page);
 void TourEffectsPage(platform::Harness& h, GalleryPage& page);
 void BuildShowcasePage(GalleryPage& page);
 void TourButtonsPage(platform::Harness& h, GalleryPage& page);
+void BuildSpritePage(GalleryPage& page);
+void BuildFrameAniPage(GalleryPage& page);
+void BuildDigitsPage(GalleryPage& page);
+void BuildVideoPage(GalleryPage& page);
+void TourVideoPage(platform::Harness& h, GalleryPage& page);
 
 namespace {
 
 const GalleryPageEntry kPages[] = {
     {"ScenePage", "Szene und Kamera", &BuildScenePage},
+    {"SpritePage", "Sprites und Atlanten", &BuildSpritePage},
+    {"FrameAniPage", "Bildanimation", &BuildFrameAniPage, 0.7f},
+    {"DigitsPage", "Ziffernanzeige", &BuildDigitsPage, 0.8f},
+    {"VideoPage", "Video", &BuildVideoPage, 0.f, &TourVideoPage},
     {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.12f},
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},

@@ -36,4 +36,8 @@ inline constexpr Picture kPictures[] = {kDigits, kDigitsBlank, kWheel, kBall, kS
 inline constexpr const char* kPhotoResource = "gallery/photo.atlas_tex_jpg";
 inline constexpr int kPhotoSide = 256;
 
+// A short clip for the video sprite (320 x 180, 20 pictures a second).
+inline constexpr const char* kClipResource = "gallery/clip";
+inline constexpr int kClipFrames = 40;
+
 } // namespace kwo::gallery::toolkit_atlas

@@ -182,7 +182,15 @@ void SpriteScript::Apply()
     SubUpdate();
 }
 
-MeshRenderer* SpriteScript::GetRenderer() const
+MeshRenderer* SpriteScript::GetRenderer()
+{
+    GameObject& go = GetGameObject();
+    if (auto* r = go.GetComponent<MeshRenderer>())
+        return r;
+    return go.AddComponent<MeshRenderer>();
+}
+
+const MeshRenderer* SpriteScript::GetRenderer() const
 {
     return GetGameObject().GetComponent<MeshRenderer>();
 }
@@ -195,8 +203,7 @@ bool SpriteScript::Visible() const
 
 void SpriteScript::SetVisible(bool visible)
 {
-    if (MeshRenderer* r = GetRenderer())
-        r->SetEnabled(visible);
+    GetRenderer()->SetEnabled(visible);
 }
 
 bool SpriteScript::IncFrame(bool loopFlag)
@@ -341,7 +348,7 @@ void SpriteScript::ApplyAtlasPicture()
 void SpriteScript::ApplyMaterial()
 {
     TexAtlasScript* holder = mCurTextureAtlas.Get();
-    MeshRenderer* renderer = GetRenderer();
+    MeshRenderer* renderer = GetGameObject().GetComponent<MeshRenderer>();
     if (!holder || !renderer || AtlasMaterialNr == mLastAtlasMaterialNr || AtlasMaterialNr < 0
         || static_cast<size_t>(AtlasMaterialNr) >= holder->AtlasMaterials.size())
         return;

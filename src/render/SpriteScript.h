@@ -106,8 +106,11 @@ public:
 
     // Rebuilds the quad from the fields and shows the current frame now.
     void Apply();
-    // The sprite's renderer (the object's, before the sprite made one).
-    platform::MeshRenderer* GetRenderer() const;
+    // The sprite's renderer; made now if the object has none yet (a sprite
+    // whose object is not awake yet has not built its own), so callers can
+    // put their texture on it at any time.
+    platform::MeshRenderer* GetRenderer();
+    const platform::MeshRenderer* GetRenderer() const;
     const std::shared_ptr<platform::Mesh>& GetMesh() const { return mMesh; }
     bool Visible() const;
     void SetVisible(bool visible);

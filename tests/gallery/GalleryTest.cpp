@@ -4,12 +4,16 @@
 #include "platform/harness/HarnessUi.h"
 #include "platform/render/PngFile.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace kwo::gallery {
 namespace {
@@ -35,6 +39,15 @@ TEST_F(GalleryTest, EveryIndexRowOpensItsPageAndTheBackArrowReturns)
     for (const GalleryPageEntry& entry : GalleryPages()) {
         SCOPED_TRACE(std::string(entry.name));
         const std::string row = "Canvas/Index/Area/Scroll/Viewport/Content/" + std::string(entry.name);
+        // A long index scrolls: the row is brought into view as a finger would.
+        {
+            auto scope = h.MakeCurrent();
+            Ref<GameObject> scroll = h.Find("Canvas/Index/Area/Scroll");
+            Ref<GameObject> target = h.Find(row);
+            ASSERT_TRUE(scroll && target);
+            scroll->GetComponent<ScrollRect>()->ScrollIntoView(*target->GetComponent<RectTransform>());
+        }
+        h.Step(2);
         ASSERT_TRUE(Click(h, row));
         h.Step(2);
         EXPECT_EQ(Gallery().CurrentPage(), entry.name);
@@ -74,7 +87,9 @@ TEST_F(GalleryTest, OpeningAPageReplacesTheOpenOneAndUnknownNamesAreRefused)
 
 TEST(GalleryTourTest, WritesAReadablePictureOfTheIndexAndEveryPage)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "kwo-gallery-tour-test";
+    // One folder per process: other test runs on the machine tour at the same time.
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("kwo-gallery-tour-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const GalleryTourResult result = RunGalleryTour(dir);
     EXPECT_TRUE(result.mProblems.empty()) << result.mProblems.front();

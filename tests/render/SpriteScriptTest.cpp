@@ -402,3 +402,25 @@ TEST_F(SpriteScriptTest, FindAnswersOnlyActiveObjectsWithASprite)
 
 } // namespace
 } // namespace kwo::test
+
+namespace kwo::test {
+namespace {
+
+TEST_F(SpriteScriptTest, TextureCanBePutOnTheSpriteBeforeItsObjectWakes)
+{
+    ASSERT_NE(renderer, nullptr);
+    platform::Ref<platform::GameObject> go = platform::GameObject::Create("Sleeping");
+    go->SetActive(false);
+    auto* s = go->AddComponent<SpriteScript>();
+    auto tex = GridTexture(8, 8, 8, 8);
+    ASSERT_NE(s->GetRenderer(), nullptr);
+    s->GetRenderer()->GetMaterial().SetMainTexture(tex);
+    s->TexWidth = 40;
+    s->TexHeight = 40;
+    go->SetActive(true);
+    s->LateUpdate(); // the frame's late update
+    EXPECT_EQ(PixelAt(0, 0), (Color32{0, 0, 200, 255}));
+}
+
+} // namespace
+} // namespace kwo::test

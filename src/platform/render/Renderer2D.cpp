@@ -514,6 +514,10 @@ void Renderer2D::DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& 
     ++mStats.drawCalls;
 }
 
+namespace {
+constexpr float kLastInside = 1.f - 1e-6f;
+}
+
 bool Renderer2D::DrawUprightQuad(
     SDL_Texture* t, bool opaque, std::span<const ScreenVertex> vertices, std::span<const int> indices)
 {
@@ -601,7 +605,11 @@ void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<c
         v[i].position = {vertices[i].position.x, vertices[i].position.y};
         v[i].color = ToSdl(vertices[i].color);
         // The upload stands the picture upright: v = 0 is its last SDL row.
-        v[i].tex_coord = {vertices[i].uv.x, 1.f - vertices[i].uv.y};
+        // SDL's triangle filler reads one texel past the edge for a
+        // coordinate of exactly 1 (every pixel of a quad whose corners
+        // share one coordinate), so coordinates stay just inside.
+        v[i].tex_coord = {std::clamp(vertices[i].uv.x, 0.f, kLastInside),
+            std::clamp(1.f - vertices[i].uv.y, 0.f, kLastInside)};
     }
     SDL_RenderGeometry(mRenderer, t, v.data(), static_cast<int>(v.size()), indices.data(),
         static_cast<int>(indices.size() - indices.size() % 3));
