@@ -12,6 +12,9 @@ CameraTexture::CameraTexture(std::shared_ptr<VideoCamera> camera, Application& a
 {
     mState->mCamera = std::move(camera);
     mState->mTexture = Texture2D::Create(kPlaceholderSide, kPlaceholderSide);
+    // Shown scaled every frame: nearest pixels cost the software renderer
+    // a fraction of a filtered stretch, and a live picture hides the steps.
+    mState->mTexture->SetFilter(FilterMode::Point);
     mState->mTexture->Fill({0, 0, 0, 255});
     mState->mTexture->Apply();
 }

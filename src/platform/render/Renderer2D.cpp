@@ -9,10 +9,51 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kwo::platform {
 
 namespace {
+
+uint32_t ToArgb(uint32_t rgba)
+{
+    // Bytes R, G, B, A in memory are the value A << 24 | B << 16 | G << 8 | R.
+    return (rgba & 0xFF00FF00u) | ((rgba & 0xFFu) << 16) | ((rgba >> 16) & 0xFFu);
+}
+
+// One row of RGBA bytes as ARGB8888 values; returns the AND of the source
+// pixels, whose top byte is 0xFF exactly when every pixel is opaque. Four
+// pixels a step with SSE2: a camera picture goes up every frame, and the
+// byte-wise loop took four times as long as the decoder's own row reads.
+uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
+{
+    int x = 0;
+    uint32_t all = 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    __m128i lanes = _mm_set1_epi32(-1);
+    const __m128i alphaGreen = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(x) * 4));
+        lanes = _mm_and_si128(lanes, v);
+        const __m128i redBlue
+            = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(_mm_srli_epi32(v, 16), low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(v, alphaGreen), redBlue));
+    }
+    alignas(16) uint32_t parts[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
+    all = parts[0] & parts[1] & parts[2] & parts[3];
+#endif
+    for (; x < width; ++x) {
+        uint32_t v = 0;
+        std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
+        all &= v;
+        out[x] = ToArgb(v);
+    }
+    return all;
+}
 
 // Frames a cached label or texture may go unused before its copy is dropped;
 // long enough that a page switched away and back within seconds keeps them.
@@ -470,13 +511,7 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
         auto* out
             = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         if (factor == 1) {
-            for (int x = 0; x < w; ++x) {
-                const uint8_t* p = row + static_cast<size_t>(x) * 4;
-                const uint32_t argb
-                    = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-                opaque &= argb;
-                out[x] = argb;
-            }
+            opaque &= RowToArgb(row, out, w);
         } else {
             for (int x = 0; x < w; ++x) {
                 const uint8_t* p = row + static_cast<size_t>(x / factor) * 4;
