@@ -41,11 +41,13 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -193,8 +195,12 @@ void BM_VideoSpriteFrames(benchmark::State& state)
         int64_t shown = -1;
         while (shown < kFrames - 1) {
             h.Step(1, 1.f / 60.f);
-            if (player->Frame() == shown)
+            if (player->Frame() == shown) {
+                // Nothing new yet: give the core to the decoder, as a frame
+                // loop waiting for the display would, instead of spinning.
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
                 continue;
+            }
             shown = player->Frame();
             renderer->BeginFrame(Color::Black());
             SceneRenderer::Draw(h.GetScene(), *renderer);
@@ -237,7 +243,11 @@ void BM_BusiestPageFrame(benchmark::State& state)
     }
     Application app;
     UiRuntime ui(
-        app, [] { return std::pair{kScreenW, kScreenH}; }, renderer.get());
+        app,
+        [] {
+            return std::pair{kScreenW, kScreenH};
+        },
+        renderer.get());
     Ref<GameObject> root;
     {
         Scene::Scope scope(app.GetScene());
