@@ -79,6 +79,28 @@ SpriteFrameAniScript* Animate(SpriteScript* sprite, float timePerFrame)
     return ani;
 }
 
+// Eight steps over the frames of `picture`, handing over to `next` after the last.
+FrameAniContainerScript::AniProperties Sequence(
+    const char* name, const char* picture, float timePerFrame, const char* next)
+{
+    FrameAniContainerScript::AniProperties a;
+    a.Name = name;
+    a.NrOfFramesToPlay = 0;
+    a.BeginFrameNr = 0;
+    a.EndFrameNr = 7;
+    a.TimePerFrame = timePerFrame;
+    a.EnableAniSequenceFlag = true;
+    for (int i = 0; i < 8; ++i) {
+        FrameProperties step;
+        step.AtlasTex.TextureName = picture;
+        step.FrameNr = i;
+        if (i == 7)
+            step.NextFrameAniName = next;
+        a.AniSequence.push_back(step);
+    }
+    return a;
+}
+
 Text* Caption(GalleryPage& page, const std::string& name, std::string_view text, Vector2 at)
 {
     return CreateCaptionAt(page, name, text, at, 320.f, 30);
@@ -131,34 +153,8 @@ void BuildFrameAniPage(GalleryPage& page)
     // A library: "Spin" turns the wheel once and hands over to "Bounce",
     // whose sequence shows the ball and, at its end, jumps back to the wheel.
     auto* library = GameObject::Create("Library", page.World)->AddComponent<FrameAniContainerScript>();
-    FrameAniContainerScript::AniProperties spin;
-    spin.Name = "Spin";
-    spin.NrOfFramesToPlay = 0;
-    spin.BeginFrameNr = 0;
-    spin.EndFrameNr = 7;
-    spin.TimePerFrame = 0.08f;
-    spin.EnableAniSequenceFlag = true;
-    for (int i = 0; i < 8; ++i) {
-        FrameProperties step;
-        step.AtlasTex.TextureName = "Wheel";
-        step.FrameNr = i;
-        if (i == 7)
-            step.NextFrameAniName = "Bounce";
-        spin.AniSequence.push_back(step);
-    }
-    FrameAniContainerScript::AniProperties bounce = spin;
-    bounce.Name = "Bounce";
-    bounce.TimePerFrame = 0.06f;
-    bounce.AniSequence.clear();
-    for (int i = 0; i < 8; ++i) {
-        FrameProperties step;
-        step.AtlasTex.TextureName = "Ball";
-        step.FrameNr = i;
-        if (i == 7)
-            step.NextFrameAniName = "Spin";
-        bounce.AniSequence.push_back(step);
-    }
-    library->Animations = {spin, bounce};
+    library->Animations
+        = {Sequence("Spin", "Wheel", 0.08f, "Bounce"), Sequence("Bounce", "Ball", 0.06f, "Spin")};
     SpriteScript* chained
         = CreateAtlasSprite(page.World, "Chained", atlas, "Wheel", {330.f, 160.f, 0.f}, 2.5f);
     auto* chain = chained->GetGameObject().AddComponent<SpriteFrameAniScript>();
