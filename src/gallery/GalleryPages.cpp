@@ -34,7 +34,7 @@ const GalleryPageEntry kPages[] = {
     {"FrameAniPage", "Bildanimation", &BuildFrameAniPage, 0.7f},
     {"DigitsPage", "Ziffernanzeige", &BuildDigitsPage, 0.8f},
     {"VideoPage", "Video", &BuildVideoPage, 0.f, &TourVideoPage},
-    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.12f},
+    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.25f},
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
     {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
     {"TextPage", "Text in der Szene", &BuildTextPage},

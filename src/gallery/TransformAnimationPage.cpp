@@ -112,7 +112,7 @@ void BuildTransformAnimationPage(GalleryPage& page)
         Vector3 direction;
     };
     const Spring springs[] = {
-        {"Spring", "Feder: 120 Ausschlag, 2 Hz, 1 s", 120.f, 100000.f, 90.f, {0.f, 1.f, 0.f}},
+        {"Spring", "Feder: 120 Ausschlag, 2 Hz, 2 s", 120.f, 100000.f, 90.f, {0.f, 1.f, 0.f}},
         {"LimitedSpring", "Feder mit Grenze 50", 160.f, 50.f, 90.f, {0.f, 1.f, 0.f}},
         {"SideSpring", "Seitwärts, Phase 0", 200.f, 100000.f, 0.f, {1.f, 0.f, 0.f}},
     };
@@ -129,6 +129,7 @@ void BuildTransformAnimationPage(GalleryPage& page)
         ani->SpringLimitAmp = s.limit;
         ani->SpringPhase = s.phase;
         ani->SpringFreq = 2.f;
+        ani->SpringDuration = 2.f;
         ani->SpringDirection = s.direction;
         auto* demo = box->AddComponent<AniDemoScript>();
         demo->Ani = Ref<TransformAnimationScript>(ani);
