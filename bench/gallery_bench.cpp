@@ -198,7 +198,7 @@ void BM_VideoSpriteFrames(benchmark::State& state)
             if (player->Frame() == shown) {
                 // Nothing new yet: give the core to the decoder, as a frame
                 // loop waiting for the display would, instead of spinning.
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::microseconds(250));
                 continue;
             }
             shown = player->Frame();
