@@ -1,5 +1,7 @@
 #include "app/Tour.h"
 
+#include "app/scene/AppLanguage.h"
+
 #include "app/scene/MainSceneBuilder.h"
 #include "platform/camera/CameraShot.h"
 #include "platform/device/DeviceFlags.h"
@@ -57,6 +59,9 @@ constexpr SampleDevice kDevices[] = {
     {"Ältere Kasse ohne Schlüssel", "12", "KWO-100012", "12"},
 };
 
+// The language every walk of this tour starts in (none: the app's own).
+std::optional<LanguageId> gTourLanguage;
+
 class Walk {
 public:
     Walk(int width, int height, std::filesystem::path dir, TourResult& result)
@@ -77,6 +82,7 @@ public:
 
     void Boot()
     {
+        app_language::SetRunLanguage(gTourLanguage);
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
         Settle();
     }
@@ -395,9 +401,10 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
 
 } // namespace
 
-TourResult RunTour(const std::filesystem::path& outDir)
+TourResult RunTour(const std::filesystem::path& outDir, std::optional<LanguageId> uiLanguage)
 {
     TourResult result;
+    gTourLanguage = uiLanguage;
     // The walk's own answers; a debugger on the program is no tampering here.
     IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
     struct Orientation {

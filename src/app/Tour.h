@@ -10,7 +10,10 @@
 // nothing of the user's own data folder is touched.
 #pragma once
 
+#include "util/LanguageId.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ struct TourResult {
     std::vector<std::string> mProblems;
 };
 
-TourResult RunTour(const std::filesystem::path& outDir);
+// With a language the walk's pages show it (--ui-language); without, the
+// app's own start language (German).
+TourResult RunTour(const std::filesystem::path& outDir, std::optional<LanguageId> uiLanguage = std::nullopt);
 
 } // namespace kwo

@@ -5,7 +5,11 @@
 //          [--deny-permission NAME]... [--api-level N] [--language CODE]
 //          [--memory-mb N] [--allow-debugger] [--demo] [--tour DIR]
 //          [--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]
+//          [--ui-language de|en]
 //
+// The app speaks German whatever the system language (--language sets the
+// phone's system language); --ui-language en shows it in English for this
+// run, as the language button of the settings hub does for good.
 // --tour DIR walks headless through every page with sample data in a
 // temporary data folder and writes one PNG per page into DIR/portrait and
 // DIR/landscape. --demo shows the demo page of the UI controls instead of
@@ -22,6 +26,7 @@
 #include "app/DesktopWindow.h"
 #include "app/ToolkitSoundHook.h"
 #include "app/Tour.h"
+#include "app/scene/AppLanguage.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "gallery/Gallery.h"
@@ -70,7 +75,7 @@ void OnSignal(int)
 constexpr const char* kUsage
     = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
       "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N] "
-      "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]] "
+      "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]] [--ui-language de|en] "
       "[--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]";
 
 struct Options {
@@ -81,6 +86,8 @@ struct Options {
     std::optional<std::string> dataDir;
     std::string screenshot;
     std::string tourDir;
+    // The app's own language for this run (German unless chosen).
+    std::optional<kwo::LanguageId> uiLanguage;
     // Empty: the first webcam that can capture, else none.
     std::string camera;
     int cameraRotation = 0;
@@ -120,6 +127,15 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
                 o.screenshot = *v;
             else
                 o.tourDir = *v;
+        } else if (a == "--ui-language") {
+            auto v = value("--ui-language");
+            if (!v)
+                return std::nullopt;
+            o.uiLanguage = kwo::app_language::FromCode(*v);
+            if (!o.uiLanguage) {
+                error = "--ui-language: de or en, not " + *v;
+                return std::nullopt;
+            }
         } else if (a == "--camera") {
             auto v = value("--camera");
             if (!v)
@@ -152,9 +168,9 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
     return o;
 }
 
-int RunTourAndReport(const std::string& dir)
+int RunTourAndReport(const std::string& dir, std::optional<kwo::LanguageId> uiLanguage)
 {
-    const kwo::TourResult result = kwo::RunTour(dir);
+    const kwo::TourResult result = kwo::RunTour(dir, uiLanguage);
     for (const auto& problem : result.mProblems)
         std::cerr << "tour: " << problem << "\n";
     std::cout << result.mWritten.size() << " pictures in " << dir << "\n";
@@ -186,7 +202,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!opts->tourDir.empty())
-        return opts->gallery ? RunGalleryTourAndReport(opts->tourDir) : RunTourAndReport(opts->tourDir);
+        return opts->gallery ? RunGalleryTourAndReport(opts->tourDir)
+                             : RunTourAndReport(opts->tourDir, opts->uiLanguage);
 
     // Taken before anything else runs, so a program file swapped later shows.
     kwo::IntegrityCheck::CaptureBaseline();
@@ -287,6 +304,7 @@ int main(int argc, char** argv)
 
         {
             Scene::Scope scope(app.GetScene());
+            kwo::app_language::SetRunLanguage(opts->uiLanguage);
             kwo::InstallToolkitSound();
             // A window plays the app's sounds on the machine's device; headless
             // runs (and machines without one) mix into the app's buffer.

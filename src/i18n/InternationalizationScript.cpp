@@ -208,13 +208,18 @@ void InternationalizationScript::LoadLiteralIds()
     s.msLiteralIds.reset();
     if (LiteralLanguage == LanguageId::Unknown)
         return;
-    // Read like the shared table, so a downloaded table's texts count; the
-    // version it reports is the shared table's anyway.
-    const int32_t version = s.msGlobalLanguageDataVersion;
+    // From the packaged tables only: the code's texts are those, whatever a
+    // downloaded table has made of them.
+    TextTable packaged;
+    int32_t ignoredVersion = 0;
+    if (LanguageDataCsv)
+        (void)MergeLanguageTable(LanguageDataCsv->mText, LiteralLanguage, packaged, ignoredVersion);
+    for (const auto& ext : ExtLanguageDataCsv)
+        if (ext)
+            (void)MergeLanguageTable(ext->mText, LiteralLanguage, packaged, ignoredVersion);
     auto ids = std::make_shared<TextTable>();
-    for (const auto& [id, text] : ReadLanguageData(true, LiteralLanguage))
+    for (const auto& [id, text] : packaged)
         ids->try_emplace(text, id);
-    s.msGlobalLanguageDataVersion = version;
     s.msLiteralIds = std::move(ids);
 }
 
@@ -269,6 +274,23 @@ bool InternationalizationScript::TranslateInPlace(std::string& text) const
     return true;
 }
 
+bool InternationalizationScript::TranslateWholeLiteral(std::string& text) const
+{
+    if (LiteralLanguage == LanguageId::Unknown || text.empty() || !UseGlobalLanguageFlag)
+        return false;
+    const Shared& s = S();
+    if (!s.msLiteralIds || !s.msGlobalDbTexts)
+        return false;
+    const auto id = s.msLiteralIds->find(text);
+    if (id == s.msLiteralIds->end())
+        return false;
+    const auto translation = s.msGlobalDbTexts->find(id->second);
+    if (translation == s.msGlobalDbTexts->end())
+        return false;
+    text = translation->second;
+    return true;
+}
+
 std::string InternationalizationScript::TranslateText(std::string_view text) const
 {
     std::string out(text);
@@ -314,7 +336,7 @@ void InternationalizationScript::SetStrings(Component& component)
             case TextMembers::Kind::PROPERTY: {
                 std::string text = member.get(target);
                 std::string before = text;
-                if (TranslateInPlace(text)) {
+                if (TranslateInPlace(text) || TranslateWholeLiteral(text)) {
                     mPropInfoList.push_back({&member, owner, target, std::move(before)});
                     member.set(target, std::move(text));
                 }
@@ -323,7 +345,7 @@ void InternationalizationScript::SetStrings(Component& component)
             case TextMembers::Kind::FIELD: {
                 std::string* field = member.field(target);
                 std::string before = *field;
-                if (TranslateInPlace(*field))
+                if (TranslateInPlace(*field) || TranslateWholeLiteral(*field))
                     mFieldInfoList.push_back({&member, owner, target, std::move(before)});
                 break;
             }

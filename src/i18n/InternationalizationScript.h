@@ -87,9 +87,11 @@ public:
     bool IncludeChildrenFlag = false;
     bool GlobalSetSoundScriptAutoFlag = false;
     std::string IdentString = "IDS";
-    // On the defining instance: the language of the texts the app's code
-    // sets without tokens; TranslateLiteral finds them in that column of
-    // the shared table. Unknown: none.
+    // The language of the texts the app's code sets without tokens: on the
+    // defining instance, TranslateLiteral finds them in that column of the
+    // packaged tables; on an instance that uses the shared table, a member
+    // holding such a text whole (a shared builder's default, written
+    // without a token) is translated like a token. Unknown: neither.
     LanguageId LiteralLanguage = LanguageId::Unknown;
 
     InternationalizationScript() = default;
@@ -136,6 +138,9 @@ public:
     // Translates the tokens of text in place with the table in use; true
     // when the text held a token, translated or not.
     bool TranslateInPlace(std::string& text) const;
+    // A text without tokens that is whole a LiteralLanguage text of the
+    // packaged table, in the shared table's language; false otherwise.
+    bool TranslateWholeLiteral(std::string& text) const;
     // How many slots the last Refresh translated (tests, the gallery).
     size_t TranslatedSlotCount() const
     {

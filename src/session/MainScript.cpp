@@ -1,5 +1,7 @@
 #include "session/MainScript.h"
 
+#include "i18n/InternationalizationScript.h"
+
 #include "platform/base/Log.h"
 #include "platform/base/Secret.h"
 #include "platform/base/Time.h"
@@ -119,8 +121,10 @@ bool MainScript::IsAdminLoginWait() const
 
 void MainScript::SetPageHeader(std::string_view desc)
 {
+    // The pages name their header in German; the table has it in the
+    // user's language.
     if (PageHeader)
-        PageHeader->SetText(std::string(desc));
+        PageHeader->SetText(InternationalizationScript::TranslateLiteral(desc));
 }
 
 std::string MainScript::PageHeaderText() const
@@ -133,7 +137,7 @@ void MainScript::ShowErrorDialog(bool showFlag, std::string_view errorText)
     if (msAppLockedFlag)
         return;
     if (ErrorDialogText)
-        ErrorDialogText->SetText(std::string(errorText));
+        ErrorDialogText->SetText(InternationalizationScript::TranslateLiteral(errorText));
     if (ErrorDialog)
         ErrorDialog->SetActive(showFlag);
 }

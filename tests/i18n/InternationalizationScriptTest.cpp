@@ -262,6 +262,8 @@ TEST_F(I18nTest, ADataFolderTableOverridesThePackagedOne)
 
 TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
 {
+    Text* literal = nullptr;
+    Text* other = nullptr;
     phone.Boot([&](platform::Scene&) {
         Ref<GameObject> root = GameObject::Create("Root");
         auto* i18n = root->AddComponent<I18n>();
@@ -269,9 +271,28 @@ TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
         i18n->GlobalLanguage = LanguageId::German;
         i18n->LiteralLanguage = LanguageId::German;
         i18n->LanguageDataCsv = Asset(kTable);
+        // A page whose shared builder wrote a German default without a token.
+        Ref<GameObject> page = GameObject::Create("Page");
+        auto* pageI18n = page->AddComponent<I18n>();
+        pageI18n->IncludeChildrenFlag = true;
+        pageI18n->LiteralLanguage = LanguageId::German;
+        literal = Label(page, "Literal",
+            "Zur\xc3\xbc"
+            "ck");
+        other = Label(page, "Other",
+            "Zur\xc3\xbc"
+            "ck!");
     });
+    EXPECT_EQ(literal->GetText(),
+        "Zur\xc3\xbc"
+        "ck");
     EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Ger\xc3\xa4te");
     I18n::SetGlobalLanguage(LanguageId::English);
+    EXPECT_EQ(literal->GetText(), "Back");
+    EXPECT_EQ(other->GetText(),
+        "Zur\xc3\xbc"
+        "ck!")
+        << "only whole texts";
     EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Devices");
     EXPECT_EQ(I18n::TranslateLiteral("Zur\xc3\xbc"
                                      "ck"),
@@ -279,6 +300,11 @@ TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
     EXPECT_EQ(I18n::TranslateLiteral("nur deutsch"), "nur deutsch") << "no English text: unchanged";
     EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te!"), "Ger\xc3\xa4te!") << "only whole texts";
     EXPECT_EQ(I18n::GlobalLanguageDataVersion(), 3);
+    I18n::SetGlobalLanguage(LanguageId::German);
+    EXPECT_EQ(literal->GetText(),
+        "Zur\xc3\xbc"
+        "ck")
+        << "restored on the way back";
 }
 
 TEST_F(I18nTest, OwnTablesSecondDefinersAndCreationOrder)

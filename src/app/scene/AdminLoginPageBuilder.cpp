@@ -13,9 +13,8 @@ using platform::Ref;
 
 Ref<GameObject> BuildAdminLoginPage(Ref<GameObject> parent)
 {
-    const page_frame::LoginPage login
-        = page_frame::CreateLoginPage(parent, std::string(page_names::AdminLoginPage),
-            "Bitte das Administrator-Passwort eingeben.", "Administrator-Passwort");
+    const page_frame::LoginPage login = page_frame::CreateLoginPage(
+        parent, std::string(page_names::AdminLoginPage), "IDS_AdminLoginHint", "IDS_AdminPassword");
     auto* script = login.mPage->AddComponent<AdminLoginPageScript>();
     script->PasswordField = login.mField;
     script->Error = login.mError;

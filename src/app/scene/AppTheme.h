@@ -18,7 +18,7 @@ inline constexpr float kHiddenPageGap = 100.f;
 // Until the first layout tells the real width: the portrait reference.
 inline constexpr float kInitialHiddenPageX = 1080.f + kHiddenPageGap;
 
-inline constexpr std::string_view kErrorDialogTitle = "Fehler";
+inline constexpr std::string_view kErrorDialogTitle = "IDS_ErrorTitle";
 // Title, a message of up to three lines and the card's margins.
 inline constexpr float kErrorDialogHeight = 400.f;
 

@@ -38,8 +38,8 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::CodeInfoPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
-    platform::InputField* name = ShownField(body, "DeviceName", "Spielgerät");
-    platform::InputField* place = ShownField(body, "PlaceNr", "Platz");
+    platform::InputField* name = ShownField(body, "DeviceName", "IDS_GamingMachine");
+    platform::InputField* place = ShownField(body, "PlaceNr", "IDS_Place");
 
     platform::Text* code = widgets::CreateText(
         body, "Code", "", kCodeTextSize, theme::kPrimary, platform::TextAnchor::MiddleCenter);
@@ -53,7 +53,7 @@ Ref<GameObject> BuildCodeInfoPage(Ref<GameObject> parent)
     hint->GetGameObject().AddComponent<platform::LayoutElement>()->SetPreferredHeight(kCodeHintHeight);
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
     page_frame::LayOutButtonBar({back});
 
     auto* script = page->AddComponent<CodeInfoPageScript>();

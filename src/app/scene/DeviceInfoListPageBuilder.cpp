@@ -29,8 +29,7 @@ namespace {
 // Tall enough for the title, the field with a two-line message and the button.
 constexpr float kPanelHeight = 820.f;
 
-constexpr const char* kEmptyListHint
-    = "Noch keine Spielgeräte.\nSpielgeräte fügt der Administrator unter „Einstellungen“ hinzu.";
+constexpr const char* kEmptyListHint = "IDS_EmptyDeviceList";
 
 Ref<GameObject> BuildRowTemplate(Ref<GameObject> page, Ref<GameObject> codeInfoPage)
 {
@@ -60,14 +59,14 @@ Ref<GameObject> BuildAdminPasswordPanel(Ref<GameObject> page)
     stack->SetSpacing(theme::kSpacing);
     stack->SetChildForceExpandHeight(false);
 
-    platform::Text* title = widgets::CreateText(dialog, "Title", "Einstellungen", theme::kBodySize + 4,
+    platform::Text* title = widgets::CreateText(dialog, "Title", "IDS_Settings", theme::kBodySize + 4,
         theme::kText, platform::TextAnchor::MiddleLeft);
     title->SetStyle(platform::FontStyle::Bold);
-    platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "Administrator-Passwort");
+    platform::InputField* field = widgets::CreatePasswordField(dialog, "Password", "IDS_AdminPassword");
     // Like the login pages: taking the focus off the field ends its edit,
     // which starts the check; the button has no handler of its own.
-    platform::Button* login = widgets::CreatePrimaryButton(dialog, "LoginButton", "Anmelden");
-    platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "Abbrechen");
+    platform::Button* login = widgets::CreatePrimaryButton(dialog, "LoginButton", "IDS_LoginButton");
+    platform::Button* cancel = widgets::CreateSecondaryButton(dialog, "CancelButton", "IDS_Cancel");
 
     auto* script = panel->AddComponent<AdminPasswordPanelScript>();
     script->Password = field;
@@ -99,8 +98,8 @@ Ref<GameObject> BuildDeviceInfoListPage(Ref<GameObject> parent, Ref<GameObject> 
     Ref<GameObject> row = BuildRowTemplate(page, codeInfoPage);
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* settings = widgets::CreateSecondaryButton(bar, "SettingsButton", "Einstellungen");
-    platform::Button* logout = widgets::CreateSecondaryButton(bar, "LogoutButton", "Abmelden");
+    platform::Button* settings = widgets::CreateSecondaryButton(bar, "SettingsButton", "IDS_Settings");
+    platform::Button* logout = widgets::CreateSecondaryButton(bar, "LogoutButton", "IDS_Logout");
     page_frame::LayOutButtonBar({settings, logout});
 
     // Last, so that it lies over the list and the buttons.

@@ -9,8 +9,8 @@ namespace kwo {
 void LanguageChoiceScript::Awake()
 {
     if (ChoiceButton)
-        mClick = platform::ConnectTo(
-            ChoiceButton->OnClick(), platform::Ref<LanguageChoiceScript>(this), &LanguageChoiceScript::OnChoice);
+        mClick = platform::ConnectTo(ChoiceButton->OnClick(), platform::Ref<LanguageChoiceScript>(this),
+            &LanguageChoiceScript::OnChoice);
 }
 
 void LanguageChoiceScript::OnDestroy()

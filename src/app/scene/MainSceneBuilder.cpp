@@ -1,16 +1,17 @@
 #include "app/scene/MainSceneBuilder.h"
 
 #include "app/scene/AdminLoginPageBuilder.h"
+#include "app/scene/AppLanguage.h"
 #include "app/scene/AppTheme.h"
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/EditDevicePagesBuilder.h"
-#include "app/scene/PreviewCameraScript.h"
-#include "app/scene/ScannerPagesBuilder.h"
 #include "app/scene/HeaderBarScript.h"
 #include "app/scene/PageAreaScript.h"
+#include "app/scene/PreviewCameraScript.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
+#include "app/scene/ScannerPagesBuilder.h"
 #include "app/scene/SendDeviceListPageBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
@@ -135,6 +136,7 @@ void BuildErrorDialog(MainScene& scene)
         = w::CreateModalDialog(scene.Canvas, "ErrorDialog", app_theme::kErrorDialogTitle, "", "OK");
     if (auto ok = scene.ErrorDialog->Find("Dialog/OkButton"))
         ok->SetActive(false);
+    app_language::AddTranslation(scene.ErrorDialog);
     // Without the button the card only needs room for the title and a
     // message of a few lines.
     if (auto card = scene.ErrorDialog->Find("Dialog")) {
@@ -171,6 +173,9 @@ void WireController(MainScene& scene)
 MainScene BuildMainScene()
 {
     MainScene scene;
+    // First, so the language is defined and its table loaded before any
+    // page copy asks for a text.
+    app_language::CreateLocalization();
     BuildApp(scene);
     scene.Canvas = w::CreateCanvas(main_scene::kCanvas);
     BuildMainCamera(scene);

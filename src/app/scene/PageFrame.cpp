@@ -1,5 +1,7 @@
 #include "app/scene/PageFrame.h"
 
+#include "app/scene/AppLanguage.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -28,6 +30,7 @@ Ref<GameObject> CreatePage(Ref<GameObject> parent, std::string name)
     widgets::Stretch(widgets::RectOf(page));
     platform::Image* background = widgets::CreateImage(page, "Background", theme::kBackground);
     widgets::Stretch(*background->Rect());
+    app_language::AddTranslation(page);
     return page;
 }
 
@@ -108,7 +111,7 @@ LoginPage CreateLoginPage(
     Ref<GameObject> body = CreateBody(login.mPage, false);
     widgets::CreateBodyText(body, "Hint", hint);
     login.mField = widgets::CreatePasswordField(body, "Password", placeholder);
-    login.mButton = widgets::CreatePrimaryButton(body, "LoginButton", "Anmelden");
+    login.mButton = widgets::CreatePrimaryButton(body, "LoginButton", "IDS_LoginButton");
     login.mError = ErrorLabelOf(Ref<GameObject>(&login.mField->GetGameObject()));
     return login;
 }

@@ -17,15 +17,13 @@ Ref<GameObject> BuildSimplifiedLoginPage(Ref<GameObject> parent)
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::SimplifiedLoginPage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
-    widgets::CreateBodyText(body, "Hint",
-        "Mit vereinfachter Anmeldung wird nur noch das Benutzer-Passwort eingegeben. "
-        "Das Administrator-Passwort wird dazu auf diesem Gerät gespeichert.");
-    platform::Toggle* toggle = widgets::CreateToggle(body, "SimplifiedLoginButton", "Vereinfachte Anmeldung");
-    platform::InputField* field = widgets::CreatePasswordField(body, "Password", "Administrator-Passwort");
+    widgets::CreateBodyText(body, "Hint", "IDS_SimplifiedLoginHint");
+    platform::Toggle* toggle = widgets::CreateToggle(body, "SimplifiedLoginButton", "IDS_SimplifiedLogin");
+    platform::InputField* field = widgets::CreatePasswordField(body, "Password", "IDS_AdminPassword");
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
-    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
+    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
     page_frame::LayOutButtonBar({cancel, apply});
 
     auto* script = page->AddComponent<SimplifiedLoginPageScript>();

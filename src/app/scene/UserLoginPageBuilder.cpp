@@ -14,7 +14,7 @@ using platform::Ref;
 Ref<GameObject> BuildUserLoginPage(Ref<GameObject> parent)
 {
     const page_frame::LoginPage login = page_frame::CreateLoginPage(
-        parent, std::string(page_names::UserLoginPage), "Bitte das Benutzer-Passwort eingeben.", "Passwort");
+        parent, std::string(page_names::UserLoginPage), "IDS_UserLoginHint", "IDS_Password");
     auto* script = login.mPage->AddComponent<UserLoginPageScript>();
     script->Password = login.mField;
     script->Error = login.mError;

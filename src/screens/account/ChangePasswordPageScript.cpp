@@ -1,5 +1,7 @@
 #include "screens/account/ChangePasswordPageScript.h"
 
+#include "i18n/InternationalizationScript.h"
+
 #include "platform/base/Log.h"
 #include "platform/prefs/PrefsTransaction.h"
 #include "platform/scene/GameObject.h"
@@ -149,7 +151,9 @@ std::string ChangePasswordPageScript::RuleDescription() const
 {
     const auto& rules = PasswordListManager::PasswordPropertiesDict();
     const auto rule = rules.find(TypeOfPassword);
-    std::string text = rule != rules.end() ? rule->second.mDescription : std::string();
+    std::string text = rule != rules.end()
+        ? InternationalizationScript::TranslateLiteral(rule->second.mDescription)
+        : std::string();
     if (TypeOfPassword == PasswordType::USER)
         text += mcUserRefusedExamples;
     return text;
@@ -253,9 +257,10 @@ void ChangePasswordPageScript::AnnounceChange(bool simplifiedLoginWasOn)
     auto* settings = clone ? clone->GetComponent<SettingsPageScript>() : nullptr;
     if (!settings)
         return;
-    std::string text = TypeOfPassword == PasswordType::ADMIN ? mcAdminChanged : mcUserChanged;
+    std::string text = InternationalizationScript::TranslateLiteral(
+        TypeOfPassword == PasswordType::ADMIN ? mcAdminChanged : mcUserChanged);
     if (simplifiedLoginWasOn)
-        text += "\n" + mcSimplifiedLoginOff;
+        text += "\n" + InternationalizationScript::TranslateLiteral(mcSimplifiedLoginOff);
     settings->AnnounceOnReturn(std::move(text));
 }
 

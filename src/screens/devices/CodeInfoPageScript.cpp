@@ -1,5 +1,7 @@
 #include "screens/devices/CodeInfoPageScript.h"
 
+#include "i18n/InternationalizationScript.h"
+
 #include "platform/base/Clock.h"
 #include "platform/base/Time.h"
 #include "platform/scene/GameObject.h"
@@ -32,7 +34,7 @@ void ShowText(const Ref<platform::Text>& label, const std::string& text)
 {
     if (!label)
         return;
-    label->SetText(text);
+    label->SetText(InternationalizationScript::TranslateLiteral(text));
     label->GetGameObject().SetActive(true);
 }
 
@@ -93,7 +95,8 @@ void CodeInfoPageScript::Init(const std::shared_ptr<Device>& device)
         code = device->GetCode();
     }
     if (Code) {
-        Code->SetText(code.empty() ? mcCodeError : mcCodePrefix + code);
+        Code->SetText(
+            code.empty() ? InternationalizationScript::TranslateLiteral(mcCodeError) : mcCodePrefix + code);
         Code->SetColor(theme::kPrimary);
     }
     mShownSeconds = -1;
@@ -113,7 +116,10 @@ void CodeInfoPageScript::Init(const std::shared_ptr<Device>& device)
 
 std::string CodeInfoPageScript::ValidityText(int seconds)
 {
-    return "noch " + std::to_string(seconds) + " s gültig";
+    // One text for every count: "{0}" stands for the seconds.
+    std::string text = InternationalizationScript::GetGlobalText("CodeValidFor", "noch {0} s gültig");
+    const size_t at = text.find("{0}");
+    return at == std::string::npos ? text : text.replace(at, 3, std::to_string(seconds));
 }
 
 void CodeInfoPageScript::Update()
