@@ -62,6 +62,35 @@ TEST_F(AppLanguageTest, GermanWhateverTheSystemLanguageUntilEnglishIsChosen)
     }
 }
 
+TEST_F(AppLanguageTest, TheSettingsHubSwitchesAndKeepsTheLanguage)
+{
+    AppHarness phone;
+    phone.Seed();
+    phone.Boot();
+    phone.LogInFully();
+    phone.OpenSettings();
+    ASSERT_EQ(phone.CurrentPage(), "SettingsPage");
+    EXPECT_EQ(phone.TextOf("LanguageButton"), "English") << "the other language, in its own words";
+    phone.Press("LanguageButton");
+    phone.Step();
+    EXPECT_EQ(phone.TextOf("LanguageButton"), "Deutsch");
+    EXPECT_EQ(phone.TextOf("AdminPasswordButton"), "Change the administrator password");
+    phone.Press("BackButton");
+    phone.Settle();
+    EXPECT_EQ(phone.CurrentPage(), "DeviceInfoListPage");
+    EXPECT_EQ(phone.Header(), "Gaming machines") << "the next page's header follows";
+    {
+        auto scope = phone.MakeCurrent();
+        EXPECT_EQ(platform::Prefs::GetString(app_language::kPrefsKey), "en");
+    }
+    phone.OpenSettings();
+    phone.Press("LanguageButton");
+    phone.Step();
+    EXPECT_EQ(phone.TextOf("AdminPasswordButton"), "Administrator-Passwort \xc3\xa4ndern");
+    auto scope = phone.MakeCurrent();
+    EXPECT_EQ(platform::Prefs::GetString(app_language::kPrefsKey), "de");
+}
+
 TEST_F(AppLanguageTest, TheStoredChoiceAndTheRunOverrideDecideTheStart)
 {
     AppHarness phone;

@@ -1,5 +1,6 @@
 #include "app/scene/SettingsPageBuilder.h"
 
+#include "app/scene/LanguageChoiceScript.h"
 #include "app/scene/PageFrame.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -56,19 +57,22 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     script->SimplifiedLoginPage = links.SimplifiedLoginPage;
 
     script->EditDevicesButton
-        = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "Geräteliste bearbeiten");
+        = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "IDS_EditDeviceList");
     script->SendDevicesButton
-        = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "Geräteliste senden");
+        = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "IDS_SendDeviceList");
     script->ReceiveDevicesButton
-        = LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "Geräteliste empfangen");
+        = LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "IDS_ReceiveDeviceList");
     script->InitPINDisplayButton
-        = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "PIN-Anzeige einrichten");
+        = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "IDS_SetUpPinDisplay");
     script->AdminPasswordButton
-        = LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "Administrator-Passwort ändern");
+        = LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "IDS_ChangeAdminPassword");
     script->UserPasswordButton
-        = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "Benutzer-Passwort ändern");
+        = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "IDS_ChangeUserPassword");
     script->SimplifiedLoginButton
-        = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "Bedienung");
+        = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "IDS_HeaderOperation");
+    // The other language, named in its own words.
+    platform::Button* language = widgets::CreateSecondaryButton(body, "LanguageButton", "IDS_OtherLanguage");
+    page->AddComponent<LanguageChoiceScript>()->ChoiceButton = language;
 
     // The version shows on request, under the buttons; its object carries
     // the display so that hiding the text does not stop the display's timer.
@@ -98,8 +102,8 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     script->Notice = notice;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
-    platform::Button* info = widgets::CreateSecondaryButton(bar, "VersionButton", "Info");
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
+    platform::Button* info = widgets::CreateSecondaryButton(bar, "VersionButton", "IDS_Info");
     page_frame::LayOutButtonBar({back, info});
     script->BackButton = back;
 
