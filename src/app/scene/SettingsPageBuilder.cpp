@@ -70,9 +70,6 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
         = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "IDS_ChangeUserPassword");
     script->SimplifiedLoginButton
         = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "IDS_HeaderOperation");
-    // The other language, named in its own words.
-    platform::Button* language = widgets::CreateSecondaryButton(body, "LanguageButton", "IDS_OtherLanguage");
-    page->AddComponent<LanguageChoiceScript>()->ChoiceButton = language;
 
     // The version shows on request, under the buttons; its object carries
     // the display so that hiding the text does not stop the display's timer.
@@ -104,7 +101,11 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
     platform::Button* info = widgets::CreateSecondaryButton(bar, "VersionButton", "IDS_Info");
-    page_frame::LayOutButtonBar({back, info});
+    // The other language, named in its own words, at the thumb with the
+    // other buttons that stay on this page.
+    platform::Button* language = widgets::CreateSecondaryButton(bar, "LanguageButton", "IDS_OtherLanguage");
+    page->AddComponent<LanguageChoiceScript>()->ChoiceButton = language;
+    page_frame::LayOutButtonBar({back, info, language});
     script->BackButton = back;
 
     auto* display = version->AddComponent<VersionDisplayScript>();
