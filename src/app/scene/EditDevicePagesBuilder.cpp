@@ -20,23 +20,23 @@ using platform::GameObject;
 using platform::Ref;
 
 namespace {
-constexpr const char* kEmptyListHint = "Noch keine Spielgeräte.\nMit „Neues Gerät“ das Etikett eines Geräts scannen.";
+constexpr const char* kEmptyListHint = "IDS_EmptyEditList";
 } // namespace
 
 Ref<GameObject> BuildEditDevicePage(Ref<GameObject> parent)
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::EditDevicePage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
-    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "Geräte-ID", "");
+    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
     // Shown only: the id is the machine's and never taken back.
     id->SetInteractable(false);
-    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "Spielgerät", "Name");
-    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "Platz", "Platznummer");
-    platform::Toggle* remove = widgets::CreateToggle(body, "DeleteDeviceButton", "Gerät löschen");
+    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
+    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
+    platform::Toggle* remove = widgets::CreateToggle(body, "DeleteDeviceButton", "IDS_DeleteDevice");
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
-    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
+    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
     page_frame::LayOutButtonBar({cancel, apply});
 
     auto* script = page->AddComponent<EditDevicePageScript>();
@@ -62,8 +62,8 @@ Ref<GameObject> BuildEditDeviceListPage(
     row->EditDevicePage = editDevicePage;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
-    platform::Button* add = widgets::CreatePrimaryButton(bar, "NewDeviceButton", "Neues Gerät");
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
+    platform::Button* add = widgets::CreatePrimaryButton(bar, "NewDeviceButton", "IDS_NewDevice");
     page_frame::LayOutButtonBar({back, add});
 
     auto* script = page->AddComponent<EditDeviceListPageScript>();

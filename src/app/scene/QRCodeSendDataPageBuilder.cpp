@@ -45,7 +45,7 @@ Ref<GameObject> BuildQRCodeSendDataPage(Ref<GameObject> parent)
     captionRect.SetAnchoredPosition({0.f, bar});
 
     Ref<GameObject> buttons = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(buttons, "CancelButton", "Abbrechen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(buttons, "CancelButton", "IDS_Cancel");
     page_frame::LayOutButtonBar({cancel});
 
     auto* script = page->AddComponent<QRCodeSendDataPageScript>();

@@ -30,15 +30,15 @@ Ref<GameObject> BuildNewDevicePage(Ref<GameObject> parent)
 {
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::NewDevicePage));
     Ref<GameObject> body = page_frame::CreateBody(page, true);
-    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "Geräte-ID", "");
+    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
     // Shown only: the id is the machine's, read from its label.
     id->SetInteractable(false);
-    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "Spielgerät", "Name");
-    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "Platz", "Platznummer");
+    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
+    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
-    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "Übernehmen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
+    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
     page_frame::LayOutButtonBar({cancel, apply});
 
     auto* script = page->AddComponent<NewDevicePageScript>();
@@ -70,7 +70,7 @@ Ref<GameObject> BuildQRCodeScannerPage(Ref<GameObject> parent, Ref<GameObject> n
     spriteObj->AddComponent<platform::MeshGraphic>();
     auto* sprite = spriteObj->AddComponent<SpriteScript>();
 
-    platform::Text* hint = widgets::CreateText(area, "Hint", "Das Etikett des Spielgeräts vor die Kamera halten",
+    platform::Text* hint = widgets::CreateText(area, "Hint", "IDS_ScanHint",
         theme::kBodySize, platform::Color::White(), platform::TextAnchor::MiddleCenter);
     hint->SetHorizontalOverflow(platform::HorizontalWrapMode::Wrap);
     auto& hintRect = *hint->Rect();
@@ -81,7 +81,7 @@ Ref<GameObject> BuildQRCodeScannerPage(Ref<GameObject> parent, Ref<GameObject> n
     hint->SetRaycastTarget(false);
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "Abbrechen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
     page_frame::LayOutButtonBar({cancel});
 
     auto* script = page->AddComponent<QRCodeScannerPageScript>();

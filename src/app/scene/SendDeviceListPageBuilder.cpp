@@ -57,9 +57,9 @@ Ref<GameObject> BuildSendDeviceListPage(Ref<GameObject> parent, Ref<GameObject> 
     row->SelectedColor = theme::kSelectedRow;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
-    platform::Button* send = widgets::CreatePrimaryButton(bar, "SendButton", "Senden");
-    platform::Button* selectAll = widgets::CreateSecondaryButton(bar, "SelectAllButton", "Alle auswählen");
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
+    platform::Button* send = widgets::CreatePrimaryButton(bar, "SendButton", "IDS_HeaderSend");
+    platform::Button* selectAll = widgets::CreateSecondaryButton(bar, "SelectAllButton", "IDS_SelectAll");
     // Send and select-all share the second place: only one of them shows.
     page_frame::LayOutButtonBar({back, send});
     page_frame::PlaceInButtonBar(Ref<GameObject>(&selectAll->GetGameObject()), 1, 2);

@@ -1,5 +1,7 @@
 #include "screens/devices/QRCodeSendDataPageScript.h"
 
+#include "i18n/InternationalizationScript.h"
+
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/GameObject.h"
@@ -59,7 +61,12 @@ QRCodeSendDataPageScript::~QRCodeSendDataPageScript()
 
 std::string QRCodeSendDataPageScript::PieceCaption(size_t index, size_t count)
 {
-    return "Teil " + std::to_string(index + 1) + " von " + std::to_string(count);
+    // One text for every count: "{0}" and "{1}" stand for the numbers.
+    std::string text = InternationalizationScript::GetGlobalText("QrPiece", "Teil {0} von {1}");
+    for (const auto& [mark, number] : {std::pair{"{0}", index + 1}, std::pair{"{1}", count}})
+        if (const size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, 3, std::to_string(number));
+    return text;
 }
 
 void QRCodeSendDataPageScript::RegisterMessages(platform::MessageTable<QRCodeSendDataPageScript>& t)
