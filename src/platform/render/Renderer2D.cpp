@@ -618,6 +618,29 @@ bool Renderer2D::DrawUprightQuad(
     return true;
 }
 
+void Renderer2D::DrawTextureQuad(const std::shared_ptr<Texture2D>& tex, const Rect& uv, Vector2 center,
+    Vector2 size, float degrees, bool flipV, const Color& tint)
+{
+    EnsureCleared();
+    SDL_Texture* t = Upload(tex);
+    if (!t || tint.a <= 0.f || size.x <= 0.f || size.y <= 0.f)
+        return;
+    const SDL_Color k = ToSdl(tint);
+    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(t, k.a);
+    SDL_SetTextureBlendMode(
+        t, mTextures[tex->Id()].opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    // Textures go up upright: their top row (v = 1) is SDL's row 0.
+    const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+    const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)),
+        static_cast<int>(std::lround((1.f - uv.y - uv.height) * th)), static_cast<int>(std::lround(uv.width * tw)),
+        static_cast<int>(std::lround(uv.height * th))};
+    const SDL_FRect dst{center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y};
+    SDL_RenderCopyExF(mRenderer, t, &src, &dst, static_cast<double>(degrees), nullptr,
+        flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    ++mStats.drawCalls;
+}
+
 void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
     std::span<const int> indices)
 {

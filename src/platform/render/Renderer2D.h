@@ -86,6 +86,13 @@ public:
         const Rect& r, float radius, const Color& fill, float border, const Color& borderColor);
     // The whole texture stretched over r, upright (its last row on top), tinted.
     void DrawTexture(const std::shared_ptr<Texture2D>& tex, const Rect& r, const Color& tint);
+    // The part `uv` of the texture (texture coordinates, v = 0 its first
+    // row) on a screen rectangle of `size` around `center`, turned by
+    // `degrees` clockwise: u runs along its width and v up its height (down
+    // with flipV). One blit: the software renderer's triangles misplace
+    // texels of large textures, so a textured quad is drawn this way.
+    void DrawTextureQuad(const std::shared_ptr<Texture2D>& tex, const Rect& uv, Vector2 center, Vector2 size,
+        float degrees, bool flipV, const Color& tint);
     // Triangles; a null texture draws plain colours. Indices must be < vertices.size().
     void DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
         std::span<const int> indices);

@@ -11,8 +11,12 @@
 // graphic catches no pointer events.
 #pragma once
 
+#include "platform/render/Renderer2D.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/ui/Graphic.h"
+
+#include <memory>
+#include <span>
 
 namespace kwo::platform {
 
@@ -22,6 +26,10 @@ public:
 
     void Awake() override;
     void Draw(UiDrawContext& ctx) override;
+
+private:
+    bool DrawAsQuad(UiDrawContext& ctx, const std::shared_ptr<Texture2D>& texture,
+        std::span<const ScreenVertex> vertices, std::span<const int> triangles);
 };
 
 } // namespace kwo::platform

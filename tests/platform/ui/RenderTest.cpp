@@ -1,10 +1,15 @@
 #include "UiFixture.h"
 
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MeshGraphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRuntime.h"
 #include "ui/DemoPage.h"
 #include "ui/Theme.h"
 
@@ -151,6 +156,74 @@ TEST_F(RenderTest, ChangedTexturePixelsAreUploadedOncePerApply)
     EXPECT_EQ(renderer->ReadPixel(530, 950), (Color32{0, 255, 0, 255})); // lower right
     EXPECT_EQ(renderer->ReadPixel(530, 10), (Color32{255, 0, 0, 255}));
     renderer->EndFrame();
+}
+
+// A sprite's quad on a page: a large picture that is wider than tall (a
+// camera picture, scaled to its place) on most of a phone's width, upright
+// and turned a quarter, lands with each corner of the picture in its place
+// and the right way round.
+TEST(MeshGraphicTest, AMeshOnACanvasShowsEachCornerOfALargePictureInItsPlace)
+{
+    Harness h;
+    Scene::Scope scope(h.GetScene());
+    Screen::SetResolution(1080, 1920);
+    auto renderer = Renderer2D::CreateOffscreen(1080, 1920);
+    ASSERT_NE(renderer, nullptr);
+    UiRuntime ui(
+        h.App(),
+        [] {
+            return std::pair{Screen::Width(), Screen::Height()};
+        },
+        renderer.get());
+    auto tex = Texture2D::Create(1280, 720);
+    const Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            tex->SetPixel32(x, y, y < 360 ? (x < 640 ? red : green) : (x < 640 ? blue : white));
+    tex->Apply();
+    struct Case {
+        float turn;
+        // Colours seen at the lower left, lower right, upper left, upper right.
+        Color32 ll, lr, ul, ur;
+    };
+    for (const Case& c : {Case{0.f, red, green, blue, white}, Case{90.f, blue, red, white, green}}) {
+        SCOPED_TRACE(c.turn);
+        Ref<GameObject> canvas = widgets::CreateCanvas();
+        Ref<GameObject> go = widgets::CreateUiObject("Quad", canvas);
+        go->GetTransform().SetLocalEulerAngles({0.f, 0.f, c.turn});
+        // Scaled down to its place, as the receive page fits its preview.
+        go->GetTransform().SetLocalScale({0.7687f, 0.7687f, 1.f});
+        auto mesh = Mesh::Create();
+        mesh->SetVertices(
+            {{-640.f, -360.f, 0.f}, {-640.f, 360.f, 0.f}, {640.f, 360.f, 0.f}, {640.f, -360.f, 0.f}});
+        mesh->SetUv({{0.f, 0.f}, {0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}});
+        mesh->SetTriangles({0, 1, 2, 2, 3, 0});
+        go->AddComponent<MeshFilter>()->SetMesh(mesh);
+        go->AddComponent<MeshRenderer>()->GetMaterial().SetMainTexture(tex);
+        go->AddComponent<MeshGraphic>();
+        h.Step(1);
+        ui.RenderNow();
+        // Points a tenth in from each corner and a quarter in, on the screen.
+        Canvas::ForceUpdateCanvases();
+        const auto corners = go->GetComponent<RectTransform>()->GetWorldCorners();
+        const float scale = canvas->GetComponent<Canvas>()->ScaleFactor();
+        const Vector2 mid{(corners[0].x + corners[2].x) * 0.5f * scale,
+            1920.f - (corners[0].y + corners[2].y) * 0.5f * scale};
+        const float w = (c.turn == 0.f ? 640.f : 360.f) * 0.7687f * scale;
+        const float hh = (c.turn == 0.f ? 360.f : 640.f) * 0.7687f * scale;
+        for (const float f : {0.5f, 0.9f}) {
+            const auto at = [&](float sx, float sy) {
+                return *renderer->ReadPixel(
+                    static_cast<int>(mid.x + sx * f * w), static_cast<int>(mid.y + sy * f * hh));
+            };
+            EXPECT_EQ(at(-1, 1), c.ll) << f;
+            EXPECT_EQ(at(1, 1), c.lr) << f;
+            EXPECT_EQ(at(-1, -1), c.ul) << f;
+            EXPECT_EQ(at(1, -1), c.ur) << f;
+        }
+        renderer->EndFrame();
+        DestroyImmediate(canvas);
+    }
 }
 
 TEST(Texture2DTest, DecodesPngBottomRowFirstAndRejectsGarbage)
