@@ -11,6 +11,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/qr/QrWriter.h"
 #include "platform/prefs/PrefsStore.h"
+#include "platform/qr/QrWriter.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "screens/devices/AListElementScript.h"
 #include "screens/devices/DeviceInfoListElementScript.h"
 #include "screens/devices/DeviceInfoListPageScript.h"
 #include "screens/devices/EditDeviceListElementScript.h"
@@ -29,6 +31,7 @@
 #include "session/TimeWatchdogScript.h"
 #include "store/Crypt.h"
 #include "store/Device.h"
+#include "transfer/QRCodeDataTransfer.h"
 #include "ui/PageSwitchScript.h"
 
 #include <functional>
@@ -172,6 +175,25 @@ public:
                     return;
                 }
         mResult.mProblems.push_back("no row " + std::string(deviceName));
+    }
+    // Taps the row of a device on a list page of any kind (the send list).
+    void TapListRow(std::string_view deviceName)
+    {
+        auto clone = mScene.Switcher->CurrentPageClone();
+        if (clone)
+            for (auto* row : clone->GetComponentsInChildren<AListElementScript>())
+                if (row->DeviceName && row->DeviceName->GetText() == deviceName) {
+                    auto* rect = row->GetGameObject().GetComponent<platform::RectTransform>();
+                    auto* canvas = mScene.Canvas->GetComponent<platform::Canvas>();
+                    if (rect && canvas) {
+                        const auto c = rect->GetWorldCorners();
+                        mHarness.Tap(canvas->CanvasToScreen((c[0] + c[2]) * 0.5f));
+                    }
+                    // Past the button's colour fade.
+                    mHarness.Step(10);
+                    return;
+                }
+        mResult.mProblems.push_back("no row " + std::string(deviceName) + " on " + Page());
     }
     void Shot(const std::string& name)
     {
@@ -362,6 +384,53 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
             walk.Tap("SimplifiedLoginButton");
             walk.Type("Password", kAdminPassword, false);
             walk.Tap("ApplyButton");
+            walk.Settle();
+        }
+    }
+    // The send list with two devices chosen, and the QR display of them.
+    if (walk.Expect("SettingsPage")) {
+        walk.Tap("SendDevicesButton");
+        walk.Settle();
+        if (walk.Expect("SendDeviceListPage")) {
+            walk.Shot("SendDeviceListPage");
+            walk.TapListRow(kDevices[0].name);
+            walk.TapListRow(kDevices[2].name);
+            walk.Shot("SendDeviceListPage-Auswahl");
+            walk.Tap("SendButton");
+            walk.Settle();
+        }
+        if (walk.Expect("QRCodeSendDataPage")) {
+            walk.Seconds(1.2);
+            walk.Shot("QRCodeSendDataPage");
+            walk.Tap("CancelButton");
+            walk.Settle();
+        }
+        if (walk.Expect("SendDeviceListPage")) {
+            walk.Tap("BackButton");
+            walk.Settle();
+        }
+    }
+    // The receive screen filming another phone's display: the first of its
+    // codes is in.
+    if (walk.Expect("SettingsPage")) {
+        walk.Tap("ReceiveDevicesButton");
+        walk.Settle();
+        if (walk.Expect("QRCodeReceiveDataPage")) {
+            const auto pieces = QRCodeDataTransfer::GetPreparedSendData(
+                DeviceListManagerScript::Instance()->ExportDeviceListToJson());
+            platform::ShotOptions shot;
+            shot.mSide = 480;
+            shot.mTurnDegrees = 7;
+            shot.mSlantX = 0.15;
+            shot.mNoise = 5;
+            const auto frame = platform::CameraShot::Take(
+                platform::QrWriter::Write(QRCodeDataTransfer::GetQRCodeDataToSend(pieces, 0), 600), shot);
+            for (int i = 0; i < 6; ++i) {
+                walk.H().Camera().Push(frame);
+                walk.H().Step();
+            }
+            walk.Shot("QRCodeReceiveDataPage-Teilweise");
+            walk.Tap("CancelButton");
             walk.Settle();
         }
     }

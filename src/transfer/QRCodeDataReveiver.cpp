@@ -4,14 +4,15 @@
 
 namespace kwo {
 
-std::string QRCodeDataReveiver::Receive(std::span<const uint8_t> qrcodeBmp, int width, int height)
+std::string QRCodeDataReveiver::Receive(
+    std::span<const uint8_t> qrcodeBmp, int width, int height, platform::RowOrder order)
 {
     if (mReceivedSuccessfulFlag) {
         return mReceivedText;
     }
     std::optional<std::string> text;
     try {
-        text = mBarcodeReader.Read(qrcodeBmp, width, height);
+        text = mBarcodeReader.Read(qrcodeBmp, width, height, order);
     } catch (const std::exception&) {
         return {};
     }

@@ -24,9 +24,11 @@ public:
     bool IsReceivedSuccessful() const { return mReceivedSuccessfulFlag; }
 
     // The reassembled text once complete, else "". qrcodeBmp holds width x
-    // height 32-bit pixels, rows from the top (a short buffer reads as no
-    // code).
-    std::string Receive(std::span<const uint8_t> qrcodeBmp, int width, int height);
+    // height 32-bit pixels, rows from the top unless told otherwise (a
+    // camera texture's rows are read in place, bottom-up); a short buffer
+    // reads as no code.
+    std::string Receive(std::span<const uint8_t> qrcodeBmp, int width, int height,
+        platform::RowOrder order = platform::RowOrder::TopDown);
 
     // The decoded text of a frame, taken as if it had been read from one;
     // for pictures that were decoded elsewhere (a file, another reader).
@@ -35,6 +37,8 @@ public:
     // Which pieces have arrived (empty before the first accepted chunk), so
     // that a screen can show what is still missing.
     const std::optional<ReceivedQRCodeData>& ReceivedPieces() const { return mReceivedDataArray; }
+    // Distinct pieces in the collection now.
+    int ReceivedPieceCount() const { return mDataPacketCounter; }
 
 private:
     platform::QrReader mBarcodeReader;

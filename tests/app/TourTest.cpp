@@ -29,7 +29,8 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
                  "SimplifiedLoginPage", "AdminPasswordPanel", "AdminLoginPage-Warten",
                  "StartPermissionDialog", "DeviceInfoListPage-Leer", "CodeInfoPage-Abgelaufen",
                  "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert", "EditDeviceListPage", "EditDevicePage",
-                 "QRCodeScannerPage", "NewDevicePage"}) {
+                 "QRCodeScannerPage", "NewDevicePage", "SendDeviceListPage-Auswahl", "QRCodeSendDataPage",
+                 "QRCodeReceiveDataPage-Teilweise"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }

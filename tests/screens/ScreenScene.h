@@ -10,12 +10,14 @@
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
+#include "app/scene/EditDevicePagesBuilder.h"
+#include "app/scene/QRCodeReceiveDataPageBuilder.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
 #include "app/scene/SendDeviceListPageBuilder.h"
-#include "app/scene/EditDevicePagesBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
 #include "app/scene/UserLoginPageBuilder.h"
+#include "platform/base/RgbaImage.h"
 #include "platform/base/Time.h"
 #include "platform/crypto/SecureRandom.h"
 #include "platform/device/Screen.h"
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -208,9 +211,29 @@ public:
         return ok;
     }
 
+    // The frame drawn now, rows from the top: what another phone's camera
+    // would film.
+    platform::RgbaImage ScreenPixels()
+    {
+        if (!mRenderer)
+            mRenderer = platform::Renderer2D::CreateOffscreen(
+                platform::Screen::Width(), platform::Screen::Height());
+        if (!mRenderer)
+            return {};
+        mUi->SetRenderer(mRenderer.get());
+        mUi->RenderNow();
+        const auto pixels = mRenderer->ReadPixels();
+        platform::RgbaImage image(mRenderer->Width(), mRenderer->Height());
+        if (pixels.size() * 4 == image.mPixels.size())
+            std::memcpy(image.mPixels.data(), pixels.data(), image.mPixels.size());
+        mRenderer->EndFrame();
+        mUi->SetRenderer(nullptr);
+        return image;
+    }
+
     Ref<GameObject> mCanvas, mPages, mTemplates;
     Ref<GameObject> mAdminLogin, mUserLogin, mChangeAdmin, mChangeUser, mDeviceList, mCodeInfo, mSettings,
-        mSimplified, mSendList, mQRDisplay, mEditList, mEditDevice;
+        mSimplified, mSendList, mQRDisplay, mEditList, mEditDevice, mReceive;
 
 private:
     void Build()
@@ -237,6 +260,8 @@ private:
         SettingsPageLinks links;
         links.EditDeviceListPage = mEditList;
         links.SendDeviceListPage = mSendList;
+        mReceive = BuildQRCodeReceiveDataPage(mTemplates);
+        links.ReceiveDeviceListPage = mReceive;
         links.AdminPasswordPage = mChangeAdmin;
         links.UserPasswordPage = mChangeUser;
         links.SimplifiedLoginPage = mSimplified;

@@ -10,6 +10,7 @@
 #include "app/scene/HeaderBarScript.h"
 #include "app/scene/PageAreaScript.h"
 #include "app/scene/PreviewCameraScript.h"
+#include "app/scene/QRCodeReceiveDataPageBuilder.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
 #include "app/scene/ScannerPagesBuilder.h"
 #include "app/scene/SendDeviceListPageBuilder.h"
@@ -41,7 +42,8 @@ std::vector<ObjRef> MainScene::Pages() const
 {
     return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
         DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage, SendDeviceListPage,
-        QRCodeSendDataPage, EditDeviceListPage, EditDevicePage, QRCodeScannerPage, NewDevicePage};
+        QRCodeSendDataPage, QRCodeReceiveDataPage, EditDeviceListPage, EditDevicePage, QRCodeScannerPage,
+        NewDevicePage};
 }
 
 namespace {
@@ -86,6 +88,7 @@ void BuildPages(MainScene& scene)
     scene.SimplifiedLoginPage = BuildSimplifiedLoginPage(parent);
     scene.QRCodeSendDataPage = BuildQRCodeSendDataPage(parent);
     scene.SendDeviceListPage = BuildSendDeviceListPage(parent, scene.QRCodeSendDataPage);
+    scene.QRCodeReceiveDataPage = BuildQRCodeReceiveDataPage(parent);
     scene.EditDevicePage = BuildEditDevicePage(parent);
     scene.NewDevicePage = BuildNewDevicePage(parent);
     scene.QRCodeScannerPage = BuildQRCodeScannerPage(parent, scene.NewDevicePage);
@@ -99,6 +102,7 @@ void BuildPages(MainScene& scene)
     links.AdminPasswordPage = scene.ChangeAdminPasswordPage;
     links.SimplifiedLoginPage = scene.SimplifiedLoginPage;
     links.SendDeviceListPage = scene.SendDeviceListPage;
+    links.ReceiveDeviceListPage = scene.QRCodeReceiveDataPage;
     scene.SettingsPage = BuildSettingsPage(parent, links);
 }
 

@@ -46,6 +46,7 @@ struct MainScene {
     ObjRef SimplifiedLoginPage;
     ObjRef SendDeviceListPage;
     ObjRef QRCodeSendDataPage;
+    ObjRef QRCodeReceiveDataPage;
     ObjRef EditDeviceListPage;
     ObjRef EditDevicePage;
     ObjRef QRCodeScannerPage;

@@ -4,6 +4,7 @@
 #include "screens/ScreenScene.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "screens/account/AdminLoginPageScript.h"
 #include "screens/account/ChangePasswordPageScript.h"
@@ -77,6 +78,8 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
         {scene.mCodeInfo, [] {}},
         {scene.mEditList, [] {}},
         {scene.mEditDevice, [] {}},
+        {scene.mSendList, [] {}},
+        {scene.mReceive, [] {}},
         {scene.mDeviceList,
             [&] {
                 auto* p = scene.PageScript<DeviceInfoListPageScript>(scene.mDeviceList);
@@ -103,7 +106,11 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
             const float eps = 0.5f;
             EXPECT_GE(b.left, screen.left - eps);
             EXPECT_LE(b.right, screen.right + eps);
-            EXPECT_GE(b.bottom, screen.bottom - eps);
+            // What a scroll view holds may lie below its end: it scrolls there.
+            const bool scrolls = rt->GetGameObject().GetComponentInParent<platform::ScrollRect>() != nullptr;
+            if (!scrolls) {
+                EXPECT_GE(b.bottom, screen.bottom - eps);
+            }
             EXPECT_LE(b.top, headerBottom + eps) << "under the header bar";
             const bool inBody = body && rt->GetTransform().IsChildOf(body->GetTransform());
             if (inBody) {

@@ -44,7 +44,6 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
     EXPECT_EQ(platform::Screen::SleepTimeoutSetting(), platform::SleepTimeout::NeverSleep);
     EXPECT_TRUE(mScene->Screenshot("SettingsPage"));
     SettingsPageScript* settings = Settings();
-    EXPECT_FALSE(settings->ReceiveDevicesButton);
     EXPECT_FALSE(settings->InitPINDisplayButton);
 
     struct Case {
@@ -54,13 +53,16 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         const char* header;
     };
     const Case cases[] = {
-        {&SettingsPageScript::EditDevicesButton, "Geräteliste bearbeiten", "EditDeviceListPage", "Bearbeiten"},
+        {&SettingsPageScript::EditDevicesButton, "Geräteliste bearbeiten", "EditDeviceListPage",
+            "Bearbeiten"},
         {&SettingsPageScript::AdminPasswordButton, "Administrator-Passwort ändern", "ChangeAdminPasswordPage",
             "Administrator"},
         {&SettingsPageScript::UserPasswordButton, "Benutzer-Passwort ändern", "ChangeUserPasswordPage",
             "Benutzer"},
         {&SettingsPageScript::SimplifiedLoginButton, "Bedienung", "SimplifiedLoginPage", "Bedienung"},
         {&SettingsPageScript::SendDevicesButton, "Geräteliste senden", "SendDeviceListPage", "Senden"},
+        {&SettingsPageScript::ReceiveDevicesButton, "Geräteliste empfangen", "QRCodeReceiveDataPage",
+            "Empfangen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
