@@ -7,18 +7,25 @@
 #include "screens/ScreenScene.h"
 
 #include "platform/qr/QrReader.h"
+#include "platform/render/PngFile.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "render/SpriteScript.h"
 #include "screens/devices/QRCodeSendDataPageScript.h"
 #include "screens/devices/SendDeviceListElementScript.h"
 #include "screens/devices/SendDeviceListPageScript.h"
 #include "store/Device.h"
 #include "store/DeviceList.h"
 #include "store/ExportedList.h"
+#include "support/ScreenFilm.h"
 #include "transfer/QRCodeDataTransfer.h"
 
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +213,70 @@ TEST_F(SendDeviceListPageTest, TheDisplayCyclesTheSelectedDevicesOneCodeASecondA
     EXPECT_FALSE(Row(1).Selected());
     EXPECT_TRUE(Row(2).Selected());
     EXPECT_TRUE(Shown(SendList()->SendButton));
+}
+
+// The display is made to be filmed: each code, as a phone camera held over
+// the screen sees it (slanted, blurred, noisy, through the screen's gamma),
+// reads back as its chunk in both orientations of the sending phone.
+TEST_F(SendDeviceListPageTest, EveryCodeOnTheDisplayReadsBackFromACameraFrameOfTheScreen)
+{
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        SceneOptions options;
+        options.screenWidth = landscape ? 1920 : 1080;
+        options.screenHeight = landscape ? 1080 : 1920;
+        mScene = std::make_unique<ScreenScene>(options);
+        mScene->Settle();
+        ASSERT_TRUE(InitRandomMasterCipher());
+        std::vector<Seed> seeds;
+        for (int i = 0; i < 30; ++i)
+            seeds.push_back(
+                {"Spielgerät " + std::to_string(i), std::to_string(i), "ID-" + std::to_string(1000 + i)});
+        AddDevices(seeds);
+        mScene->Open(mScene->mSendList);
+        Tap(SendList()->SelectAllButton);
+        Tap(SendList()->SendButton);
+        mScene->Settle();
+        ASSERT_EQ(mScene->CurrentName(), "QRCodeSendDataPage");
+        const auto pieces = QRCodeDataTransfer::GetPreparedSendData(
+            DeviceListManagerScript::Instance()->ExportDeviceListToJson());
+        ASSERT_GE(pieces.size(), 3u);
+
+        auto* code = Display()->QRCodeSprite->GetGameObject().GetComponent<platform::RectTransform>();
+        const auto corners = code->GetWorldCorners();
+        const float scale = mScene->mCanvas->GetComponent<platform::Canvas>()->ScaleFactor();
+        test::FilmOptions film = test::Handheld();
+        film.mShot.mTurnDegrees = -8;
+        film.mNoise = 8;
+        test::AimAt(film, corners[0].x * scale, corners[0].y * scale, corners[2].x * scale, corners[2].y * scale,
+            platform::Screen::Height());
+        test::ScreenFilm camera(film);
+
+        std::set<std::string> read;
+        const platform::QrReader reader;
+        for (size_t shown = 0; shown < pieces.size() + 1; ++shown) {
+            const double now = platform::Time::RealtimeSinceStartup();
+            camera.Show(now, mScene->ScreenPixels());
+            const auto frame = camera.Frame(now + 0.5);
+            ASSERT_TRUE(frame);
+            if (const char* dir = std::getenv("KWO_SCREENSHOT_DIR"); dir && shown == 0) {
+                EXPECT_TRUE(platform::WritePngFile(std::string(dir) + "/CameraFrameOfTheDisplay-"
+                        + (landscape ? "landscape" : "portrait") + ".png",
+                    *frame));
+            }
+            const auto text = reader.Read(*frame);
+            EXPECT_TRUE(text) << "code " << shown << " unreadable";
+            if (text)
+                read.insert(*text);
+            const std::string before = ShownChunk();
+            for (int i = 0; i < 200 && ShownChunk() == before; ++i)
+                mScene->Step();
+        }
+        std::set<std::string> chunks;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            chunks.insert(QRCodeDataTransfer::GetQRCodeDataToSend(pieces, i));
+        EXPECT_EQ(read, chunks);
+    }
 }
 
 TEST_F(SendDeviceListPageTest, ASelectionTooLargeForOneTransferIsNotSentAndTheListSaysSo)
