@@ -633,8 +633,8 @@ void Renderer2D::DrawTextureQuad(const std::shared_ptr<Texture2D>& tex, const Re
     // Textures go up upright: their top row (v = 1) is SDL's row 0.
     const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
     const SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)),
-        static_cast<int>(std::lround((1.f - uv.y - uv.height) * th)), static_cast<int>(std::lround(uv.width * tw)),
-        static_cast<int>(std::lround(uv.height * th))};
+        static_cast<int>(std::lround((1.f - uv.y - uv.height) * th)),
+        static_cast<int>(std::lround(uv.width * tw)), static_cast<int>(std::lround(uv.height * th))};
     const SDL_FRect dst{center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y};
     SDL_RenderCopyExF(mRenderer, t, &src, &dst, static_cast<double>(degrees), nullptr,
         flipV ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);

@@ -146,9 +146,8 @@ void QRCodeReceiveDataPageScript::ShowProgress()
 
 CorRunner QRCodeReceiveDataPageScript::MainCoR()
 {
-    const platform::Quaternion startRotation = CameraSprite
-        ? CameraSprite->GetGameObject().GetTransform().Rotation()
-        : platform::Quaternion();
+    const platform::Quaternion startRotation
+        = CameraSprite ? CameraSprite->GetGameObject().GetTransform().Rotation() : platform::Quaternion();
     for (;;) {
         // (Re)start of the camera: the preview's rotation is computed from
         // the one it had at first, never on top of an earlier turn.

@@ -248,8 +248,8 @@ TEST_F(SendDeviceListPageTest, EveryCodeOnTheDisplayReadsBackFromACameraFrameOfT
         test::FilmOptions film = test::Handheld();
         film.mShot.mTurnDegrees = -8;
         film.mNoise = 8;
-        test::AimAt(film, corners[0].x * scale, corners[0].y * scale, corners[2].x * scale, corners[2].y * scale,
-            platform::Screen::Height());
+        test::AimAt(film, corners[0].x * scale, corners[0].y * scale, corners[2].x * scale,
+            corners[2].y * scale, platform::Screen::Height());
         test::ScreenFilm camera(film);
 
         std::set<std::string> read;
