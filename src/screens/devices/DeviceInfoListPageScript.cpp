@@ -81,15 +81,9 @@ void DeviceInfoListPageScript::Update()
 
 void DeviceInfoListPageScript::RebuildRows()
 {
-    const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
-
+    const float position = device_rows::ScrollPosition(ScrollViewObj);
     RebuildDeviceRows(mDeviceElementList, DeviceInfoListElement, ContentContainer);
-
-    if (ScrollViewObj) {
-        ScrollViewObj->SetVerticalNormalizedPosition(position);
-        ScrollViewObj->SetVerticalScrollbarVisibility(
-            platform::ScrollbarVisibility::AutoHideAndExpandViewport);
-    }
+    device_rows::RestoreScroll(ScrollViewObj, position);
 }
 
 void DeviceInfoListPageScript::OnSettingsButton()

@@ -1,5 +1,6 @@
 #include "screens/devices/DeviceRows.h"
 
+#include "platform/ui/ScrollRect.h"
 #include "session/DeviceListManagerScript.h"
 #include "ui/ContentSizeScript.h"
 
@@ -41,6 +42,19 @@ void Rebuild(const std::vector<ObjRef>& oldRows, const ObjRef& rowTemplate, cons
     if (content)
         content->SetActive(true);
     ContentSizeScript::Refresh();
+}
+
+float ScrollPosition(const platform::Ref<platform::ScrollRect>& scrollView)
+{
+    return scrollView ? scrollView->VerticalNormalizedPosition() : 1.f;
+}
+
+void RestoreScroll(const platform::Ref<platform::ScrollRect>& scrollView, float position)
+{
+    if (!scrollView)
+        return;
+    scrollView->SetVerticalNormalizedPosition(position);
+    scrollView->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
 }
 
 } // namespace kwo::device_rows

@@ -11,6 +11,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "store/Forward.h"
 
 #include <functional>
@@ -30,6 +31,12 @@ using RowMaker = std::function<bool(platform::GameObject&, const std::shared_ptr
 size_t DeviceCount();
 void Rebuild(const std::vector<ObjRef>& oldRows, const ObjRef& rowTemplate, const ObjRef& content,
     const RowMaker& takeRow);
+
+// The vertical position of a list that is rebuilt on every return, taken
+// before the rebuild and put back after it (the scrollbar then hides while
+// the rows fit and gives its room to them).
+float ScrollPosition(const platform::Ref<platform::ScrollRect>& scrollView);
+void RestoreScroll(const platform::Ref<platform::ScrollRect>& scrollView, float position);
 
 } // namespace device_rows
 

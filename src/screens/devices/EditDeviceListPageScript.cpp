@@ -52,12 +52,9 @@ void EditDeviceListPageScript::OnPageActive(PageSwitchScript&)
 {
     if (auto* main = MainScript::Instance())
         main->SetPageHeader(mcPageHeader);
-    const float position = ScrollViewObj ? ScrollViewObj->VerticalNormalizedPosition() : 1.f;
+    const float position = device_rows::ScrollPosition(ScrollViewObj);
     RebuildDeviceRows(mDeviceElementList, EditDeviceListElement, ContentContainer);
-    if (ScrollViewObj) {
-        ScrollViewObj->SetVerticalNormalizedPosition(position);
-        ScrollViewObj->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
-    }
+    device_rows::RestoreScroll(ScrollViewObj, position);
     if (EmptyHint)
         EmptyHint->SetActive(mDeviceElementList.empty());
 }
