@@ -10,21 +10,6 @@ namespace kwo {
 
 namespace {
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view Trimmed(std::string_view text)
 {
     size_t begin = 0;
@@ -53,7 +38,7 @@ std::string_view Trimmed(std::string_view text)
 std::optional<int32_t> VersionOfField(std::string_view field)
 {
     static constexpr std::string_view kPrefix = "version_";
-    if (field.size() <= 7 || !EqualsIgnoreCase(field.substr(0, kPrefix.size()), kPrefix))
+    if (field.size() <= 7 || !EqualsIgnoreAsciiCase(field.substr(0, kPrefix.size()), kPrefix))
         return std::nullopt;
     std::string_view number = Trimmed(field.substr(kPrefix.size()));
     if (!number.empty() && number.front() == '+')
@@ -75,12 +60,12 @@ bool MergeLanguageTable(std::string_view text, LanguageId language, TextTable& t
         version = *v;
         header = 1;
     }
-    if (header >= records.RecordCount() || !EqualsIgnoreCase(records.Field(header, 0), "textid"))
+    if (header >= records.RecordCount() || !EqualsIgnoreAsciiCase(records.Field(header, 0), "textid"))
         return false;
     const std::string_view name = EnumName(language);
     size_t column = 0;
     for (size_t i = 1; i < records.FieldCount(header) && column == 0; ++i)
-        if (EqualsIgnoreCase(records.Field(header, i), name))
+        if (EqualsIgnoreAsciiCase(records.Field(header, i), name))
             column = i;
     if (column == 0)
         return false;

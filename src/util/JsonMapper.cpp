@@ -94,12 +94,15 @@ private:
         return JsonValue();
     }
 
-    JsonValue ParseObject()
+    // The loop objects and arrays share: commas anywhere are skipped, the
+    // closer ends it, the end of the text is an error, and anything else
+    // is one more member or element (read by `element`, false on error).
+    template <class Container, class Element> JsonValue ParseContainer(int32_t closer, Element element)
     {
         if (++mDepth > JsonMapper::kMaxDepth)
             return Fail();
         NextToken();
-        JsonObject table;
+        Container container;
         while (true) {
             const int32_t token = LookAhead();
             if (token == JsonMapper::TOKEN_NONE)
@@ -108,47 +111,35 @@ private:
                 NextToken();
                 continue;
             }
-            if (token == JsonMapper::TOKEN_CURLY_CLOSE) {
+            if (token == closer) {
                 NextToken();
                 --mDepth;
-                return JsonValue(std::move(table));
+                return JsonValue(std::move(container));
             }
-            std::string key;
-            if (!ParseString(key))
+            if (!element(container) || !mSuccess)
                 return Fail();
-            if (NextToken() != JsonMapper::TOKEN_COLON)
-                return Fail();
-            JsonValue value = ParseValue();
-            if (!mSuccess)
-                return JsonValue();
-            table.insert_or_assign(std::move(key), std::move(value));
         }
+    }
+
+    JsonValue ParseObject()
+    {
+        return ParseContainer<JsonObject>(JsonMapper::TOKEN_CURLY_CLOSE, [this](JsonObject& table) {
+            std::string key;
+            if (!ParseString(key) || NextToken() != JsonMapper::TOKEN_COLON)
+                return false;
+            JsonValue value = ParseValue();
+            // A later duplicate key replaces the earlier value.
+            table.insert_or_assign(std::move(key), std::move(value));
+            return mSuccess;
+        });
     }
 
     JsonValue ParseArray()
     {
-        if (++mDepth > JsonMapper::kMaxDepth)
-            return Fail();
-        NextToken();
-        JsonArray list;
-        while (true) {
-            const int32_t token = LookAhead();
-            if (token == JsonMapper::TOKEN_NONE)
-                return Fail();
-            if (token == JsonMapper::TOKEN_COMMA) {
-                NextToken();
-                continue;
-            }
-            if (token == JsonMapper::TOKEN_SQUARED_CLOSE) {
-                NextToken();
-                --mDepth;
-                return JsonValue(std::move(list));
-            }
-            JsonValue value = ParseValue();
-            if (!mSuccess)
-                return JsonValue();
-            list.push_back(std::move(value));
-        }
+        return ParseContainer<JsonArray>(JsonMapper::TOKEN_SQUARED_CLOSE, [this](JsonArray& list) {
+            list.push_back(ParseValue());
+            return mSuccess;
+        });
     }
 
     JsonValue ParseStringValue()

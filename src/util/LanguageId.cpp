@@ -7,7 +7,9 @@ char Lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+} // namespace
+
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -16,12 +18,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
             return false;
     return true;
 }
-} // namespace
 
 std::optional<LanguageId> LanguageFromName(std::string_view text)
 {
     for (const auto& [member, name] : EnumNames<LanguageId>::kNames)
-        if (EqualsIgnoreCase(name, text))
+        if (EqualsIgnoreAsciiCase(name, text))
             return member;
     return std::nullopt;
 }

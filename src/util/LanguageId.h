@@ -109,6 +109,9 @@ template <> struct EnumNames<LanguageId> {
     }};
 };
 
+// Whether a and b are equal without regard to ASCII case (the way language
+// tables spell their header words).
+bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 // The member whose name equals text without regard to ASCII case.
 std::optional<LanguageId> LanguageFromName(std::string_view text);
 // The language of an English language name as the phone reports it
