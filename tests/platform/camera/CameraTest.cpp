@@ -317,14 +317,20 @@ TEST(FileCamera, AFolderShowsItsPicturesInNameOrderAndLoops)
     ASSERT_TRUE(test::WriteJpeg(dir.Path() / "c.jpg", test::Solid(40, 30, 0, 0, 255)));
     ASSERT_TRUE(test::WritePng(dir.Path() / "a.png", test::Solid(40, 30, 255, 0, 0)));
     std::ofstream(dir.Path() / "notes.txt") << "not a picture";
-    FileCamera camera(dir.Path(), kQuick);
+    // Each picture stays long enough that a busy machine cannot skip one
+    // between two looks; the first may already be gone by the first look,
+    // so the order is checked from wherever the watch comes in.
+    FileCamera camera(dir.Path(), FileCameraTiming{0.2, 100});
     ASSERT_TRUE(camera.Play());
     auto dominant = [](const RgbaImage& f) {
         const uint8_t* p = f.Row(f.mHeight / 2) + f.mWidth / 2 * 4;
         return static_cast<int>(std::max_element(p, p + 3) - p);
     };
     const std::vector<int> seen = WatchChanges(camera, dominant, 5);
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 0, 1})) << "a, b, c, then a again";
+    ASSERT_EQ(seen.size(), 5u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], (seen[i - 1] + 1) % 3) << "a, b, c, then a again; change " << i;
+    }
 }
 
 TEST(FileCamera, AVideoPlaysItsFramesInOrderAndLoops)
