@@ -169,6 +169,8 @@ bool Renderer2D::InitOffscreen(int width, int height)
         Log::Error(std::string("cannot create a frame surface: ") + SDL_GetError());
         return false;
     }
+    mCleanFlag = false;
+    mDrawnW = mDrawnH = 0;
     mRenderer = SDL_CreateSoftwareRenderer(mSurface);
     if (!mRenderer) {
         Log::Error(std::string("cannot create a software renderer: ") + SDL_GetError());
@@ -246,7 +248,7 @@ void Renderer2D::BeginFrame(const Color& clear)
     mClearPending = true;
 }
 
-void Renderer2D::EnsureCleared() const
+void Renderer2D::LandClear() const
 {
     if (!mClearPending)
         return;
@@ -254,11 +256,41 @@ void Renderer2D::EnsureCleared() const
     const SDL_Color c = ToSdl(mClearColor);
     if (mSurface) {
         // A clear ignores the clip, as SDL's does.
-        WriteRect({0, 0, mSurface->w, mSurface->h}, c, false);
+        const uint32_t pixel = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+        const SDL_Rect area = mCleanFlag && pixel == mCleanPixel ? SDL_Rect{mDrawnX, mDrawnY, mDrawnW, mDrawnH}
+                                                                 : SDL_Rect{0, 0, mSurface->w, mSurface->h};
+        if (area.w > 0 && area.h > 0)
+            WriteRect(area, c, false);
+        mCleanFlag = true;
+        mCleanPixel = pixel;
+        mDrawnW = mDrawnH = 0;
         return;
     }
     SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(mRenderer);
+}
+
+void Renderer2D::EnsureCleared() const
+{
+    LandClear();
+    if (mSurface)
+        EnsureCleared({0, 0, mSurface->w, mSurface->h});
+}
+
+void Renderer2D::EnsureCleared(const SDL_Rect& area) const
+{
+    LandClear();
+    if (!mSurface || area.w <= 0 || area.h <= 0)
+        return;
+    SDL_Rect both = area;
+    if (mDrawnW > 0 && mDrawnH > 0) {
+        const SDL_Rect drawn{mDrawnX, mDrawnY, mDrawnW, mDrawnH};
+        SDL_UnionRect(&drawn, &area, &both);
+    }
+    mDrawnX = both.x;
+    mDrawnY = both.y;
+    mDrawnW = both.w;
+    mDrawnH = both.h;
 }
 
 bool Renderer2D::WriteRect(const SDL_Rect& s, const SDL_Color& c, bool clipped) const
@@ -313,7 +345,7 @@ void Renderer2D::FillOpaque(std::span<const SDL_Rect> rects, const SDL_Color& c)
 
 void Renderer2D::EndFrame()
 {
-    EnsureCleared();
+    LandClear();
     if (mWindow)
         SDL_RenderPresent(mRenderer);
     for (auto it = mTextures.begin(); it != mTextures.end();) {
@@ -831,7 +863,7 @@ void Renderer2D::ApplyClip()
 
 std::vector<Color32> Renderer2D::ReadPixels() const
 {
-    EnsureCleared();
+    LandClear();
     const int w = Width(), h = Height();
     std::vector<Color32> out(static_cast<size_t>(w) * h);
     if (out.empty())
@@ -842,7 +874,7 @@ std::vector<Color32> Renderer2D::ReadPixels() const
 
 void Renderer2D::CopyFrameTo(std::vector<uint32_t>& out) const
 {
-    EnsureCleared();
+    LandClear();
     const int w = Width(), h = Height();
     out.resize(static_cast<size_t>(w) * h);
     if (out.empty())
@@ -856,7 +888,7 @@ void Renderer2D::CopyFrameTo(std::vector<uint32_t>& out) const
 
 std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
 {
-    EnsureCleared();
+    LandClear();
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return std::nullopt;
     if (mSurface) {
@@ -875,7 +907,7 @@ std::optional<Color32> Renderer2D::ReadPixel(int x, int y) const
 
 bool Renderer2D::SavePng(const std::string& path) const
 {
-    EnsureCleared();
+    LandClear();
     if (mSurface) {
         // The frame is opaque; PNG viewers should not show a checkerboard
         // where a blend left alpha below 255.

@@ -162,8 +162,16 @@ private:
     void BlendCoverage(const CachedText& t, int x, int y, const Color& color);
     void ApplyClip();
     // The frame's clear is held back: a first opaque fill of the whole
-    // target replaces it instead of painting every pixel twice.
+    // target replaces it instead of painting every pixel twice. Every
+    // drawing path calls it before it writes; the area form says where the
+    // drawing lands, the plain one counts the whole target as drawn.
     void EnsureCleared() const;
+    void EnsureCleared(const SDL_Rect& area) const;
+    // Lands a pending clear without drawing anything (reads, frame end).
+    // On the off-screen surface a clear in the colour of the last one only
+    // repaints what was drawn since: a small picture on a large screen
+    // otherwise pays for every pixel of the screen each frame.
+    void LandClear() const;
     // Opaque rectangles written straight into the off-screen surface;
     // false where SDL must draw it (a window, an empty rectangle).
     bool WriteRect(const SDL_Rect& s, const SDL_Color& c, bool clipped) const;
@@ -181,6 +189,11 @@ private:
     RenderStats mStats;
     mutable bool mClearPending = false;
     Color mClearColor;
+    // Off-screen only: whether the surface holds mCleanColor everywhere
+    // outside mDrawn (false after a resize, before the first clear).
+    mutable bool mCleanFlag = false;
+    mutable uint32_t mCleanPixel = 0; // ARGB
+    mutable int mDrawnX = 0, mDrawnY = 0, mDrawnW = 0, mDrawnH = 0;
 };
 
 } // namespace kwo::platform

@@ -233,7 +233,7 @@ bool Renderer2D::DrawAlignedQuad(const Texture2D* tex, std::span<const ScreenVer
     }
     if (px0 >= px1 || py0 >= py1)
         return true;
-    EnsureCleared();
+    EnsureCleared({px0, py0, px1 - px0, py1 - py0});
     // What SDL still holds queued must land first.
     SDL_RenderFlush(mRenderer);
 

@@ -1,4 +1,5 @@
 #include "platform/render/Renderer2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -176,6 +177,72 @@ TEST(FrameClearTest, OpaqueFillsCoverTheSamePixelsOnBothTargets)
             if (a.r != b.r || a.g != b.g || a.b != b.b)
                 ++differing;
         }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A clear in the colour of the one before repaints only what was drawn
+// since; every frame must still come out as a renderer that starts afresh
+// draws it, whatever moved, stopped, changed colour or filled the frame.
+TEST(FrameClearTest, RepeatedClearsGiveTheFrameOfAFreshRenderer)
+{
+    auto tex = Texture2D::Create(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            tex->SetPixel32(x, y, {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 90, 255});
+    tex->Apply();
+    enum class Draw { Nothing, QuadLeft, QuadRight, QuadOffFrame, Rect, Text };
+    struct Frame {
+        const char* name;
+        Color clear;
+        Draw draw;
+    };
+    const Color grey{0.3f, 0.3f, 0.3f, 1.f}, green{0.1f, 0.7f, 0.2f, 1.f};
+    const Frame frames[] = {
+        {"first quad", grey, Draw::QuadLeft},
+        {"quad moved", grey, Draw::QuadRight},
+        {"quad gone", grey, Draw::Nothing},
+        {"quad half off the frame", grey, Draw::QuadOffFrame},
+        {"new clear colour", green, Draw::QuadLeft},
+        {"a fill", green, Draw::Rect},
+        {"fill gone", green, Draw::Nothing},
+        {"text", green, Draw::Text},
+        {"text gone, quad back", green, Draw::QuadRight},
+    };
+    auto draw = [&](Renderer2D& r, const Frame& f) {
+        r.BeginFrame(f.clear);
+        auto quad = [&](Rect q) {
+            const Color w = Color::White();
+            const std::vector<ScreenVertex> v{{{q.x, q.y}, w, {0.f, 1.f}}, {{q.XMax(), q.y}, w, {1.f, 1.f}},
+                {{q.XMax(), q.YMax()}, w, {1.f, 0.f}}, {{q.x, q.YMax()}, w, {0.f, 0.f}}};
+            const std::vector<int> triangles{0, 1, 2, 0, 2, 3};
+            EXPECT_TRUE(r.DrawAlignedQuad(tex.get(), v, triangles));
+        };
+        switch (f.draw) {
+        case Draw::Nothing: break;
+        case Draw::QuadLeft: quad({10, 10, 16, 16}); break;
+        case Draw::QuadRight: quad({150, 60, 16, 16}); break;
+        case Draw::QuadOffFrame: quad({190, 90, 16, 16}); break;
+        case Draw::Rect: r.FillRect({40, 20, 100, 50}, Color::Black()); break;
+        case Draw::Text:
+            r.DrawText({.text = "Hinweis", .pixelSize = 24}, {0, 0, 200, 50}, VerticalAlign::Top, Color::Black());
+            break;
+        }
+        std::vector<Color32> pixels = r.ReadPixels();
+        r.EndFrame();
+        return pixels;
+    };
+    auto kept = Renderer2D::CreateOffscreen(200, 100);
+    ASSERT_NE(kept, nullptr);
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        auto fresh = Renderer2D::CreateOffscreen(200, 100);
+        ASSERT_NE(fresh, nullptr);
+        const std::vector<Color32> want = draw(*fresh, f), got = draw(*kept, f);
+        ASSERT_EQ(got.size(), want.size());
+        int differing = 0;
+        for (size_t p = 0; p < got.size(); ++p)
+            differing += got[p] == want[p] ? 0 : 1;
         EXPECT_EQ(differing, 0);
     }
 }
