@@ -206,7 +206,8 @@ bool VideoDecoder::Convert(RgbaImage& frame)
     }
     const size_t rowBytes = static_cast<size_t>(frame.mWidth) * 4;
     for (int y = 0; y < frame.mHeight; ++y) {
-        std::memcpy(frame.Row(y), rgba->data[0] + static_cast<ptrdiff_t>(y) * rgba->linesize[0], rowBytes);
+        std::memcpy(frame.Row(mBottomUpFlag ? frame.mHeight - 1 - y : y),
+            rgba->data[0] + static_cast<ptrdiff_t>(y) * rgba->linesize[0], rowBytes);
     }
     return true;
 }

@@ -40,6 +40,9 @@ public:
     int64_t FrameCount() const { return mFrameCount; }
     // Back to the first picture; false when the stream cannot seek.
     [[nodiscard]] bool Rewind();
+    // Pictures from Next() then hold their rows from the bottom, as a
+    // texture does, so they can become one without a second copy.
+    void SetRowsBottomUp(bool bottomUp) { mBottomUpFlag = bottomUp; }
 
     // The first picture of a PNG/JPEG (or video) file; none when there is none.
     [[nodiscard]] static std::optional<RgbaImage> DecodePicture(const std::string& path, std::string& error);
@@ -53,6 +56,7 @@ private:
     double mFrameTime = 0;
     double mFrameDuration = 1.0 / 25;
     int64_t mFrameCount = 0;
+    bool mBottomUpFlag = false;
 };
 
 } // namespace kwo::platform

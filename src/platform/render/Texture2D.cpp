@@ -137,6 +137,15 @@ bool Texture2D::SetPixels(std::span<const Color> pixels)
     return true;
 }
 
+bool Texture2D::SwapPixels(std::vector<uint8_t>& pixels)
+{
+    if (pixels.size() != mPixels.size())
+        return false;
+    mPixels.swap(pixels);
+    Apply();
+    return true;
+}
+
 void Texture2D::Fill(Color32 c)
 {
     for (size_t i = 0; i < mPixels.size(); i += 4)

@@ -75,6 +75,11 @@ public:
     std::span<uint8_t> RawData() { return {mPixels.data(), mPixels.size()}; }
     std::span<const uint8_t> RawData() const { return {mPixels.data(), mPixels.size()}; }
     void Fill(Color32 c);
+    // Exchanges the pixel store with `pixels`, which must hold exactly
+    // Width() * Height() * 4 bytes in the same layout; false (nothing
+    // changed) otherwise. Applies the change. A producer that fills whole
+    // pictures hands them over this way instead of copying every row.
+    [[nodiscard]] bool SwapPixels(std::vector<uint8_t>& pixels);
 
     // Publishes the pixel changes to the renderers.
     void Apply() { ++mVersion; }

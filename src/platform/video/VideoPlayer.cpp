@@ -21,6 +21,7 @@ namespace {
 constexpr size_t kAhead = 3;
 
 struct Decoded {
+    // Rows bottom-up, in the texture's own layout.
     RgbaImage image;
     int64_t index = 0;
     double time = 0;
@@ -74,6 +75,8 @@ void VideoPlayer::Shared::Run()
     }
     std::string openError;
     std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, openError);
+    if (decoder)
+        decoder->SetRowsBottomUp(true);
     RgbaImage picture;
     if (decoder && !decoder->Next(picture)) {
         openError = path + ": no picture could be decoded";
@@ -352,16 +355,15 @@ bool VideoPlayer::TakeFrame(bool showAnyFlag)
         s.frames.pop_front();
     }
     s.wake.notify_all();
-    const RgbaImage& img = picked.image;
+    RgbaImage& img = picked.image;
     if (TargetTexture) {
         if (TargetTexture->Width() != img.mWidth || TargetTexture->Height() != img.mHeight)
             TargetTexture->Reinitialize(img.mWidth, img.mHeight);
-        // Texture rows run from the bottom, decoded rows from the top.
-        auto dst = TargetTexture->RawData();
-        const size_t row = static_cast<size_t>(img.mWidth) * 4;
-        for (int y = 0; y < img.mHeight; ++y)
-            std::memcpy(dst.data() + static_cast<size_t>(img.mHeight - 1 - y) * row, img.Row(y), row);
-        TargetTexture->Apply();
+        // The picture becomes the texture's store and the texture's old
+        // store goes back to the worker as the next picture's buffer: no
+        // row is copied on the main thread.
+        if (!TargetTexture->SwapPixels(img.mPixels))
+            Log::Error("video player: a picture of the wrong size was passed over");
     }
     mFrame = picked.index;
     mTime = picked.time;
