@@ -47,6 +47,7 @@
 #include "platform/ui/SdlEventPump.h"
 #include "platform/ui/UiRuntime.h"
 #include "session/IntegrityCheck.h"
+#include "store/PinDisplaySettings.h"
 #include "store/SimplifiedLoginSettings.h"
 #include "ui/DemoPage.h"
 
@@ -235,6 +236,9 @@ int main(int argc, char** argv)
     if (!kwo::SimplifiedLoginSettings::LoadInstallation(dataFolder))
         std::cerr << "the simplified-login settings of " << dataFolder.string()
                   << " are unusable; the simplified login is unavailable until the file is fixed\n";
+    if (!kwo::PinDisplaySettings::LoadInstallation(dataFolder))
+        std::cerr << "the PIN-display identifier in " << dataFolder.string()
+                  << " is unusable; PIN displays are written with the default identifier\n";
 
     AppCamera::Install(CameraSource::Make(opts->camera, opts->cameraRotation));
 

@@ -328,9 +328,14 @@ std::string Crypt::GetRandomStringBase64(size_t length)
 
 std::string Crypt::GetCode(std::string_view deviceId, std::span<const uint8_t> key)
 {
+    return GetCode(deviceId, key, platform::Clock::Get().UtcNowTicks());
+}
+
+std::string Crypt::GetCode(std::string_view deviceId, std::span<const uint8_t> key, int64_t utcTicks)
+{
     // The time block: hour, minute, 0, day, month, century, year in century,
     // then zeros. The seconds never enter it.
-    const auto now = platform::ToUtcDateTime(platform::Clock::Get().UtcNowTicks());
+    const auto now = platform::ToUtcDateTime(utcTicks);
     std::array<uint8_t, AesManager::mcBlockSize> timeBlock{};
     timeBlock[0] = static_cast<uint8_t>(now.hour);
     timeBlock[1] = static_cast<uint8_t>(now.minute);

@@ -101,6 +101,8 @@ public:
     // "" when no code can be computed (no key, device id empty or longer
     // than one block). The id counts one byte per character (AsciiBytes).
     static std::string GetCode(std::string_view deviceId, std::span<const uint8_t> key);
+    // The same for the UTC minute of utcTicks (a PIN display's own clock).
+    static std::string GetCode(std::string_view deviceId, std::span<const uint8_t> key, int64_t utcTicks);
 };
 
 } // namespace kwo

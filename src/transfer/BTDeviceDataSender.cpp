@@ -178,9 +178,33 @@ bool BTDeviceDataSender::Send(const Device& device)
 
 bool BTDeviceDataSender::Send(const DeviceProperties& deviceProperties)
 {
-    mSendCoRProp = mCors->StartCoroutine(
-        CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, deviceProperties));
+    Outgoing outgoing;
+    outgoing.mProperties = deviceProperties;
+    mSendCoRProp
+        = mCors->StartCoroutine(CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
     return true;
+}
+
+bool BTDeviceDataSender::SendText(std::string_view message)
+{
+    Outgoing outgoing;
+    outgoing.mText = std::string(message);
+    mSendCoRProp
+        = mCors->StartCoroutine(CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
+    return true;
+}
+
+BTDeviceDataSender::Outgoing::~Outgoing()
+{
+    platform::Wipe(mText);
+}
+
+std::string BTDeviceDataSender::Outgoing::Message() const
+{
+    if (!mProperties)
+        return mText;
+    DeviceProperties properties = *mProperties;
+    return properties.ToJson();
 }
 
 CorRunner BTDeviceDataSender::CancelCoR()
@@ -203,7 +227,7 @@ bool BTDeviceDataSender::IsSendingSuccessful() const
     return result && *result;
 }
 
-CorRunner BTDeviceDataSender::SendCoR(const DeviceProperties& deviceProperties)
+CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
 {
     using Step = SendState::Step;
     auto st = std::make_shared<SendState>();
@@ -299,8 +323,7 @@ CorRunner BTDeviceDataSender::SendCoR(const DeviceProperties& deviceProperties)
             break;
 
         {
-            DeviceProperties properties = deviceProperties;
-            std::string json = properties.ToJson();
+            std::string json = outgoing.Message();
             st->mMessage.assign(json.begin(), json.end());
             platform::Wipe(json);
         }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,11 @@ public:
     // Always true. Takes the time now and the device's id and key, and
     // starts the send task; does not look whether one runs already.
     bool Send(const Device& device);
-    // The same for properties made by the caller (tests, the bench).
+    // The same for properties made by the caller.
     bool Send(const DeviceProperties& deviceProperties);
+    // Any text as the message, for the protocol tests and the bench (block
+    // boundaries at lengths no real record has).
+    bool SendText(std::string_view message);
     // A task body: asks the send to stop and waits until it has ended.
     CorRunner CancelCoR();
     bool IsSending() const;
@@ -89,7 +93,16 @@ public:
 
 private:
     struct SendState;
-    CorRunner SendCoR(const DeviceProperties& deviceProperties);
+    // What a send writes: the record, or a text given as it is.
+    struct Outgoing {
+        std::optional<DeviceProperties> mProperties;
+        std::string mText;
+        Outgoing() = default;
+        Outgoing(const Outgoing& other) = default;
+        ~Outgoing();
+        std::string Message() const;
+    };
+    CorRunner SendCoR(const Outgoing& outgoing);
 
     std::string mDeviceName{mcDeviceName};
     std::string mServiceUUID{mcServiceUUID};
