@@ -6,6 +6,7 @@
 //          [--memory-mb N] [--allow-debugger] [--demo] [--tour DIR]
 //          [--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]
 //          [--ui-language de|en]
+//          [--ble sim|sim:FAULTS|bluez]
 //
 // The app speaks German whatever the system language (--language sets the
 // phone's system language); --ui-language en shows it in English for this
@@ -19,7 +20,11 @@
 // a folder of pictures or a video file, or none; without it the first
 // V4L2 camera that can capture, else none. --camera-rotation is the angle
 // that camera reports (how far its picture must be turned to stand
-// upright). --allow-debugger switches off the check for a debugger when the
+// upright). --ble picks the Bluetooth LE stack the PIN-display page
+// writes through: BlueZ on the system bus, or the simulated stack with a
+// PIN display that prints each message's device and code (faults as in
+// SimulatedBleOptions, e.g. sim:adapter-off); without it BlueZ where it
+// is built in, else the simulation. --allow-debugger switches off the check for a debugger when the
 // app comes back to the foreground (for developers under gdb).
 //
 // F11 or Ctrl+R turns the phone a quarter.
@@ -34,6 +39,9 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/base/Log.h"
+#include "platform/ble/BleBackendFactory.h"
+#include "platform/ble/BluetoothLE.h"
+#include "platform/ble/SimulatedBleStack.h"
 #include "platform/camera/AppCamera.h"
 #include "platform/camera/CameraSource.h"
 #include "platform/device/DeviceFlags.h"
@@ -48,6 +56,7 @@
 #include "platform/ui/UiRuntime.h"
 #include "session/IntegrityCheck.h"
 #include "store/PinDisplaySettings.h"
+#include "transfer/PinDisplayMessage.h"
 #include "store/SimplifiedLoginSettings.h"
 #include "ui/DemoPage.h"
 
@@ -77,7 +86,7 @@ constexpr const char* kUsage
     = "usage: kwopin [--headless] [--data-dir DIR] [--screenshot PATH] [--landscape] "
       "[--deny-permission NAME] [--api-level N] [--language CODE] [--memory-mb N] "
       "[--allow-debugger] [--demo] [--tour DIR] [--gallery [--tour DIR]] [--ui-language de|en] "
-      "[--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270]";
+      "[--camera PATH|/dev/videoN|none] [--camera-rotation 0|90|180|270] [--ble sim|sim:FAULTS|bluez]";
 
 struct Options {
     bool headless = false;
@@ -92,6 +101,8 @@ struct Options {
     // Empty: the first webcam that can capture, else none.
     std::string camera;
     int cameraRotation = 0;
+    // Empty: BleBackendFactory::DefaultChoice().
+    std::string ble;
 };
 
 std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& error)
@@ -158,6 +169,11 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
                 return std::nullopt;
             }
             o.cameraRotation = *angle;
+        } else if (a == "--ble") {
+            auto v = value("--ble");
+            if (!v)
+                return std::nullopt;
+            o.ble = *v;
         } else if (a == "--help" || a == "-h") {
             error = kUsage;
             return std::nullopt;
@@ -170,6 +186,20 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
 }
 
 int RunTourAndReport(const std::string& dir, std::optional<kwo::LanguageId> uiLanguage)
+// What the simulated PIN display would show, for comparing with the phone.
+void PrintSimulatedDisplay(const std::string& message, int64_t utcTicks)
+{
+    std::string error;
+    const auto taken = kwo::PinDisplayMessage::Parse(message, kwo::PinDisplaySettings::UUID(), error);
+    if (!taken) {
+        std::cout << "PIN-Display (simuliert): Nachricht abgelehnt: " << error << std::endl;
+        return;
+    }
+    std::cout << "PIN-Display (simuliert): Gerät " << taken->DeviceId() << ", Code " << taken->CodeAt(utcTicks)
+              << std::endl;
+}
+
+int RunTourAndReport(const std::string& dir)
 {
     const kwo::TourResult result = kwo::RunTour(dir, uiLanguage);
     for (const auto& problem : result.mProblems)
@@ -241,6 +271,15 @@ int main(int argc, char** argv)
                   << " is unusable; PIN displays are written with the default identifier\n";
 
     AppCamera::Install(CameraSource::Make(opts->camera, opts->cameraRotation));
+    std::string bleError;
+    std::shared_ptr<IBleBackend> ble = BleBackendFactory::Make(opts->ble, bleError);
+    if (!ble) {
+        std::cerr << "--ble: " << bleError << "\n";
+        return 2;
+    }
+    if (auto* sim = dynamic_cast<SimulatedBleStack*>(ble.get()))
+        sim->SetOnMessage(PrintSimulatedDisplay);
+    BluetoothLE::Install(ble);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -18,6 +18,7 @@ inline constexpr std::string_view SimplifiedLoginPage = "SimplifiedLoginPage";
 inline constexpr std::string_view SendDeviceListPage = "SendDeviceListPage";
 inline constexpr std::string_view QRCodeSendDataPage = "QRCodeSendDataPage";
 inline constexpr std::string_view QRCodeReceiveDataPage = "QRCodeReceiveDataPage";
+inline constexpr std::string_view BTSendDevicePage = "BTSendDevicePage";
 inline constexpr std::string_view EditDeviceListPage = "EditDeviceListPage";
 inline constexpr std::string_view EditDevicePage = "EditDevicePage";
 inline constexpr std::string_view QRCodeScannerPage = "QRCodeScannerPage";

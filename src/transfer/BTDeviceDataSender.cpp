@@ -104,6 +104,7 @@ struct BTDeviceDataSender::SendState {
     bool mConnectedFlag = false;
     bool mWriteConfirmedFlag = false;
     uint64_t mWriteSeq = 0;
+    int64_t mConfirmedTicks = 0;
     std::vector<uint8_t> mMessage;
     size_t mBlockSize = mcBlockSize;
     size_t mPos = 0;
@@ -233,6 +234,7 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
     auto st = std::make_shared<SendState>();
     const std::weak_ptr<BTDeviceDataSender> weak = weak_from_this();
     mErrorMsg.clear();
+    mConfirmedTicks.reset();
     struct Guard {
         std::shared_ptr<SendState> mState;
         ~Guard() { mState->ShutDownIfUp(); }
@@ -365,6 +367,7 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
                         return;
                     DebugScript::Log("Write: " + characteristic + "    " + std::to_string(n));
                     st->mWriteConfirmedFlag = true;
+                    st->mConfirmedTicks = platform::Clock::Get().UtcNowTicks();
                     st->mWaitFlag = false;
                 });
             platform::SecureWipe(block.data(), block.size());
@@ -396,6 +399,8 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
         co_yield nullptr;
 
     mCancelFlag = false;
+    if (st->mWriteConfirmedFlag)
+        mConfirmedTicks = st->mConfirmedTicks;
     co_yield YIBreak(st->mWriteConfirmedFlag);
 }
 

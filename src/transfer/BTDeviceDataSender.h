@@ -85,6 +85,9 @@ public:
     bool IsSendingSuccessful() const;
     const std::string& ErrorMsg() const { return mErrorMsg; }
     const std::string& DeviceAddress() const { return mDeviceAddress; }
+    // UTC ticks when the display confirmed the last block of the last
+    // successful send; none otherwise.
+    std::optional<int64_t> ConfirmedTicks() const { return mConfirmedTicks; }
 
     // A 16-bit UUID widened with the Bluetooth base UUID; trimmed either way.
     static std::string FullUUID(std::string_view uuid);
@@ -112,6 +115,7 @@ private:
     bool mCancelFlag = false;
     CorsPtr mCors;
     CorpPtr mSendCoRProp;
+    std::optional<int64_t> mConfirmedTicks;
 };
 
 } // namespace kwo

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/scene/AdminLoginPageBuilder.h"
+#include "app/scene/BTSendDevicePageBuilder.h"
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
@@ -233,7 +234,7 @@ public:
 
     Ref<GameObject> mCanvas, mPages, mTemplates;
     Ref<GameObject> mAdminLogin, mUserLogin, mChangeAdmin, mChangeUser, mDeviceList, mCodeInfo, mSettings,
-        mSimplified, mSendList, mQRDisplay, mEditList, mEditDevice, mReceive;
+        mSimplified, mSendList, mQRDisplay, mEditList, mEditDevice, mReceive, mBTSend;
 
 private:
     void Build()
@@ -255,13 +256,14 @@ private:
         mSimplified = BuildSimplifiedLoginPage(mTemplates);
         mQRDisplay = BuildQRCodeSendDataPage(mTemplates);
         mSendList = BuildSendDeviceListPage(mTemplates, mQRDisplay);
+        mBTSend = BuildBTSendDevicePage(mTemplates);
         mEditDevice = BuildEditDevicePage(mTemplates);
         mEditList = BuildEditDeviceListPage(mTemplates, mEditDevice, {});
         SettingsPageLinks links;
         links.EditDeviceListPage = mEditList;
         links.SendDeviceListPage = mSendList;
         mReceive = BuildQRCodeReceiveDataPage(mTemplates);
-        links.ReceiveDeviceListPage = mReceive;
+        links.ReceiveDeviceListPage = mReceive, mBTSend;
         links.AdminPasswordPage = mChangeAdmin;
         links.UserPasswordPage = mChangeUser;
         links.SimplifiedLoginPage = mSimplified;

@@ -3,6 +3,7 @@
 #include "app/scene/AdminLoginPageBuilder.h"
 #include "app/scene/AppLanguage.h"
 #include "app/scene/AppTheme.h"
+#include "app/scene/BTSendDevicePageBuilder.h"
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
@@ -43,7 +44,7 @@ std::vector<ObjRef> MainScene::Pages() const
     return {AdminLoginPage, UserLoginPage, ChangeAdminPasswordPage, ChangeUserPasswordPage,
         DeviceInfoListPage, CodeInfoPage, SettingsPage, SimplifiedLoginPage, SendDeviceListPage,
         QRCodeSendDataPage, QRCodeReceiveDataPage, EditDeviceListPage, EditDevicePage, QRCodeScannerPage,
-        NewDevicePage};
+        NewDevicePage, BTSendDevicePage};
 }
 
 namespace {
@@ -93,6 +94,7 @@ void BuildPages(MainScene& scene)
     scene.NewDevicePage = BuildNewDevicePage(parent);
     scene.QRCodeScannerPage = BuildQRCodeScannerPage(parent, scene.NewDevicePage);
     scene.EditDeviceListPage = BuildEditDeviceListPage(parent, scene.EditDevicePage, scene.QRCodeScannerPage);
+    scene.BTSendDevicePage = BuildBTSendDevicePage(parent);
 
     // The hub links only the pages that exist; the device editing and
     // transfer pages join it when they are built.
@@ -103,6 +105,7 @@ void BuildPages(MainScene& scene)
     links.SimplifiedLoginPage = scene.SimplifiedLoginPage;
     links.SendDeviceListPage = scene.SendDeviceListPage;
     links.ReceiveDeviceListPage = scene.QRCodeReceiveDataPage;
+    links.BTSendDevicePage = scene.BTSendDevicePage;
     scene.SettingsPage = BuildSettingsPage(parent, links);
 }
 

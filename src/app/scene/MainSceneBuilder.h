@@ -53,6 +53,7 @@ struct MainScene {
     ObjRef NewDevicePage;
     // Draws nothing; the camera previews are sized from its view.
     ObjRef MainCamera;
+    ObjRef BTSendDevicePage;
 
     std::vector<ObjRef> Pages() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/harness/Harness.h"
 
 #include "platform/base/Log.h"
+#include "platform/ble/BluetoothLE.h"
 #include "platform/camera/AppCamera.h"
 #include "platform/device/OS.h"
 #include "platform/device/Screen.h"
@@ -64,6 +65,8 @@ Harness::Harness(Options options)
     Screen::SetResolution(options.screenWidth, options.screenHeight);
     mCamera = std::make_shared<ScriptedCamera>();
     AppCamera::Install(mCamera);
+    mBle = std::make_shared<SimulatedBleStack>();
+    BluetoothLE::Install(mBle);
 }
 
 Harness::~Harness()

@@ -4,7 +4,8 @@
 // phones on one clock), a fresh temporary data folder that is removed
 // again, and helpers to step frames, send the app to the background, turn
 // the phone and feed touches and keys. Its camera (AppCamera) is a
-// ScriptedCamera the test feeds pictures through Camera().
+// ScriptedCamera the test feeds pictures through Camera(); its Bluetooth LE
+// stack (BluetoothLE) is the simulated one with a PIN display, Ble().
 //
 // Each step makes its app current (see AppContext), so test code after
 // `phone.Step()` reads that phone; `auto scope = phone.MakeCurrent();`
@@ -21,6 +22,7 @@
 #pragma once
 
 #include "platform/base/Clock.h"
+#include "platform/ble/SimulatedBleStack.h"
 #include "platform/camera/ScriptedCamera.h"
 #include "platform/scene/Application.h"
 #include "platform/scene/GameObject.h"
@@ -64,6 +66,9 @@ public:
     // The phone's camera: Push() a picture, SetVideoRotationAngle(),
     // SetOpenFails(true) for a phone without one.
     ScriptedCamera& Camera() { return *mCamera; }
+    // The phone's Bluetooth LE stack: set its Options() for faults, read
+    // what its display took.
+    SimulatedBleStack& Ble() { return *mBle; }
     const std::string& DataFolder() const { return mDataFolder; }
 
     // Builds the scene inside a load scope (fields wired before Awake), then
@@ -119,6 +124,7 @@ private:
     bool mOwnsDataFolder = false;
     std::shared_ptr<std::vector<std::string>> mOpenedUrls;
     std::shared_ptr<ScriptedCamera> mCamera;
+    std::shared_ptr<SimulatedBleStack> mBle;
     std::unique_ptr<Application> mApp;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> mExtensions;
 };

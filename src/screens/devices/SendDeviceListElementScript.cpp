@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
+#include "screens/devices/SelectionColors.h"
 #include "screens/devices/SendDeviceListPageScript.h"
 #include "store/Device.h"
 
@@ -23,18 +24,9 @@ void SendDeviceListElementScript::SetSelected(bool selectedFlag)
 {
     const bool changed = selectedFlag != mSelectedFlag;
     mSelectedFlag = selectedFlag;
-    if (ButtonObj) {
-        const platform::ColorBlock current = ButtonObj->Colors();
-        platform::ColorBlock colors;
-        colors.normalColor = selectedFlag ? SelectedColor : mMemColorBlock.normalColor;
-        colors.highlightedColor = selectedFlag ? SelectedColor : mMemColorBlock.highlightedColor;
-        colors.selectedColor = selectedFlag ? SelectedColor : mMemColorBlock.selectedColor;
-        colors.pressedColor = selectedFlag ? SelectedColor * 0.9f : mMemColorBlock.pressedColor;
-        colors.disabledColor = current.disabledColor;
-        colors.colorMultiplier = current.colorMultiplier;
-        colors.fadeDuration = current.fadeDuration;
-        ButtonObj->SetColors(colors);
-    }
+    if (ButtonObj)
+        ButtonObj->SetColors(
+            SelectionColorBlock(mMemColorBlock, ButtonObj->Colors(), SelectedColor, selectedFlag, false));
     // The page counts the selected rows rather than asking all of them
     // every frame.
     if (changed)
