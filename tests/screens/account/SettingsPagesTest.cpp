@@ -44,7 +44,6 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
     EXPECT_EQ(platform::Screen::SleepTimeoutSetting(), platform::SleepTimeout::NeverSleep);
     EXPECT_TRUE(mScene->Screenshot("SettingsPage"));
     SettingsPageScript* settings = Settings();
-    EXPECT_FALSE(settings->InitPINDisplayButton);
 
     struct Case {
         platform::Ref<platform::Button> SettingsPageScript::*button;
@@ -63,6 +62,7 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         {&SettingsPageScript::SendDevicesButton, "Geräteliste senden", "SendDeviceListPage", "Senden"},
         {&SettingsPageScript::ReceiveDevicesButton, "Geräteliste empfangen", "QRCodeReceiveDataPage",
             "Empfangen"},
+        {&SettingsPageScript::InitPINDisplayButton, "PIN-Anzeige einrichten", "BTSendDevicePage", "PIN-Display"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
