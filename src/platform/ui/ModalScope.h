@@ -9,6 +9,8 @@
 #pragma once
 
 #include "platform/scene/Behaviour.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace kwo::platform {
 
@@ -19,6 +21,20 @@ public:
     uint8_t FramePasses() const override
     {
         return static_cast<uint8_t>(Behaviour::FramePasses() | kPassListed);
+    }
+
+    // The layout skips the groups and fitters of inactive objects, and
+    // showing an overlay marks only the overlay itself: a dialog whose texts
+    // were set while it was hidden would show unplaced. Overlays are small,
+    // so the whole of it is marked once as it shows.
+    void OnEnable() override { MarkTree(GetGameObject().GetTransform()); }
+
+private:
+    static void MarkTree(Transform& t)
+    {
+        t.MarkLayoutDirty();
+        for (Transform* child : t.Children())
+            MarkTree(*child);
     }
 };
 

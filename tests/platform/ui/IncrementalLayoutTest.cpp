@@ -153,6 +153,22 @@ TEST_F(IncrementalLayoutTest, ScreenSizeChangeReachesStretchedDescendants)
     EXPECT_NE(WorldRect(RectOf(t.stretched)).width, before.width);
 }
 
+// A dialog is built hidden, so its card's stack and fitter have never run
+// when it first shows: showing it must lay it out, with no text changed
+// on the way (a "please wait" dialog shows as it was built).
+TEST_F(IncrementalLayoutTest, ADialogShownForTheFirstTimeIsLaidOut)
+{
+    Ref<GameObject> dialog = CreateModalDialog(canvas, "Dialog", "Titel",
+        "Ein Hinweis, der länger ist als eine Zeile und darum umbrechen muss, bevor der Knopf kommt", "OK");
+    h.Step(2);
+    dialog->SetActive(true);
+    h.Step(1);
+    const auto incremental = Rects();
+    MarkEverything();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(incremental, Rects());
+}
+
 TEST_F(IncrementalLayoutTest, CleanSubtreeIsNotVisitedAgain)
 {
     Ref<GameObject> quiet = CreateUiObject("Quiet", canvas);
