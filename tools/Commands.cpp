@@ -284,6 +284,13 @@ Datenordner für sich; läuft dort schon kwopin (App oder Tool), endet er mit
       beliebiger Reihenfolge; doppelte und fremde Codes zählen nicht), setzt
       sie zusammen, importiert die Geräte wie der Empfangen-Bildschirm und gibt
       ihre Zahl aus. Fehlen Teile, nennt die Fehlerzeile wie viele.
+  kwopin-tool write-display [--data-dir D] --id ID [--ble bluez|sim|sim:FEHLER] [--timeout S]
+      stdin: Administrator-Passwort. Schreibt Geräte-ID, Schlüssel und die
+      jetzige Zeit (UTC) des Geräts an ein PIN-Display "KWO Pin Display",
+      über BlueZ am Systembus (Standard) oder das simulierte Display (sim).
+      Exit 0 nur, wenn das Display den letzten Block bestätigt hat; sonst
+      eine Fehlerzeile: kein Bluetooth, kein Display in S Sekunden
+      (Standard 20) gefunden, nicht bestätigt (nach weiteren S Sekunden).
 
 Datenordner: --data-dir D, sonst $KWOPIN_DATA_DIR, sonst
 $XDG_DATA_HOME/kwopin (Standard ~/.local/share/kwopin).

@@ -1,5 +1,6 @@
 // kwopin-tool: provisioning and checking on the app's own store.
 #include "Commands.h"
+#include "DisplayCommands.h"
 #include "ToolArguments.h"
 #include "ToolError.h"
 #include "TransferCommands.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         {"label", RunLabel},
         {"send-qr", RunSendQr},
         {"receive", RunReceive},
+        {"write-display", RunWriteDisplay},
     };
     // Log lines are held back: a failed command must end in exactly one
     // line on stderr, and a successful one still shows what the store

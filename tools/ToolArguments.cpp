@@ -22,6 +22,7 @@ const std::map<std::string, std::set<std::string>>& OptionsByCommand()
         {"label", {"image"}},
         {"send-qr", {"data-dir", "ids", "out"}},
         {"receive", {"data-dir"}},
+        {"write-display", {"data-dir", "id", "ble", "timeout"}},
     };
     return options;
 }
