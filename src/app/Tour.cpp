@@ -149,6 +149,24 @@ public:
             mResult.mProblems.push_back("could not tap " + std::string(name) + " on " + Page());
         mHarness.Step(2);
     }
+    // The n-th (from 0) object of that name on the page, as Tap.
+    void TapNth(std::string_view name, size_t n)
+    {
+        const ObjRef page = mScene.Switcher ? mScene.Switcher->CurrentPageClone() : ObjRef();
+        std::vector<ObjRef> found;
+        if (page)
+            for (auto* t : page->GetComponentsInChildren<platform::RectTransform>(false))
+                if (t->GetGameObject().Name() == name)
+                    found.emplace_back(&t->GetGameObject());
+        auto* canvas = mScene.Canvas ? mScene.Canvas->GetComponent<platform::Canvas>() : nullptr;
+        if (n >= found.size() || !canvas) {
+            mResult.mProblems.push_back("no " + std::to_string(n) + ". " + std::string(name) + " on " + Page());
+            return;
+        }
+        const auto c = found[n]->GetComponent<platform::RectTransform>()->GetWorldCorners();
+        mHarness.Tap(canvas->CanvasToScreen((c[0] + c[2]) * 0.5f));
+        mHarness.Step(2);
+    }
     void TapRow(std::string_view deviceName)
     {
         auto clone = mScene.Switcher->CurrentPageClone();
@@ -278,6 +296,41 @@ void WalkDeviceEditing(Walk& walk)
         walk.Tap("BackButton");
 }
 
+// The PIN-display page on the harness's simulated stack: idle, a row
+// picked, sending (a display that does not confirm holds the dialog), a
+// confirmed send, and the error dialog of a stack that cannot start.
+void WalkPinDisplay(Walk& walk)
+{
+    walk.Tap("InitPINDisplayButton");
+    walk.Settle();
+    if (!walk.Expect("BTSendDevicePage"))
+        return;
+    auto& ble = walk.H().Ble().Options();
+    walk.Shot("BTSendDevicePage");
+    walk.Tap("BTSendDeviceListElement(Clone)");
+    walk.Shot("BTSendDevicePage-Auswahl");
+    ble.mConfirmedWriteCount = 0;
+    walk.Tap("SendButton");
+    walk.Seconds(1.5);
+    walk.Shot("BTSendDevicePage-Senden");
+    walk.Tap("CancelButton");
+    walk.Seconds(4);
+    ble.mConfirmedWriteCount = -1;
+    walk.Tap("SendButton");
+    walk.Seconds(2);
+    walk.Shot("BTSendDevicePage-Gesendet");
+    ble.mStart = platform::SimulatedBleOptions::StartResult::ADAPTER_OFF;
+    walk.TapNth("BTSendDeviceListElement(Clone)", 1);
+    walk.Tap("SendButton");
+    walk.Seconds(1);
+    walk.Shot("BTSendDevicePage-Fehler");
+    walk.Tap("OkButton");
+    walk.Seconds(0.5);
+    ble.mStart = platform::SimulatedBleOptions::StartResult::READY;
+    walk.Tap("BackButton");
+    walk.Settle();
+}
+
 void AddSampleDevices()
 {
     auto* devices = DeviceListManagerScript::Instance();
@@ -374,6 +427,8 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
         walk.Shot("SettingsPage");
         WalkDeviceEditing(walk);
     }
+    if (walk.Expect("SettingsPage"))
+        WalkPinDisplay(walk);
     if (walk.Expect("SettingsPage")) {
         walk.Tap("SimplifiedLoginButton");
         walk.Settle();

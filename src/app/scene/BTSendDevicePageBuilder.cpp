@@ -25,7 +25,7 @@ namespace {
 Ref<GameObject> BuildSendingDialog(Ref<GameObject> page, platform::Button*& cancel)
 {
     Ref<GameObject> dialog = widgets::CreateModalDialog(page, "SendingDialog", "PIN-Display",
-        "Daten werden an das PIN-Display gesendet …\nDas PIN-Display muss eingeschaltet und in der Nähe sein.",
+        "Die Daten werden an das PIN-Display gesendet. Es muss eingeschaltet und in der Nähe sein.",
         "Abbrechen");
     if (auto ok = dialog->Find("Dialog/OkButton")) {
         ok->SetName("CancelButton");
