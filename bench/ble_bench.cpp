@@ -55,8 +55,8 @@ Result MeasureSend(size_t messageLength)
     }
     r.ok = sender->IsSendingSuccessful() && stack->Display().mMessages.size() == 1
         && stack->Display().mMessages[0] == message;
-    const int blocks = static_cast<int>((messageLength + BTDeviceDataSender::mcBlockSize - 1)
-        / BTDeviceDataSender::mcBlockSize);
+    const int blocks = static_cast<int>(
+        (messageLength + BTDeviceDataSender::mcBlockSize - 1) / BTDeviceDataSender::mcBlockSize);
     const int pause = static_cast<int>(std::ceil(BTDeviceDataSender::mcConnectPauseSeconds / kFrame - 1e-9));
     // init, scan, connect, subscribe, length, blocks, disconnect, shut-down.
     r.minimum = 4 + 1 + blocks + 2 + pause;

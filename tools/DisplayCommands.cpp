@@ -46,7 +46,8 @@ void RunWriteDisplay(const ToolArguments& args, std::ostream& out)
     args.RequireOperands(0, "nur --data-dir, --id, --ble und --timeout");
     const auto id = args.Option("id");
     if (!id || id->empty())
-        throw ToolError("write-display braucht --id ID (und das Administrator-Passwort auf der Standardeingabe)");
+        throw ToolError(
+            "write-display braucht --id ID (und das Administrator-Passwort auf der Standardeingabe)");
     const std::string choice = args.Option("ble").value_or("bluez");
     const double findSeconds = FindTimeout(args);
     std::string error;

@@ -57,7 +57,8 @@ BTDeviceDataSender::DeviceProperties::DeviceProperties(const DeviceProperties& o
 {
 }
 
-BTDeviceDataSender::DeviceProperties& BTDeviceDataSender::DeviceProperties::operator=(const DeviceProperties& other)
+BTDeviceDataSender::DeviceProperties& BTDeviceDataSender::DeviceProperties::operator=(
+    const DeviceProperties& other)
 {
     if (this != &other) {
         platform::Wipe(AesKey);
@@ -181,8 +182,8 @@ bool BTDeviceDataSender::Send(const DeviceProperties& deviceProperties)
 {
     Outgoing outgoing;
     outgoing.mProperties = deviceProperties;
-    mSendCoRProp
-        = mCors->StartCoroutine(CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
+    mSendCoRProp = mCors->StartCoroutine(
+        CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
     return true;
 }
 
@@ -190,8 +191,8 @@ bool BTDeviceDataSender::SendText(std::string_view message)
 {
     Outgoing outgoing;
     outgoing.mText = std::string(message);
-    mSendCoRProp
-        = mCors->StartCoroutine(CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
+    mSendCoRProp = mCors->StartCoroutine(
+        CoroutineBody::Bind(weak_from_this(), &BTDeviceDataSender::SendCoR, outgoing));
     return true;
 }
 
@@ -279,9 +280,8 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
                 DebugScript::Log("BluetoothScan0: " + address + "   " + name);
                 onPeripheral(address, name);
             },
-            [onPeripheral](const std::string& address, const std::string& name, int, const std::vector<uint8_t>&) {
-                onPeripheral(address, name);
-            },
+            [onPeripheral](const std::string& address, const std::string& name, int,
+                const std::vector<uint8_t>&) { onPeripheral(address, name); },
             false, true, 255);
         while (st->mWaitFlag && !stopped())
             co_yield nullptr;
@@ -297,8 +297,8 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
                 if (!self)
                     return;
                 st->mConnectedFlag = true;
-                DebugScript::Log("Characteristic: " + FullUUID(service) + "  " + FullUUID(self->mServiceUUID) + "  "
-                    + FullUUID(characteristic));
+                DebugScript::Log("Characteristic: " + FullUUID(service) + "  " + FullUUID(self->mServiceUUID)
+                    + "  " + FullUUID(characteristic));
                 if (st->mStep == Step::CONNECT && IsEqual(service, self->mServiceUUID)
                     && IsEqual(characteristic, self->mCharacteristicUUID))
                     st->mWaitFlag = false;
@@ -316,9 +316,10 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
             DebugScript::Log("Subscribed: " + address + "  " + characteristic);
             endWait(Step::SUBSCRIBE);
         };
-        BluetoothLE::SubscribeCharacteristicWithDeviceAddress(mDeviceAddress, mServiceUUID, mCharacteristicUUID,
-            subscribed, [subscribed](const std::string& address, const std::string& characteristic,
-                            const std::vector<uint8_t>&) { subscribed(address, characteristic); });
+        BluetoothLE::SubscribeCharacteristicWithDeviceAddress(mDeviceAddress, mServiceUUID,
+            mCharacteristicUUID, subscribed,
+            [subscribed](const std::string& address, const std::string& characteristic,
+                const std::vector<uint8_t>&) { subscribed(address, characteristic); });
         while (st->mWaitFlag && !stopped())
             co_yield nullptr;
         if (stopped())
@@ -386,7 +387,8 @@ CorRunner BTDeviceDataSender::SendCoR(const Outgoing& outgoing)
         st->mStep = Step::DISCONNECT;
         st->mWaitFlag = true;
         st->mDeadline = platform::Time::RealtimeSinceStartup() + mcCleanUpTimeoutSeconds;
-        BluetoothLE::DisconnectPeripheral(mDeviceAddress, [endWait](const std::string&) { endWait(Step::DISCONNECT); });
+        BluetoothLE::DisconnectPeripheral(
+            mDeviceAddress, [endWait](const std::string&) { endWait(Step::DISCONNECT); });
         while (st->mWaitFlag && platform::Time::RealtimeSinceStartup() < st->mDeadline)
             co_yield nullptr;
     }

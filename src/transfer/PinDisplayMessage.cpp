@@ -81,7 +81,8 @@ std::optional<PinDisplayMessage> PinDisplayMessage::Parse(
             return fail(std::string(name) + " is not a text");
     const Json& when = document["CurrentDateTime"];
     if (!when.is_object() || !HasMembers(when, {"Year", "Month", "Day", "Hour", "Minute", "Second"}))
-        return fail("CurrentDateTime has members other than Year, Month, Day, Hour, Minute, Second in this order");
+        return fail(
+            "CurrentDateTime has members other than Year, Month, Day, Hour, Minute, Second in this order");
     std::array<int, 6> v{};
     const std::array<std::pair<int, int>, 6> ranges{{{1, 9999}, {1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}}};
     size_t i = 0;

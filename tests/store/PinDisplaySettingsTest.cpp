@@ -1,6 +1,5 @@
 #include "store/PinDisplaySettings.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -10,7 +10,8 @@ protected:
     fs::path StoreWithDevice()
     {
         const fs::path dir = InitialisedStore();
-        const auto r = Admin({"add-label"}, dir, Label("PIN000000042", "Halle 3 Automat 7       ", "007") + "\n");
+        const auto r
+            = Admin({"add-label"}, dir, Label("PIN000000042", "Halle 3 Automat 7       ", "007") + "\n");
         EXPECT_EQ(r.mExitCode, 0) << r.mErr;
         return dir;
     }
@@ -35,8 +36,8 @@ TEST_F(WriteDisplayToolTest, EveryFailureIsOneLineAndExitOne)
     } cases[] = {
         {"adapter off", {"--id", "PIN000000042", "--ble", "sim:adapter-off"}, kAdmin,
             "Bluetooth ist ausgeschaltet"},
-        {"no display in time", {"--id", "PIN000000042", "--ble", "sim:no-display", "--timeout", "0.5"}, kAdmin,
-            "Kein PIN-Display \"KWO Pin Display\""},
+        {"no display in time", {"--id", "PIN000000042", "--ble", "sim:no-display", "--timeout", "0.5"},
+            kAdmin, "Kein PIN-Display \"KWO Pin Display\""},
         {"never confirmed", {"--id", "PIN000000042", "--ble", "sim:no-confirm", "--timeout", "0.2"}, kAdmin,
             "nicht bestätigt"},
         {"unknown device", {"--id", "NOPE", "--ble", "sim"}, kAdmin, "Kein Gerät mit der ID NOPE"},

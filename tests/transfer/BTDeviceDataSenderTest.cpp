@@ -133,8 +133,10 @@ TEST_F(SimulatedSendTest, ASendStoppedFromOutsideStillShutsTheStackDown)
 TEST(PinDisplayMessageTest, RefusesWhatADisplayWouldNotTake)
 {
     const std::string uuid = "4B574F50-494E-4449-5350-4C4159303031";
-    const std::string when = "\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,\"Day\":28,\"Hour\":0,\"Minute\":0,\"Second\":0}";
-    const std::string good = "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\"," + when + "}";
+    const std::string when
+        = "\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,\"Day\":28,\"Hour\":0,\"Minute\":0,\"Second\":0}";
+    const std::string good
+        = "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\"," + when + "}";
     std::string error;
     ASSERT_TRUE(PinDisplayMessage::Parse(good, uuid, error)) << error;
 
@@ -144,15 +146,28 @@ TEST(PinDisplayMessageTest, RefusesWhatADisplayWouldNotTake)
     } cases[] = {
         {"not JSON", "{\"UUID\":"},
         {"white space", "{ \"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\"," + when + "}"},
-        {"members reordered", "{\"DeviceId\":\"D1\",\"UUID\":\"" + uuid + "\",\"AesKey\":\"0011\"," + when + "}"},
+        {"members reordered",
+            "{\"DeviceId\":\"D1\",\"UUID\":\"" + uuid + "\",\"AesKey\":\"0011\"," + when + "}"},
         {"a member missing", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\"," + when + "}"},
-        {"a number for a text", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":7,\"AesKey\":\"0011\"," + when + "}"},
-        {"another identifier", "{\"UUID\":\"" + std::string(36, '0') + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\"," + when + "}"},
+        {"a number for a text",
+            "{\"UUID\":\"" + uuid + "\",\"DeviceId\":7,\"AesKey\":\"0011\"," + when + "}"},
+        {"another identifier",
+            "{\"UUID\":\"" + std::string(36, '0') + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\"," + when
+                + "}"},
         {"an empty id", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"\",\"AesKey\":\"0011\"," + when + "}"},
         {"a key not hex", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"00G1\"," + when + "}"},
-        {"a quoted year", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":\"2026\",\"Month\":2,\"Day\":28,\"Hour\":0,\"Minute\":0,\"Second\":0}}"},
-        {"February 30", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,\"Day\":30,\"Hour\":0,\"Minute\":0,\"Second\":0}}"},
-        {"minute 60", "{\"UUID\":\"" + uuid + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,\"Day\":1,\"Hour\":0,\"Minute\":60,\"Second\":0}}"},
+        {"a quoted year",
+            "{\"UUID\":\"" + uuid
+                + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":\"2026\","
+                  "\"Month\":2,\"Day\":28,\"Hour\":0,\"Minute\":0,\"Second\":0}}"},
+        {"February 30",
+            "{\"UUID\":\"" + uuid
+                + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,"
+                  "\"Day\":30,\"Hour\":0,\"Minute\":0,\"Second\":0}}"},
+        {"minute 60",
+            "{\"UUID\":\"" + uuid
+                + "\",\"DeviceId\":\"D1\",\"AesKey\":\"0011\",\"CurrentDateTime\":{\"Year\":2026,\"Month\":2,"
+                  "\"Day\":1,\"Hour\":0,\"Minute\":60,\"Second\":0}}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

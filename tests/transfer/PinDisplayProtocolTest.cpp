@@ -85,7 +85,8 @@ TEST_P(PinDisplayProtocolTest, TheDisplayGetsTheDeviceAndTheTimeOfSendInUtc)
     EXPECT_EQ(json,
         "{\"UUID\":\"" + std::string(PinDisplaySettings::UUID())
             + "\",\"DeviceId\":\"A1B2C3D4E5F6\",\"AesKey\":\"00112233445566778899AABBCCDDEEFF\","
-              "\"CurrentDateTime\":{\"Year\":2026,\"Month\":3,\"Day\":1,\"Hour\":23,\"Minute\":59,\"Second\":58}}");
+              "\"CurrentDateTime\":{\"Year\":2026,\"Month\":3,\"Day\":1,\"Hour\":23,\"Minute\":59,\"Second\":"
+              "58}}");
     std::string error;
     const auto message = PinDisplayMessage::Parse(json, PinDisplaySettings::UUID(), error);
     ASSERT_TRUE(message) << error;
@@ -103,7 +104,8 @@ TEST_P(PinDisplayProtocolTest, TheDisplayIsFoundByItsNameAmongOthersAndOnlyInIts
         std::vector<std::string> others;
         bool found;
     } cases[] = {
-        {"text before and after the name", "Halle 3: KWO Pin Display #2", {"", "kwo pin display", "Band"}, true},
+        {"text before and after the name", "Halle 3: KWO Pin Display #2", {"", "kwo pin display", "Band"},
+            true},
         {"the name in other letter case", "KWO PIN DISPLAY", {"kwo Pin Display", ""}, false},
     };
     for (const Case& c : cases) {
@@ -227,14 +229,15 @@ TEST_P(PinDisplayProtocolTest, TheDebugLogNamesEveryStepButNeverTheKey)
     ASSERT_TRUE(mSender->IsSendingSuccessful());
 
     auto has = [&](const std::string& start) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+        return std::any_of(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
     };
     EXPECT_TRUE(has("BluetoothScan0: " + mSender->DeviceAddress() + "   "));
     EXPECT_TRUE(has("Characteristic: "));
     EXPECT_TRUE(has("Subscribed: " + mSender->DeviceAddress() + "  "));
     EXPECT_TRUE(has("InitWrite: 4   " + std::to_string(size)));
-    const size_t writeLines
-        = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Write: "); });
+    const size_t writeLines = std::count_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("Write: "); });
     EXPECT_EQ(writeLines, 1 + (size + 19) / 20);
     for (const std::string& line : lines)
         for (size_t i = 0; i + 6 <= key.size(); ++i)

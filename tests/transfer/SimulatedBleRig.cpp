@@ -37,7 +37,8 @@ private:
     bool Seen(std::string_view prefix) const
     {
         const auto& ops = mStack->Operations();
-        return std::any_of(ops.begin(), ops.end(), [&](const std::string& op) { return op.starts_with(prefix); });
+        return std::any_of(
+            ops.begin(), ops.end(), [&](const std::string& op) { return op.starts_with(prefix); });
     }
     std::shared_ptr<SimulatedBleStack> mStack;
 };
@@ -46,7 +47,9 @@ private:
 
 INSTANTIATE_TEST_SUITE_P(Simulated, PinDisplayProtocolTest,
     ::testing::Values(BleRigFactory{"Simulated",
-        [](const BleRigOptions& o) -> std::unique_ptr<BleRig> { return std::make_unique<SimulatedBleRig>(o); }}),
+        [](const BleRigOptions& o) -> std::unique_ptr<BleRig> {
+            return std::make_unique<SimulatedBleRig>(o);
+        }}),
     BleRigFactory::Name);
 
 } // namespace kwo::test

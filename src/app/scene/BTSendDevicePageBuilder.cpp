@@ -51,7 +51,8 @@ Ref<GameObject> BuildBTSendDevicePage(Ref<GameObject> parent)
     Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::BTSendDevicePage));
     const device_list_view::ListView view = device_list_view::CreateListView(page);
 
-    auto* row = device_list_view::CreateRowTemplate<BTSendDeviceListElementScript>(page, "BTSendDeviceListElement");
+    auto* row
+        = device_list_view::CreateRowTemplate<BTSendDeviceListElementScript>(page, "BTSendDeviceListElement");
     row->ButtonObj = row->DeviceButton;
     row->SelectedColor = theme::kSelectedRow;
     // Under the name once the row was sent; the row moves the name up then.

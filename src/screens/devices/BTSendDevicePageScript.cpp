@@ -95,7 +95,8 @@ void BTSendDevicePageScript::OnPageActive(PageSwitchScript&)
         return;
     RebuildDeviceRows(mDeviceElementList, BTSendDeviceListElement, ContentContainer);
     if (ScrollViewObj)
-        ScrollViewObj->SetVerticalScrollbarVisibility(platform::ScrollbarVisibility::AutoHideAndExpandViewport);
+        ScrollViewObj->SetVerticalScrollbarVisibility(
+            platform::ScrollbarVisibility::AutoHideAndExpandViewport);
 }
 
 void BTSendDevicePageScript::Update()
@@ -113,7 +114,8 @@ void BTSendDevicePageScript::Update()
 
 void BTSendDevicePageScript::OnSendDataButton()
 {
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<BTSendDevicePageScript>(this), &BTSendDevicePageScript::SendCoR));
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<BTSendDevicePageScript>(this), &BTSendDevicePageScript::SendCoR));
 }
 
 void BTSendDevicePageScript::OnBackButton()
@@ -166,7 +168,9 @@ CorRunner BTSendDevicePageScript::SendCoR()
             co_yield nullptr;
         if (mCancelSendingFlag)
             co_yield std::make_shared<YIStartCoroutine>(
-                CoroutineBody::Bind(std::weak_ptr<BTDeviceDataSender>(mSender), &BTDeviceDataSender::CancelCoR), true);
+                CoroutineBody::Bind(
+                    std::weak_ptr<BTDeviceDataSender>(mSender), &BTDeviceDataSender::CancelCoR),
+                true);
 
         if (mSender->IsSendingSuccessful()) {
             sentRow = selectedRow;

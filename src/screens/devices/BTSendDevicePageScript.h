@@ -56,7 +56,10 @@ public:
     void OnOkErrorDlgButton() { mOkErrorDlgButtonFlag = true; }
     void OnBackButton();
 
-    const std::vector<platform::Ref<BTSendDeviceListElementScript>>& Rows() const { return mDeviceElementList; }
+    const std::vector<platform::Ref<BTSendDeviceListElementScript>>& Rows() const
+    {
+        return mDeviceElementList;
+    }
     bool IsSending() const { return mSendingFlag; }
 
     void Awake() override;

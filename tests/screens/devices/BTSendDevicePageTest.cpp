@@ -41,7 +41,10 @@ protected:
     BTSendDevicePageScript& Page() { return *mScene->PageScript<BTSendDevicePageScript>(mScene->mBTSend); }
     BTSendDeviceListElementScript& Row(size_t i) { return *Page().Rows().at(i); }
     platform::SimulatedBleStack& Ble() { return mScene->H().Ble(); }
-    bool Shown(const platform::Ref<platform::Button>& b) { return b && b->GetGameObject().ActiveInHierarchy(); }
+    bool Shown(const platform::Ref<platform::Button>& b)
+    {
+        return b && b->GetGameObject().ActiveInHierarchy();
+    }
     bool Shown(const platform::Ref<GameObject>& go) { return go && go->ActiveInHierarchy(); }
     void Tap(const GameObject& target)
     {
@@ -63,7 +66,10 @@ protected:
         }
         return done();
     }
-    bool SendingEnds(double seconds = 10) { return StepUntil([this] { return !Page().IsSending(); }, seconds); }
+    bool SendingEnds(double seconds = 10)
+    {
+        return StepUntil([this] { return !Page().IsSending(); }, seconds);
+    }
 
     std::unique_ptr<ScreenScene> mScene;
 };
