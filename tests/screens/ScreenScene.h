@@ -263,7 +263,8 @@ private:
         links.EditDeviceListPage = mEditList;
         links.SendDeviceListPage = mSendList;
         mReceive = BuildQRCodeReceiveDataPage(mTemplates);
-        links.ReceiveDeviceListPage = mReceive, mBTSend;
+        links.ReceiveDeviceListPage = mReceive;
+        links.BTSendDevicePage = mBTSend;
         links.AdminPasswordPage = mChangeAdmin;
         links.UserPasswordPage = mChangeUser;
         links.SimplifiedLoginPage = mSimplified;
