@@ -185,7 +185,6 @@ std::optional<Options> ParseArgs(std::vector<std::string> args, std::string& err
     return o;
 }
 
-int RunTourAndReport(const std::string& dir, std::optional<kwo::LanguageId> uiLanguage)
 // What the simulated PIN display would show, for comparing with the phone.
 void PrintSimulatedDisplay(const std::string& message, int64_t utcTicks)
 {
@@ -199,7 +198,7 @@ void PrintSimulatedDisplay(const std::string& message, int64_t utcTicks)
               << std::endl;
 }
 
-int RunTourAndReport(const std::string& dir)
+int RunTourAndReport(const std::string& dir, std::optional<kwo::LanguageId> uiLanguage)
 {
     const kwo::TourResult result = kwo::RunTour(dir, uiLanguage);
     for (const auto& problem : result.mProblems)
