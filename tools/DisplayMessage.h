@@ -1,19 +1,12 @@
-// What a PIN display makes of the writes it receives: the reassembly of
-// one message (a 4-byte big-endian length, then the JSON text in blocks of
-// at most 20 bytes, only the last one shorter) and the check of its text
-// against what the display's firmware relies on.
-//
-// Both are plain functions of their input, so the simulator and its tests
-// share them and a firmware developer can read the rules in one place.
+// How a PIN display puts together the writes it receives: one message is a
+// 4-byte big-endian length, then the JSON text in blocks of at most 20
+// bytes, only the last one shorter. (What the text must hold is checked by
+// PinDisplayMessage, which the app's tests read messages with too.)
 #pragma once
 
-#include "platform/base/Clock.h"
-
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace kwo::tool {
 
@@ -47,26 +40,5 @@ private:
     std::string mBody;
     std::string mProblem;
 };
-
-struct DisplayMessageContent {
-    std::string mUuid;
-    std::string mDeviceId;
-    std::string mAesKey;
-    platform::UtcDateTime mDateTime;
-};
-
-struct DisplayMessageCheck {
-    std::optional<DisplayMessageContent> mContent; // set when no problem was found
-    std::vector<std::string> mProblems;
-};
-
-// Checks the text of one message: compact JSON, exactly the members UUID,
-// DeviceId, AesKey and CurrentDateTime (Year, Month, Day, Hour, Minute,
-// Second) in that order, strings and integers where due, a canonical
-// upper-case identifier equal to `expectedUuid` (any when empty), a device
-// id a display can compute codes for, a key of hexadecimal pairs and a
-// real date.
-[[nodiscard]] DisplayMessageCheck CheckDisplayMessage(
-    const std::string& body, const std::string& expectedUuid);
 
 } // namespace kwo::tool

@@ -8,12 +8,11 @@
 // system bus unless that bus is named explicitly.
 #include "DisplayMessage.h"
 #include "FakeBluez.h"
-#include "HexKey.h"
 #include "TerminalText.h"
 
 #include "platform/base/Log.h"
-#include "store/Crypt.h"
 #include "store/PinDisplaySettings.h"
+#include "transfer/PinDisplayMessage.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -56,7 +55,7 @@ void PrintHelp(std::ostream& out)
            "  --disconnect-after N  Verbindung nach N bestätigten Schreibvorgängen trennen\n"
            "  --upper-uuids         UUIDs in Großbuchstaben melden\n"
            "  --other NAME          ein weiteres Gerät in Reichweite (wiederholbar, leer: ohne Namen)\n"
-           "  --uuid UUID           erwartete Kennung der Nachricht (Vorgabe wie in der App)\n"
+           "  --uuid UUID           erwartete Kennung der Nachricht (Vorgabe: die der App)\n"
            "  --show-writes         jeden Schreibvorgang hexadezimal zeigen (mit Schlüssel!)\n";
 }
 
@@ -210,26 +209,25 @@ public:
             Say("Nachricht abgelehnt: " + mAssembler.Problem());
             return;
         case DisplayMessageAssembler::Outcome::COMPLETE:
-            Accept(CheckDisplayMessage(mAssembler.Body(), mUuid));
+            Accept(mAssembler.Body());
             return;
         }
     }
 
 private:
-    void Accept(DisplayMessageCheck check)
+    void Accept(const std::string& body)
     {
-        if (!check.mContent) {
-            for (const auto& problem : check.mProblems) {
-                Say("Nachricht abgelehnt: " + problem);
-            }
+        std::string problem;
+        auto message = PinDisplayMessage::Parse(body, mUuid, problem);
+        if (!message) {
+            Say("Nachricht abgelehnt: " + problem);
             return;
         }
-        const auto& content = *check.mContent;
-        mDeviceId = content.mDeviceId;
-        mKey = ParseHexKey(content.mAesKey);
-        mClockBaseTicks = platform::FromUtcDateTime(content.mDateTime);
+        mMessage = std::move(message);
+        mClockBaseTicks = mMessage->SentTicks();
         mClockBaseSteady = std::chrono::steady_clock::now();
-        Say("Gerät " + EscapeForTerminal(mDeviceId) + ", Uhrzeit " + IsoSecond(content.mDateTime));
+        Say("Gerät " + EscapeForTerminal(mMessage->DeviceId()) + ", Uhrzeit "
+            + IsoSecond(platform::ToUtcDateTime(mClockBaseTicks)));
         ++mGeneration;
         ShowCode(mGeneration);
     }
@@ -244,14 +242,11 @@ private:
     // minute of that clock, until another message replaces the device.
     void ShowCode(uint64_t generation)
     {
-        if (generation != mGeneration || !mKey) {
+        if (generation != mGeneration || !mMessage) {
             return;
         }
         const int64_t now = DisplayNowTicks();
-        platform::Clock::Set(std::make_shared<platform::FakeClock>(now));
-        const std::string code
-            = Crypt::GetCode(mDeviceId, std::span<const uint8_t>(mKey->data(), mKey->size()));
-        platform::Clock::Set(nullptr);
+        const std::string code = mMessage->CodeAt(now);
         Say("Code " + IsoMinute(platform::ToUtcDateTime(now)) + " " + (code.empty() ? "----" : code));
         const int64_t minute = 60 * platform::kTicksPerSecond;
         const int64_t untilNext = minute - (now % minute);
@@ -268,8 +263,7 @@ private:
     bool mShowWritesFlag;
     DisplayMessageAssembler mAssembler;
     int mWrites = 0;
-    std::string mDeviceId;
-    std::optional<platform::SecretBytes> mKey;
+    std::optional<PinDisplayMessage> mMessage;
     int64_t mClockBaseTicks = 0;
     std::chrono::steady_clock::time_point mClockBaseSteady;
     uint64_t mGeneration = 0;
