@@ -41,6 +41,12 @@ using Properties = std::map<std::string, sdbus::Variant>;
 using Interfaces = std::map<std::string, Properties>;
 using ManagedObjects = std::map<sdbus::ObjectPath, Interfaces>;
 
+// A boolean property; anything else counts as false.
+bool Flag(const sdbus::Variant& value)
+{
+    return value.containsValueOfType<bool>() && value.get<bool>();
+}
+
 uint64_t Microseconds(std::chrono::microseconds d)
 {
     return static_cast<uint64_t>(d.count());
@@ -113,6 +119,7 @@ private:
         Reply reply);
     bool EnsureMatches();
     void OnSignal(sdbus::Message& message);
+    void TakeSignal(sdbus::Message& message);
     void OnOwnerChanged(sdbus::Message& message);
     void TakeSnapshot(const ManagedObjects& objects);
     void OnInterfacesAdded(const std::string& path, const Interfaces& interfaces);
@@ -167,8 +174,15 @@ void BluezBackend::Core::Call(const std::string& path, const char* interfaceName
         proxy->callMethod(
             call,
             [this, session, reply](sdbus::MethodReply& answer, const sdbus::Error* error) {
-                if (session == mSession && mActiveFlag) {
+                if (session != mSession || !mActiveFlag) {
+                    return;
+                }
+                // An answer of an unexpected shape is BlueZ's fault, not a
+                // broken bus: it must not escape into sd-bus's dispatch.
+                try {
                     reply(answer, error);
+                } catch (const std::exception& e) {
+                    Log::Warning(std::string("BlueZ: unerwartete Antwort: ") + e.what());
                 }
             },
             Microseconds(timeout));
@@ -234,7 +248,13 @@ void BluezBackend::Core::Initialize(BleAction initialized, BleErrorAction error)
                 return;
             }
             ManagedObjects objects;
-            reply >> objects;
+            try {
+                reply >> objects;
+            } catch (const sdbus::Error& e) {
+                Log::Warning("BlueZ: GetManagedObjects: " + e.getMessage());
+                Fail(BleErrorTexts::mcNoService);
+                return;
+            }
             mOwner = reply.getSender();
             TakeSnapshot(objects);
             if (mAdapterPath.empty()) {
@@ -270,7 +290,11 @@ void BluezBackend::Core::TakeSnapshot(const ManagedObjects& objects)
 void BluezBackend::Core::OnOwnerChanged(sdbus::Message& message)
 {
     std::string name, oldOwner, newOwner;
-    message >> name >> oldOwner >> newOwner;
+    try {
+        message >> name >> oldOwner >> newOwner;
+    } catch (const sdbus::Error&) {
+        return;
+    }
     if (!mActiveFlag || mOwner.empty() || oldOwner != mOwner) {
         return;
     }
@@ -291,6 +315,17 @@ void BluezBackend::Core::OnSignal(sdbus::Message& message)
     if (!mActiveFlag || mOwner.empty() || message.getSender() != mOwner) {
         return;
     }
+    // A signal of an unexpected shape is dropped, never thrown into the
+    // bus's dispatch (which would take the loop for a broken bus).
+    try {
+        TakeSignal(message);
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("BlueZ: unerwartetes Signal: ") + e.what());
+    }
+}
+
+void BluezBackend::Core::TakeSignal(sdbus::Message& message)
+{
     const std::string member = message.getMemberName();
     if (member == "InterfacesAdded") {
         sdbus::ObjectPath path;
@@ -353,7 +388,7 @@ void BluezBackend::Core::OnPropertiesChanged(
     const std::string& path, const std::string& interfaceName, const Properties& changed)
 {
     if (interfaceName == kAdapter && path == mAdapterPath) {
-        if (const auto it = changed.find("Powered"); it != changed.end() && !it->second.get<bool>()) {
+        if (const auto it = changed.find("Powered"); it != changed.end() && !Flag(it->second)) {
             if (mScanningFlag || !mLinks.empty()) {
                 mScanningFlag = false;
                 mLinks.clear();
@@ -374,14 +409,14 @@ void BluezBackend::Core::OnPropertiesChanged(
         if (link == mLinks.end()) {
             return;
         }
-        if (const auto it = changed.find("Connected"); it != changed.end() && !it->second.get<bool>()) {
+        if (const auto it = changed.find("Connected"); it != changed.end() && !Flag(it->second)) {
             if (link->second.mUpFlag && !link->second.mDisconnectingFlag) {
                 DropLink(path);
                 Fail(BleErrorTexts::mcConnectionLost);
             }
             return;
         }
-        if (const auto it = changed.find("ServicesResolved"); it != changed.end() && it->second.get<bool>()) {
+        if (const auto it = changed.find("ServicesResolved"); it != changed.end() && Flag(it->second)) {
             if (link->second.mUpFlag && !link->second.mReportedFlag) {
                 ReportCharacteristics(path, link->second);
             }
@@ -391,7 +426,8 @@ void BluezBackend::Core::OnPropertiesChanged(
     if (interfaceName == kCharacteristic) {
         const auto sub = mSubscriptions.find(path);
         const auto value = changed.find("Value");
-        if (sub != mSubscriptions.end() && value != changed.end() && sub->second.mData) {
+        if (sub != mSubscriptions.end() && value != changed.end() && sub->second.mData
+            && value->second.containsValueOfType<std::vector<uint8_t>>()) {
             const auto bytes = value->second.get<std::vector<uint8_t>>();
             sub->second.mData(sub->second.mAddress, sub->second.mUuid, bytes);
         }

@@ -3,6 +3,7 @@
 #include "platform/ble/BluezBackend.h"
 #include "platform/ble/BleBackendFactory.h"
 #include "platform/ble/BleErrorTexts.h"
+#include "platform/ble/DbusLoop.h"
 
 #include "support/PrivateBus.h"
 
@@ -356,6 +357,26 @@ TEST_F(BluezBackendTest, DeInitializeStopsTheDiscoveryAndNothingOfTheSessionCome
     // The simulator advertises once a second while discovering.
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(mEvents.Count(), after) << ::testing::PrintToString(mEvents.All());
+}
+
+// Something that is not BlueZ owns org.bluez (it exports no object
+// manager): the start-up fails as if there were no Bluetooth service, in
+// time, and the next start answers again.
+TEST_F(BluezBackendTest, AnOrgBluezThatIsNotBlueZIsNoBluetoothService)
+{
+    auto connection = DbusLoop::ConnectAddress(mBus.Address());
+    connection->requestName("org.bluez");
+    DbusLoop impostor(std::move(connection));
+
+    BluezBackend backend(mBus.Address());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const size_t from = mEvents.Count();
+        backend.Initialize(true, false, mEvents.Initialized(), mEvents.Error());
+        EXPECT_EQ(mEvents.WaitFor("error:", 5s, from), "error:" + std::string(BleErrorTexts::mcNoService));
+        backend.DeInitialize(mEvents.DeInitialized());
+        EXPECT_TRUE(mEvents.WaitFor("deinitialized", 3s, from));
+    }
 }
 
 // A bus that accepts the connection and then never answers: the calls
