@@ -179,11 +179,8 @@ TEST_F(PinDisplayBluezTest, AStackThatCannotStartShowsItsTextUntilOk)
     bool opened = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<DisplaySimProcess> sim;
-        if (c.simOptions) {
-            sim = std::make_unique<DisplaySimProcess>(mBus, *c.simOptions);
-            ASSERT_TRUE(sim->Ready()) << sim->Errors();
-        }
+        const auto sim = DisplaySimProcess::StartIf(mBus, c.simOptions);
+        ASSERT_TRUE(!sim || sim->Ready()) << sim->Errors();
         if (!opened) {
             OpenPage();
             opened = true;

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -85,6 +86,13 @@ public:
     // Starts the simulator on `bus` with `options` and waits (5 s) until it
     // is ready; Ready() tells whether it got there.
     DisplaySimProcess(const PrivateBus& bus, const std::vector<std::string>& options);
+    // The simulator with `options`, or none when there are none (a case
+    // with no org.bluez on the bus at all).
+    static std::unique_ptr<DisplaySimProcess> StartIf(
+        const PrivateBus& bus, const std::optional<std::vector<std::string>>& options)
+    {
+        return options ? std::make_unique<DisplaySimProcess>(bus, *options) : nullptr;
+    }
     bool Ready() const { return mReadyFlag; }
     ChildProcess& Process() { return mProcess; }
     std::optional<std::string> WaitForLine(

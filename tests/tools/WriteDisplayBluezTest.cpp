@@ -76,11 +76,8 @@ TEST_F(WriteDisplayBluezTest, EveryFailureIsOneLineAndExitOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<DisplaySimProcess> sim;
-        if (c.simOptions) {
-            sim = std::make_unique<DisplaySimProcess>(mBus, *c.simOptions);
-            ASSERT_TRUE(sim->Ready()) << sim->Errors();
-        }
+        const auto sim = DisplaySimProcess::StartIf(mBus, c.simOptions);
+        ASSERT_TRUE(!sim || sim->Ready()) << sim->Errors();
         const auto r = WriteDisplay(dir, c.toolOptions);
         ExpectOneLineError(r);
         EXPECT_NE(r.mErr.find(c.errorPart), std::string::npos) << r.mErr;
