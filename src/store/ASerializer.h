@@ -68,6 +68,7 @@ public:
         // size, not a string regrown through every power of two (each regrowth
         // of a large list a fresh block the system has to map in).
         record->mLastExportSize = parsed ? text.size() : 0;
+        record->mLastRecordCount = parsed ? static_cast<const ASerializer&>(*record).RecordCount() : 0;
         record->Init();
         return record;
     }
@@ -95,17 +96,36 @@ public:
     std::string Export()
     {
         try {
-            std::string text = platform::JsonSerializer::ToJson(*this, mLastExportSize + mLastExportSize / 8);
+            std::string text = platform::JsonSerializer::ToJson(*this, ExportSizeHint());
             mLastExportSize = text.size();
+            mLastRecordCount = RecordCount();
             return text;
         } catch (...) {
             return "";
         }
     }
 
+protected:
+    // How many records of about equal size the text holds (0: not a list),
+    // so that a list that grew (an import doubling it) gets the room of its
+    // new length at once.
+    virtual size_t RecordCount() const { return 0; }
+
 private:
-    // The size of the last text written: the room the next one is given.
+    // The room the next text is given: the last one's, scaled to the
+    // records held now, with an eighth more.
+    size_t ExportSizeHint() const
+    {
+        size_t size = mLastExportSize;
+        const size_t count = RecordCount();
+        if (mLastRecordCount > 0 && count > mLastRecordCount)
+            size = size / mLastRecordCount * count;
+        return size + size / 8;
+    }
+
+    // The size of the last text written or read, and the records it held.
     size_t mLastExportSize = 0;
+    size_t mLastRecordCount = 0;
 };
 
 } // namespace kwo

@@ -151,6 +151,21 @@ std::string Crypt::AesEncrypt(std::string_view plainText, AesManager* aesManager
     return platform::Base64Encode(std::span<const uint8_t>(cipher.data(), *size));
 }
 
+void Crypt::AesEncryptAppend(std::string_view plainText, std::string& out)
+{
+    AesManager* aesManager = State().msAesManager.get();
+    if (plainText.empty() || !aesManager)
+        return;
+    if (plainText.size() > kStackText) {
+        out.append(AesEncrypt(plainText, aesManager));
+        return;
+    }
+    std::array<uint8_t, kStackText + 2 * AesManager::mcBlockSize> cipher;
+    const auto size = aesManager->EncryptTo(Bytes(plainText), cipher);
+    if (size)
+        platform::Base64EncodeAppend(std::span<const uint8_t>(cipher.data(), *size), out);
+}
+
 std::string Crypt::AesDecrypt(std::string_view cipherTextBase64)
 {
     return AesDecrypt(cipherTextBase64, State().msAesManager.get());

@@ -16,6 +16,7 @@
 
 #include "platform/base/Secret.h"
 #include "platform/crypto/Aes.h"
+#include "platform/crypto/Base64.h"
 #include "store/AesManager.h"
 #include "store/CryptCallback.h"
 
@@ -63,6 +64,14 @@ public:
     // bytes. "" for an empty input and for every failure.
     static std::string AesEncrypt(std::string_view plainText);
     static std::string AesEncrypt(std::string_view plainText, AesManager* aesManager);
+    // The same text appended to `out` (nothing on a failure), for records
+    // that keep their fields side by side in one block.
+    static void AesEncryptAppend(std::string_view plainText, std::string& out);
+    // At most the length of the text AesEncrypt gives for `plainSize` bytes.
+    static constexpr size_t AesEncryptedSize(size_t plainSize)
+    {
+        return plainSize == 0 ? 0 : platform::Base64EncodedSize((plainSize / 16 + 1) * 16);
+    }
     // "" for an empty input and every failure; bytes that are not UTF-8
     // come back with replacement characters.
     static std::string AesDecrypt(std::string_view cipherTextBase64);

@@ -49,7 +49,7 @@ Crypt::OnCryptKeyChangeCallback KeyChangeCallback(Device* device)
     return Crypt::OnCryptKeyChangeCallback::Bind<&Device::OnCryptKeyChangeCallback>(device);
 }
 
-std::string Reencrypt(const std::string& field, AesManager& oldAesManager, AesManager& newAesManager)
+std::string Reencrypt(std::string_view field, AesManager& oldAesManager, AesManager& newAesManager)
 {
     std::string plain = Crypt::AesDecrypt(field, &oldAesManager);
     std::string result = Crypt::AesEncrypt(plain, &newAesManager);
@@ -62,10 +62,20 @@ std::string Reencrypt(const std::string& field, AesManager& oldAesManager, AesMa
 Device::Device(
     std::string_view deviceName, std::string_view placeNr, std::string_view deviceId, std::string_view key)
 {
-    SetDeviceName(deviceName);
-    SetPlaceNr(placeNr);
-    SetAesKey(key);
-    SetDeviceId(deviceId);
+    const std::array<std::string_view, kFieldCount> values{deviceName, placeNr, deviceId, key};
+    size_t bound = 0;
+    for (std::string_view value : values)
+        bound += Crypt::AesEncryptedSize(mcCheckString.size() + TrimmedView(value).size());
+    std::string encrypted;
+    encrypted.reserve(bound);
+    std::array<size_t, kFieldCount> ends{};
+    for (size_t field = 0; field < kFieldCount; ++field) {
+        AppendEncrypted(values[field], encrypted);
+        ends[field] = encrypted.size();
+    }
+    const std::string_view all(encrypted);
+    Pack({all.substr(0, ends[0]), all.substr(ends[0], ends[1] - ends[0]),
+        all.substr(ends[1], ends[2] - ends[1]), all.substr(ends[2], ends[3] - ends[2])});
 }
 
 Device::~Device()
@@ -75,13 +85,68 @@ Device::~Device()
 
 void Device::Fields(platform::JsonFields& f)
 {
-    f("mEncryptedDeviceName", mEncryptedDeviceName);
-    f("mEncryptedPlaceNr", mEncryptedPlaceNr);
-    f("mEncryptedDeviceId", mEncryptedDeviceId);
-    f("mEncryptedAesKey", mEncryptedAesKey);
+    static constexpr std::array<std::string_view, kFieldCount> names{
+        "mEncryptedDeviceName", "mEncryptedPlaceNr", "mEncryptedDeviceId", "mEncryptedAesKey"};
+    if (f.Writing()) {
+        for (size_t field = 0; field < kFieldCount; ++field)
+            f.WriteView(names[field], FieldText(field));
+        return;
+    }
+    // A member that is missing keeps its current text.
+    std::array<std::string, kFieldCount> texts;
+    for (size_t field = 0; field < kFieldCount; ++field) {
+        texts[field] = FieldText(field);
+        f(names[field], texts[field]);
+    }
+    if (f.Reading())
+        Pack({texts[0], texts[1], texts[2], texts[3]});
+}
+
+void Device::SetField(size_t field, std::string_view value)
+{
+    const std::string encrypted = EncryptData(value);
+    FieldTexts texts;
+    for (size_t i = 0; i < kFieldCount; ++i)
+        texts[i] = i == field ? std::string_view(encrypted) : FieldText(i);
+    Pack(texts);
+}
+
+void Device::Pack(const FieldTexts& texts)
+{
+    size_t size = 0;
+    for (std::string_view text : texts)
+        size += text.size();
+    // Written to fresh room first: the texts may lie in the room replaced.
+    std::array<char, mcInlineFieldBytes> inlineCopy;
+    std::unique_ptr<char[]> longCopy;
+    char* out = inlineCopy.data();
+    if (size > mcInlineFieldBytes) {
+        longCopy = std::make_unique_for_overwrite<char[]>(size);
+        out = longCopy.get();
+    }
+    size_t end = 0;
+    for (size_t field = 0; field < kFieldCount; ++field) {
+        std::copy(texts[field].begin(), texts[field].end(), out + end);
+        end += texts[field].size();
+        mFieldEnds[field] = static_cast<uint32_t>(end);
+    }
+    if (longCopy)
+        mLongFields = std::move(longCopy);
+    else {
+        std::copy(inlineCopy.begin(), inlineCopy.begin() + static_cast<std::ptrdiff_t>(size),
+            mInlineFields.begin());
+        mLongFields.reset();
+    }
 }
 
 std::string Device::EncryptData(std::string_view data)
+{
+    std::string encrypted;
+    AppendEncrypted(data, encrypted);
+    return encrypted;
+}
+
+void Device::AppendEncrypted(std::string_view data, std::string& out)
 {
     const std::string_view value = TrimmedView(data);
     // Marker and value side by side on the stack for the usual short field
@@ -99,10 +164,9 @@ std::string Device::EncryptData(std::string_view data)
         large.append(mcCheckString).append(value);
         text = large;
     }
-    std::string encrypted = Crypt::AesEncrypt(text);
+    Crypt::AesEncryptAppend(text, out);
     platform::SecureWipe(small.data(), small.size());
     platform::Wipe(large);
-    return encrypted;
 }
 
 std::string Device::DecryptData(std::string_view data)
@@ -172,10 +236,10 @@ std::optional<Crypt::OnCryptKeyChangeCallback> Device::TakeCryptKeyChangeCallbac
 
 void Device::OnCryptKeyChangeCallback(AesManager& oldAesManager, AesManager& newAesManager)
 {
-    mEncryptedDeviceId = Reencrypt(mEncryptedDeviceId, oldAesManager, newAesManager);
-    mEncryptedDeviceName = Reencrypt(mEncryptedDeviceName, oldAesManager, newAesManager);
-    mEncryptedPlaceNr = Reencrypt(mEncryptedPlaceNr, oldAesManager, newAesManager);
-    mEncryptedAesKey = Reencrypt(mEncryptedAesKey, oldAesManager, newAesManager);
+    std::array<std::string, kFieldCount> texts;
+    for (size_t field = 0; field < kFieldCount; ++field)
+        texts[field] = Reencrypt(FieldText(field), oldAesManager, newAesManager);
+    Pack({texts[0], texts[1], texts[2], texts[3]});
 }
 
 } // namespace kwo

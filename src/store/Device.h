@@ -15,6 +15,8 @@
 #include "store/Crypt.h"
 #include "store/ExportedData.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,14 +44,14 @@ public:
 
     void Fields(platform::JsonFields& f) override;
 
-    std::string DeviceName() const { return DecryptData(mEncryptedDeviceName); }
-    std::string PlaceNr() const { return DecryptData(mEncryptedPlaceNr); }
-    std::string DeviceId() const { return DecryptData(mEncryptedDeviceId); }
-    std::string AesKey() const { return DecryptData(mEncryptedAesKey); }
-    void SetDeviceName(std::string_view value) { mEncryptedDeviceName = EncryptData(value); }
-    void SetPlaceNr(std::string_view value) { mEncryptedPlaceNr = EncryptData(value); }
-    void SetDeviceId(std::string_view value) { mEncryptedDeviceId = EncryptData(value); }
-    void SetAesKey(std::string_view value) { mEncryptedAesKey = EncryptData(value); }
+    std::string DeviceName() const { return DecryptData(FieldText(kName)); }
+    std::string PlaceNr() const { return DecryptData(FieldText(kPlaceNr)); }
+    std::string DeviceId() const { return DecryptData(FieldText(kDeviceId)); }
+    std::string AesKey() const { return DecryptData(FieldText(kAesKey)); }
+    void SetDeviceName(std::string_view value) { SetField(kName, value); }
+    void SetPlaceNr(std::string_view value) { SetField(kPlaceNr, value); }
+    void SetDeviceId(std::string_view value) { SetField(kDeviceId, value); }
+    void SetAesKey(std::string_view value) { SetField(kAesKey, value); }
 
     std::shared_ptr<ExportedData> Export() const;
     static std::shared_ptr<Device> Import(const ExportedData& data);
@@ -68,19 +70,40 @@ public:
 
     // The stored (encrypted) forms. Equal plain values give equal texts
     // under one master cipher, which the list uses to find ids quickly.
-    const std::string& EncryptedDeviceName() const { return mEncryptedDeviceName; }
-    const std::string& EncryptedPlaceNr() const { return mEncryptedPlaceNr; }
-    const std::string& EncryptedDeviceId() const { return mEncryptedDeviceId; }
-    const std::string& EncryptedAesKey() const { return mEncryptedAesKey; }
+    std::string_view EncryptedDeviceName() const { return FieldText(kName); }
+    std::string_view EncryptedPlaceNr() const { return FieldText(kPlaceNr); }
+    std::string_view EncryptedDeviceId() const { return FieldText(kDeviceId); }
+    std::string_view EncryptedAesKey() const { return FieldText(kAesKey); }
 
     static std::string EncryptData(std::string_view data);
     static std::string DecryptData(std::string_view data);
+    // EncryptData's text appended to `out`.
+    static void AppendEncrypted(std::string_view data, std::string& out);
 
 private:
-    std::string mEncryptedDeviceName;
-    std::string mEncryptedPlaceNr;
-    std::string mEncryptedDeviceId;
-    std::string mEncryptedAesKey;
+    enum Field : size_t { kName, kPlaceNr, kDeviceId, kAesKey, kFieldCount };
+    using FieldTexts = std::array<std::string_view, kFieldCount>;
+
+    std::string_view FieldText(size_t field) const
+    {
+        const size_t start = field == 0 ? 0 : mFieldEnds[field - 1];
+        const char* data = mLongFields ? mLongFields.get() : mInlineFields.data();
+        return std::string_view(data + start, mFieldEnds[field] - start);
+    }
+    void SetField(size_t field, std::string_view value);
+    // Replaces all four encrypted texts (they may point into this record).
+    void Pack(const FieldTexts& texts);
+
+    // The four encrypted texts back to back (name, place number, id, key),
+    // each ending at its mFieldEnds entry, inside the record itself when
+    // they fit (the usual fields take about 180 bytes), else in a block of
+    // their own. Saves, merges and sorts walk every record of lists of
+    // thousands in an order unrelated to where the records lie; one block
+    // per record instead of five keeps each step to one fetch from memory.
+    static constexpr size_t mcInlineFieldBytes = 200;
+    std::unique_ptr<char[]> mLongFields;
+    std::array<uint32_t, kFieldCount> mFieldEnds{};
+    std::array<char, mcInlineFieldBytes> mInlineFields;
     bool mAddedCryptChangeCallbackFlag = false;
 };
 

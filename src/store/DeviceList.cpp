@@ -1,5 +1,6 @@
 #include "store/DeviceList.h"
 
+#include "platform/base/Prefetch.h"
 #include "platform/base/Secret.h"
 #include "store/Crypt.h"
 #include "store/PlaceNrCollator.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kwo {
@@ -27,6 +27,108 @@ bool PlaceNrLess(std::string_view a, std::string_view b)
         return a < b;
     return PlaceNrCollator::Compare(a, b) < 0;
 }
+
+// Positions of records by encrypted id in one flat table, each id's hash
+// kept beside its position: a lookup reads a record's id only where the
+// hashes agree. A node-based map fetches a node and then the record's id
+// from memory at every step, and in a list of thousands both are long out
+// of the cache. Keys are unique, as in a map: Emplace keeps an entry that
+// is there.
+template <class IdAt> class IdIndex {
+public:
+    IdIndex(size_t count, IdAt idAt)
+        : mIdAt(std::move(idAt))
+    {
+        size_t size = 16;
+        while (size < count + count / 2)
+            size *= 2;
+        mSlots.resize(size);
+        mMask = size - 1;
+    }
+
+    std::optional<size_t> Find(std::string_view id) const
+    {
+        const size_t hash = std::hash<std::string_view>{}(id);
+        for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
+            const Slot& slot = mSlots[i];
+            if (slot.mState == State::Empty)
+                return std::nullopt;
+            if (slot.mState == State::Used && slot.mHash == hash && mIdAt(slot.mPosition) == id)
+                return slot.mPosition;
+        }
+    }
+
+    void Emplace(std::string_view id, size_t position)
+    {
+        if (4 * (mFilled + 1) > 3 * mSlots.size())
+            Grow();
+        const size_t hash = std::hash<std::string_view>{}(id);
+        Slot* free = nullptr;
+        for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
+            Slot& slot = mSlots[i];
+            if (slot.mState == State::Used) {
+                if (slot.mHash == hash && mIdAt(slot.mPosition) == id)
+                    return;
+                continue;
+            }
+            if (!free)
+                free = &slot;
+            if (slot.mState == State::Empty)
+                break;
+        }
+        if (free->mState == State::Empty)
+            ++mFilled;
+        *free = {hash, static_cast<uint32_t>(position), State::Used};
+    }
+
+    // Takes out the entry of `id` if it names `position`.
+    void Erase(std::string_view id, size_t position)
+    {
+        const size_t hash = std::hash<std::string_view>{}(id);
+        for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
+            Slot& slot = mSlots[i];
+            if (slot.mState == State::Empty)
+                return;
+            if (slot.mState == State::Used && slot.mHash == hash && mIdAt(slot.mPosition) == id) {
+                if (slot.mPosition == position)
+                    slot.mState = State::Erased;
+                return;
+            }
+        }
+    }
+
+private:
+    enum class State : uint8_t { Empty, Used, Erased };
+    // Sixteen bytes: the table of a list of thousands stays small enough
+    // for the cache. Positions fit in 32 bits (a list is far shorter).
+    struct Slot {
+        size_t mHash = 0;
+        uint32_t mPosition = 0;
+        State mState = State::Empty;
+    };
+
+    void Grow()
+    {
+        std::vector<Slot> old(mSlots.size() * 2);
+        old.swap(mSlots);
+        mMask = mSlots.size() - 1;
+        mFilled = 0;
+        for (const Slot& slot : old)
+            if (slot.mState == State::Used) {
+                size_t i = slot.mHash & mMask;
+                while (mSlots[i].mState != State::Empty)
+                    i = (i + 1) & mMask;
+                mSlots[i] = slot;
+                ++mFilled;
+            }
+    }
+
+    IdAt mIdAt;
+    std::vector<Slot> mSlots;
+    size_t mMask = 0;
+    // Slots ever used (erased ones still end probes).
+    size_t mFilled = 0;
+};
 
 } // namespace
 
@@ -71,7 +173,7 @@ void DeviceList::AddDevice(const std::shared_ptr<Device>& device)
         return;
     std::shared_ptr<Device> existing;
     if (!device->DeviceId().empty()) {
-        const std::string& encrypted = device->EncryptedDeviceId();
+        const std::string_view encrypted = device->EncryptedDeviceId();
         for (const auto& record : mDeviceList)
             if (record->EncryptedDeviceId() == encrypted) {
                 existing = record;
@@ -108,10 +210,14 @@ void DeviceList::Merge(
     const size_t presentCount = mDeviceList.size();
     // Positions into mDeviceList; removed records leave a null slot until
     // the end, so positions stay valid through the batch.
-    std::unordered_map<std::string_view, size_t> byEncryptedId;
-    byEncryptedId.reserve(mDeviceList.size() + devices.size());
-    for (size_t i = 0; i < mDeviceList.size(); ++i)
-        byEncryptedId.emplace(mDeviceList[i]->EncryptedDeviceId(), i);
+    IdIndex byEncryptedId(mDeviceList.size() + devices.size(), [this](size_t position) {
+        const auto& record = mDeviceList[position];
+        return record ? record->EncryptedDeviceId() : std::string_view();
+    });
+    for (size_t i = 0; i < mDeviceList.size(); ++i) {
+        platform::PrefetchPointee(mDeviceList, i + platform::kPrefetchDistance);
+        byEncryptedId.Emplace(mDeviceList[i]->EncryptedDeviceId(), i);
+    }
     // Records whose id reads as "", found only if the batch has such an id.
     std::optional<std::set<size_t>> emptyIds;
     // The plain place numbers of the added records, by position - presentCount.
@@ -122,9 +228,7 @@ void DeviceList::Merge(
 
     auto removeAt = [&](size_t position) {
         auto& record = mDeviceList[position];
-        auto indexed = byEncryptedId.find(record->EncryptedDeviceId());
-        if (indexed != byEncryptedId.end() && indexed->second == position)
-            byEncryptedId.erase(indexed);
+        byEncryptedId.Erase(record->EncryptedDeviceId(), position);
         if (emptyIds)
             emptyIds->erase(position);
         if (auto callback = record->TakeCryptKeyChangeCallback())
@@ -139,9 +243,7 @@ void DeviceList::Merge(
         const bool emptyId = hinted ? hints[i].mEmptyIdFlag : device->DeviceId().empty();
         std::optional<size_t> match;
         if (!emptyId) {
-            auto found = byEncryptedId.find(device->EncryptedDeviceId());
-            if (found != byEncryptedId.end())
-                match = found->second;
+            match = byEncryptedId.Find(device->EncryptedDeviceId());
         } else {
             if (!emptyIds) {
                 emptyIds.emplace();
@@ -161,7 +263,7 @@ void DeviceList::Merge(
         const size_t position = mDeviceList.size();
         mDeviceList.push_back(device);
         addedPlaces.push_back(hinted ? std::move(hints[i].mPlaceNr) : std::string());
-        byEncryptedId.emplace(mDeviceList.back()->EncryptedDeviceId(), position);
+        byEncryptedId.Emplace(mDeviceList.back()->EncryptedDeviceId(), position);
         if (emptyId && emptyIds)
             emptyIds->insert(position);
         changed = true;
@@ -169,7 +271,6 @@ void DeviceList::Merge(
 
     if (!changed)
         return;
-    byEncryptedId.clear();
     Crypt::RemoveCryptKeyChangeCallbacks(released);
 
     if (!sortFlag || !Crypt::IsInitialized()) {
@@ -186,6 +287,7 @@ void DeviceList::Merge(
     present.reserve(presentCount);
     added.reserve(mDeviceList.size() - presentCount);
     for (size_t p = 0; p < mDeviceList.size(); ++p) {
+        platform::PrefetchPointee(mDeviceList, p + platform::kPrefetchDistance);
         auto& record = mDeviceList[p];
         if (!record)
             continue;
@@ -366,8 +468,10 @@ DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
     batch.mHints.reserve(received.size());
     // Later records replace earlier ones with the same id; all records whose
     // id reads as "" count as one id.
-    std::unordered_map<std::string_view, size_t> byEncryptedId;
-    byEncryptedId.reserve(received.size());
+    IdIndex byEncryptedId(received.size(), [&batch](size_t position) {
+        const auto& device = batch.mDevices[position];
+        return device ? device->EncryptedDeviceId() : std::string_view();
+    });
     std::optional<size_t> emptyIdAt;
     for (auto& entry : received) {
         auto device = Device::Import(*entry);
@@ -381,10 +485,8 @@ DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
         std::optional<size_t> match;
         if (hint.mEmptyIdFlag) {
             match = emptyIdAt;
-        } else if (auto found = byEncryptedId.find(device->EncryptedDeviceId());
-                   found != byEncryptedId.end()) {
-            match = found->second;
-            byEncryptedId.erase(found);
+        } else if ((match = byEncryptedId.Find(device->EncryptedDeviceId()))) {
+            byEncryptedId.Erase(device->EncryptedDeviceId(), *match);
         }
         if (match)
             batch.mDevices[*match].reset();
@@ -393,12 +495,11 @@ DeviceList::ImportBatch DeviceList::ImportBatchFromJson(std::string_view json)
         if (hint.mEmptyIdFlag)
             emptyIdAt = position;
         else
-            byEncryptedId.emplace(device->EncryptedDeviceId(), position);
+            byEncryptedId.Emplace(device->EncryptedDeviceId(), position);
         batch.mDevices.push_back(std::move(device));
         batch.mHints.push_back(std::move(hint));
         entry.reset();
     }
-    byEncryptedId.clear();
 
     size_t out = 0;
     for (size_t i = 0; i < batch.mDevices.size(); ++i) {

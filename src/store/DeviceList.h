@@ -61,6 +61,9 @@ public:
         const std::optional<std::vector<std::string>>& deviceIdList = std::nullopt) const;
     static std::unique_ptr<DeviceList> ImportFromJson(std::string_view json);
 
+protected:
+    size_t RecordCount() const override { return mDeviceList.size(); }
+
 private:
     friend class DeviceListManager;
 

@@ -161,7 +161,9 @@ void ContentSizeScript::MeasureChildren(const platform::Transform& currentTransf
 {
     // A copy of the child list: a layout update below may reorder children.
     const std::vector<platform::Transform*> children = currentTransf.Children();
-    for (platform::Transform* c : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        platform::GameObject::PrefetchChildren(children, i);
+        platform::Transform* c = children[i];
         platform::GameObject& go = c->GetGameObject();
         // Nothing under an inactive object is measured or laid out.
         if (!go.ActiveSelf())

@@ -88,6 +88,67 @@ TEST_F(DeviceListTest, FieldsAreStoredEncryptedBehindTheMarker)
     EXPECT_EQ(device.EncryptedPlaceNr(), "") << "no cipher, nothing stored";
 }
 
+// A record keeps its four encrypted texts side by side, in the record when
+// they fit and in a block of their own when not: every field reads back
+// whatever the lengths around it, through changes, a reload and a key change.
+TEST_F(DeviceListTest, FieldsOfAnyLengthReadBackThroughChangesReloadsAndKeyChanges)
+{
+    const std::string longName(300, 'N');
+    const std::string longKey(96, 'a');
+    struct Case {
+        std::string name, place, id, key;
+    };
+    const std::vector<Case> cases = {
+        {"Merkur", "012", "DEV000000001", "00112233445566778899aabbccddeeff"},
+        {longName, "013", "DEV000000002", "00112233445566778899aabbccddeeff"},
+        {"Disc", "014", "DEV000000003", longKey},
+        {"", "", "", ""},
+    };
+    auto expectFields = [](const Device& d, const Case& c, const std::string& when) {
+        EXPECT_EQ(d.DeviceName(), c.name) << when;
+        EXPECT_EQ(d.PlaceNr(), c.place) << when;
+        EXPECT_EQ(d.DeviceId(), c.id) << when;
+        EXPECT_EQ(d.AesKey(), c.key) << when;
+    };
+    {
+        DeviceListManager manager;
+        for (const auto& c : cases) {
+            auto device = MakeDevice(c.name, c.place, c.id, c.key);
+            expectFields(*device, c, "made: " + c.id);
+            // Growing one field past the room in the record and shrinking
+            // it back leaves the others as they were.
+            device->SetPlaceNr(longName);
+            EXPECT_EQ(device->PlaceNr(), longName);
+            EXPECT_EQ(device->DeviceName(), c.name);
+            EXPECT_EQ(device->AesKey(), c.key);
+            device->SetPlaceNr(c.place);
+            expectFields(*device, c, "changed back: " + c.id);
+            manager.AddDevice(device);
+        }
+        ASSERT_TRUE(Crypt::ChangeKey(KeyOf(61)));
+    }
+    Crypt::Dispose();
+    OpenStore();
+    InstallMasterKey(61);
+    DeviceListManager reloaded;
+    ASSERT_EQ(reloaded.GetDeviceList().size(), cases.size());
+    for (const auto& c : cases) {
+        const auto& list = reloaded.GetDeviceList();
+        const auto found
+            = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d->DeviceId() == c.id; });
+        ASSERT_NE(found, list.end()) << c.id;
+        expectFields(**found, c, "reloaded: " + c.id);
+    }
+
+    // Reading a text with one member changes that field only.
+    Device device(longName, "015", "DEV000000004", longKey);
+    ASSERT_TRUE(platform::JsonSerializer::FromJsonOverwrite(
+        nlohmann::json{{"mEncryptedPlaceNr", Crypt::AesEncrypt(std::string(Device::mcCheckString) + "016")}}
+            .dump(),
+        device));
+    expectFields(device, {longName, "016", "DEV000000004", longKey}, "one member read");
+}
+
 TEST_F(DeviceListTest, StoredJsonHasTheFixedMembersInOrder)
 {
     DeviceListManager manager;
@@ -371,7 +432,7 @@ TEST_F(DeviceListTest, KeyChangeReencryptsEveryDeviceAndSavesTheList)
     auto removed = MakeDevice("Weg", "004", "DEV000000003");
     manager.AddDevice(removed);
     manager.RemoveDevice(removed);
-    const std::string removedName = removed->EncryptedDeviceName();
+    const std::string removedName(removed->EncryptedDeviceName());
 
     ASSERT_TRUE(Crypt::ChangeKey(KeyOf(60)));
     EXPECT_EQ(Names(manager.GetDeviceList()), (std::vector<std::string>{"Disc", "Merkur"}));

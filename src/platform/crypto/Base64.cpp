@@ -15,6 +15,17 @@ std::string Base64Encode(std::span<const uint8_t> data)
     return out;
 }
 
+void Base64EncodeAppend(std::span<const uint8_t> data, std::string& out)
+{
+    if (data.empty())
+        return;
+    const size_t start = out.size();
+    const size_t size = sodium_base64_ENCODED_LEN(data.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.resize(start + size);
+    sodium_bin2base64(out.data() + start, size, data.data(), data.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.resize(start + size - 1); // the encoder writes a terminating NUL
+}
+
 std::string Base64Encode(std::string_view text)
 {
     return Base64Encode(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

@@ -16,6 +16,12 @@ namespace kwo::platform {
 
 std::string Base64Encode(std::span<const uint8_t> data);
 std::string Base64Encode(std::string_view text);
+// The same appended to `out`, for texts packed side by side in one block.
+void Base64EncodeAppend(std::span<const uint8_t> data, std::string& out);
+constexpr size_t Base64EncodedSize(size_t dataSize)
+{
+    return (dataSize + 2) / 3 * 4;
+}
 [[nodiscard]] std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text);
 // The same into a caller's buffer of at least Base64DecodedBound(text.size())
 // bytes: the number of bytes written, nullopt as above.

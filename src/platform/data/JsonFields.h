@@ -17,6 +17,7 @@
 // these. Records inside lists must be default-constructible.
 #pragma once
 
+#include "platform/base/Prefetch.h"
 #include "platform/data/ISerializable.h"
 
 #include <nlohmann/json.hpp>
@@ -57,6 +58,13 @@ concept Integer = std::integral<T> && !std::same_as<T, bool>;
 class JsonFields {
 public:
     template <class T> void operator()(std::string_view name, T& value);
+    // Whether this visit writes the record out rather than checks or reads
+    // it in; a record that keeps its texts in a form of its own writes them
+    // with WriteView and reads them through plain strings.
+    bool Writing() const { return mMode == Mode::Write || mMode == Mode::Text; }
+    bool Reading() const { return mMode == Mode::Read; }
+    // A text member written from a view; nothing unless Writing().
+    void WriteView(std::string_view name, std::string_view value);
 
 private:
     friend class JsonSerializer;
@@ -82,6 +90,9 @@ private:
     // Appends value's text; false when a record inside names a field twice.
     template <class T> [[nodiscard]] static bool WriteText(T& value, std::string& text);
     static void WriteTextString(std::string_view value, std::string& text);
+    // The separator, name and colon of the next member of a text object;
+    // false (and the visit failed) for a name given twice.
+    [[nodiscard]] bool BeginTextMember(std::string_view name);
     static void WriteTextScalar(const nlohmann::ordered_json& value, std::string& text);
     template <class T> static bool Check(const nlohmann::ordered_json& in, T& sample);
     template <class T> static void Read(nlohmann::ordered_json& in, T& value);
@@ -113,21 +124,8 @@ template <class T> void JsonFields::operator()(std::string_view name, T& value)
     if (!mOk)
         return;
     if (mMode == Mode::Text) {
-        const auto seen = mNames.begin() + static_cast<std::ptrdiff_t>(std::min(mNameCount, mcInlineNames));
-        if (std::find(mNames.begin(), seen, name) != seen
-            || std::find(mMoreNames.begin(), mMoreNames.end(), name) != mMoreNames.end()) {
-            mOk = false;
-            return;
-        }
-        if (mNameCount < mcInlineNames)
-            mNames[mNameCount] = name;
-        else
-            mMoreNames.push_back(name);
-        if (mNameCount++ > 0)
-            mText->push_back(',');
-        WriteTextString(name, *mText);
-        mText->push_back(':');
-        mOk = WriteText(value, *mText);
+        if (BeginTextMember(name))
+            mOk = WriteText(value, *mText);
         return;
     }
     auto it = mIn->find(name);
@@ -204,11 +202,13 @@ template <class T> bool JsonFields::WriteText(T& value, std::string& text)
                 text.append(b ? "true" : "false");
             }
         } else {
-            for (E& e : value) {
+            for (size_t i = 0; i < value.size(); ++i) {
+                if constexpr (IsSharedPtr<E>::value)
+                    PrefetchPointee(value, i + kPrefetchDistance);
                 if (!first)
                     text.push_back(',');
                 first = false;
-                if (!WriteText(e, text))
+                if (!WriteText(value[i], text))
                     return false;
             }
         }

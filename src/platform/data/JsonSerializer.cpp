@@ -81,6 +81,37 @@ void JsonFields::WriteTextString(std::string_view value, std::string& text)
     text.push_back('"');
 }
 
+bool JsonFields::BeginTextMember(std::string_view name)
+{
+    const auto seen = mNames.begin() + static_cast<std::ptrdiff_t>(std::min(mNameCount, mcInlineNames));
+    if (std::find(mNames.begin(), seen, name) != seen
+        || std::find(mMoreNames.begin(), mMoreNames.end(), name) != mMoreNames.end()) {
+        mOk = false;
+        return false;
+    }
+    if (mNameCount < mcInlineNames)
+        mNames[mNameCount] = name;
+    else
+        mMoreNames.push_back(name);
+    if (mNameCount++ > 0)
+        mText->push_back(',');
+    WriteTextString(name, *mText);
+    mText->push_back(':');
+    return true;
+}
+
+void JsonFields::WriteView(std::string_view name, std::string_view value)
+{
+    if (mMode == Mode::Write) {
+        (*mOut)[std::string(name)] = std::string(value);
+        return;
+    }
+    if (mMode != Mode::Text || !mOk)
+        return;
+    if (BeginTextMember(name))
+        WriteTextString(value, *mText);
+}
+
 void JsonFields::WriteTextScalar(const nlohmann::ordered_json& value, std::string& text)
 {
     nlohmann::detail::serializer<nlohmann::ordered_json> printer(

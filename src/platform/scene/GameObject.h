@@ -105,8 +105,7 @@ public:
     {
         std::vector<T*> out;
         VisitTree(includeInactive, [&](const GameObject& go) {
-            for (T* t : go.GetComponents<T>())
-                out.push_back(t);
+            go.ForEachComponent<T>([&](T& t) { out.push_back(&t); });
             return true;
         });
         return out;
@@ -147,10 +146,60 @@ private:
             return true;
         if (!f(*this))
             return false;
-        for (Transform* child : mTransform.Children())
-            if (!child->GetGameObject().VisitTree(includeInactive, f))
+        const auto& children = mTransform.Children();
+        for (size_t i = 0; i < children.size(); ++i) {
+            PrefetchChildren(children, i);
+            if (!children[i]->GetGameObject().VisitTree(includeInactive, f))
                 return false;
+        }
         return true;
+    }
+
+public:
+    // For walks over long child lists (a list of thousands of rows, each
+    // object and its components anywhere in the heap): asks for what the
+    // walk reads of the children a few places ahead of child i, in steps
+    // (the objects, then their component lists, then the components), so
+    // the fetches from memory overlap instead of following one another.
+    static void PrefetchChildren(const std::vector<Transform*>& children, size_t i)
+    {
+        constexpr size_t kObjects = 16, kLists = 12, kComponents = 8, kGrandchildren = 4;
+        const size_t n = children.size();
+        if (n < 16)
+            return;
+        if (i + kObjects < n)
+            PrefetchObject(children[i + kObjects]);
+        if (i + kLists < n) {
+            const GameObject& go = children[i + kLists]->GetGameObject();
+            __builtin_prefetch(go.mComponents.data());
+            __builtin_prefetch(go.mTransform.Children().data());
+        }
+        if (i + kComponents < n) {
+            const GameObject& go = children[i + kComponents]->GetGameObject();
+            for (const auto& c : go.mComponents)
+                PrefetchLines(c.get(), 2);
+            for (Transform* grandchild : go.mTransform.Children())
+                PrefetchObject(grandchild);
+        }
+        if (i + kGrandchildren < n)
+            for (Transform* grandchild : children[i + kGrandchildren]->Children()) {
+                const GameObject& go = grandchild->GetGameObject();
+                __builtin_prefetch(go.mComponents.data());
+                for (const auto& c : go.mComponents)
+                    PrefetchLines(c.get(), 2);
+            }
+    }
+
+private:
+    static void PrefetchLines(const void* at, int lines)
+    {
+        for (int line = 0; line < lines; ++line)
+            __builtin_prefetch(static_cast<const char*>(at) + 64 * line);
+    }
+    // The object a transform belongs to (the transform lies inside it).
+    static void PrefetchObject(const Transform* t)
+    {
+        PrefetchLines(reinterpret_cast<const char*>(t) - 64, 4);
     }
 
     // Interned: the thousands of rows of a list share one copy of their name.

@@ -213,9 +213,17 @@ void Scene::RefreshTree(GameObject& root)
     CallGuard guard(*this);
     std::vector<Ref<Component>> comps;
     CollectComponents(root, comps);
-    for (auto& r : comps)
-        if (Component* c = r.Get())
+    for (size_t i = 0; i < comps.size(); ++i) {
+        // What Refresh reads of a component a few places ahead: it and its
+        // object, anywhere in the heap in a list of thousands of rows.
+        if (i + 8 < comps.size())
+            if (const Component* ahead = comps[i + 8].Get()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead->mGameObject);
+            }
+        if (Component* c = comps[i].Get())
             Refresh(*c);
+    }
 }
 
 void Scene::CollectComponents(GameObject& root, std::vector<Ref<Component>>& out) const
@@ -223,8 +231,11 @@ void Scene::CollectComponents(GameObject& root, std::vector<Ref<Component>>& out
     for (const auto& c : root.mComponents)
         if (!c->mDying)
             out.emplace_back(c.get());
-    for (Transform* child : root.mTransform.mChildren)
-        CollectComponents(child->GetGameObject(), out);
+    const auto& children = root.mTransform.mChildren;
+    for (size_t i = 0; i < children.size(); ++i) {
+        GameObject::PrefetchChildren(children, i);
+        CollectComponents(children[i]->GetGameObject(), out);
+    }
 }
 
 void Scene::CollectAll(std::vector<Ref<Component>>& out) const

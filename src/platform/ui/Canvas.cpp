@@ -76,9 +76,11 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     auto walk = [&](bool all, const Rect& mine) {
         // A copy: a layout controller may switch children on or off.
         const std::vector<Transform*> children = t.Children();
-        for (Transform* child : children)
-            if (!child->GetGameObject().IsBeingDestroyed())
-                LayoutTree(child->GetGameObject(), all, &mine);
+        for (size_t i = 0; i < children.size(); ++i) {
+            GameObject::PrefetchChildren(children, i);
+            if (!children[i]->GetGameObject().IsBeingDestroyed())
+                LayoutTree(children[i]->GetGameObject(), all, &mine);
+        }
     };
     const Rect mine = ownRect();
     walk(rt && rt->TakeRectChange(mine), mine);

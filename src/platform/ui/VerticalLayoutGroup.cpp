@@ -11,8 +11,11 @@ namespace kwo::platform {
 std::vector<VerticalLayoutGroup::Child> VerticalLayoutGroup::Collect(float innerWidth)
 {
     std::vector<Child> out;
-    for (Transform* t : GetTransform().Children()) {
-        GameObject& go = t->GetGameObject();
+    const auto& list = GetTransform().Children();
+    out.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject::PrefetchChildren(list, i);
+        GameObject& go = list[i]->GetGameObject();
         if (!go.ActiveSelf() || go.IsBeingDestroyed())
             continue;
         auto* rt = go.GetComponent<RectTransform>();
@@ -120,7 +123,10 @@ void VerticalLayoutGroup::Arrange()
     used += gaps;
     float y
         = static_cast<float>(mPadding.top) + std::max(0.f, innerH - used) * VerticalFraction(mChildAlignment);
+    mPlaced.reserve(children.size());
     for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 8 < children.size())
+            __builtin_prefetch(children[i + 8].rt);
         RectTransform& rt = *children[i].rt;
         const float w = children[i].width;
         const float h = heights[i];
@@ -136,9 +142,12 @@ void VerticalLayoutGroup::Arrange()
     // Culling may skip the others only when every child that can be drawn
     // is one of the placed.
     size_t drawable = 0;
-    for (Transform* t : GetTransform().Children())
-        if (t->GetGameObject().ActiveSelf() && !t->GetGameObject().IsBeingDestroyed())
+    const auto& list = GetTransform().Children();
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject::PrefetchChildren(list, i);
+        if (list[i]->GetGameObject().ActiveSelf() && !list[i]->GetGameObject().IsBeingDestroyed())
             ++drawable;
+    }
     mPlacedComplete = drawable == mPlaced.size();
 }
 
