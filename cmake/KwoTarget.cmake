@@ -7,7 +7,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
        -Wno-error=array-bounds)
 endif()
 if(KWO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 is the level the sanitizers are made for: unoptimised pixel loops
+  # (camera models, QR frames, blurs) made the sanitizer suite several times
+  # slower than the checks need, and -O1 keeps every report exact. GCC's
+  # flow analysis misreads the address sanitizer's instrumentation of moved
+  # std::optional<std::string> as "maybe uninitialized"; the normal build
+  # keeps that warning fatal.
+  add_compile_options(-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 
