@@ -46,8 +46,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,13 +142,12 @@ BENCHMARK(BM_ZbarDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // ---- A whole scanner frame ----
 // The real scanner page on a canvas drawn off screen at the size of the
-// program's window (540 x 960), with the harness's scripted camera: per frame the camera's new picture becomes the
-// texture, the page with its preview is drawn, and the scanner decodes the
-// texture where it lies. The frames show a QR code of a label's length
-// that is no label, so the scanner keeps scanning, and only frames that
-// the decoder's first pass reads are used: the scanner then does exactly
-// the decode that the reference does, once. The camera's delivery of each
-// picture (a copy made on its capture thread in the app) is not timed.
+// program's window (540 x 960), with the harness's scripted camera: per frame the camera's new picture
+// becomes the texture, the page with its preview is drawn, and the scanner decodes the texture where it lies.
+// The frames show a QR code of a label's length that is no label, so the scanner keeps scanning, and only
+// frames that the decoder's first pass reads are used: the scanner then does exactly the decode that the
+// reference does, once. The camera's delivery of each picture (a copy made on its capture thread in the app)
+// is not timed.
 const std::string kNoLabel = "kwomz8" + kLabel.substr(6);
 
 ZXing::DecodeHints FirstPassHints()
@@ -250,7 +249,8 @@ void BM_DecodeAlone(benchmark::State& state)
     const auto& frames = ScanFrames();
     for (auto _ : state)
         for (const RgbaImage& frame : frames) {
-            const ZXing::ImageView view(frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
+            const ZXing::ImageView view(
+                frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
             benchmark::DoNotOptimize(ZXing::ReadBarcode(view, hints));
         }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames.size()));
@@ -275,7 +275,8 @@ double PairedScanRatio(int rounds)
     for (int round = 0; round < rounds; ++round) {
         double scan = 0.0, decode = 0.0;
         for (const RgbaImage& frame : ScanFrames()) {
-            const ZXing::ImageView view(frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
+            const ZXing::ImageView view(
+                frame.mPixels.data(), frame.mWidth, frame.mHeight, ZXing::ImageFormat::RGBX);
             const double t0 = ThreadSeconds();
             benchmark::DoNotOptimize(ZXing::ReadBarcode(view, hints));
             const double t1 = ThreadSeconds();

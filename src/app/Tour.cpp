@@ -9,7 +9,6 @@
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/qr/QrWriter.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/qr/QrWriter.h"
 #include "platform/scene/Transform.h"
@@ -160,7 +159,8 @@ public:
                     found.emplace_back(&t->GetGameObject());
         auto* canvas = mScene.Canvas ? mScene.Canvas->GetComponent<platform::Canvas>() : nullptr;
         if (n >= found.size() || !canvas) {
-            mResult.mProblems.push_back("no " + std::to_string(n) + ". " + std::string(name) + " on " + Page());
+            mResult.mProblems.push_back(
+                "no " + std::to_string(n) + ". " + std::string(name) + " on " + Page());
             return;
         }
         const auto c = found[n]->GetComponent<platform::RectTransform>()->GetWorldCorners();

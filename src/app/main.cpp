@@ -56,8 +56,8 @@
 #include "platform/ui/UiRuntime.h"
 #include "session/IntegrityCheck.h"
 #include "store/PinDisplaySettings.h"
-#include "transfer/PinDisplayMessage.h"
 #include "store/SimplifiedLoginSettings.h"
+#include "transfer/PinDisplayMessage.h"
 #include "ui/DemoPage.h"
 
 #include <SDL.h>
@@ -194,8 +194,8 @@ void PrintSimulatedDisplay(const std::string& message, int64_t utcTicks)
         std::cout << "PIN-Display (simuliert): Nachricht abgelehnt: " << error << std::endl;
         return;
     }
-    std::cout << "PIN-Display (simuliert): Gerät " << taken->DeviceId() << ", Code " << taken->CodeAt(utcTicks)
-              << std::endl;
+    std::cout << "PIN-Display (simuliert): Gerät " << taken->DeviceId() << ", Code "
+              << taken->CodeAt(utcTicks) << std::endl;
 }
 
 int RunTourAndReport(const std::string& dir, std::optional<kwo::LanguageId> uiLanguage)

@@ -3,8 +3,8 @@
 #include "platform/camera/AppCamera.h"
 #include "platform/device/Screen.h"
 #include "platform/render/Camera.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -34,7 +34,8 @@ void FitSprite(SpriteScript& sprite, const platform::CameraTexture& texture)
 
     platform::Transform& transform = sprite.GetGameObject().GetTransform();
     transform.SetRotation(transform.Rotation()
-        * platform::Quaternion::AngleAxis(static_cast<float>(texture.VideoRotationAngle()), {0.f, 0.f, -1.f}));
+        * platform::Quaternion::AngleAxis(
+            static_cast<float>(texture.VideoRotationAngle()), {0.f, 0.f, -1.f}));
     const float z = transform.EulerAngles().z;
     const bool onItsSideFlag = std::abs(std::sin(z * std::numbers::pi_v<float> / 180.f)) > 0.5f;
     const float w = static_cast<float>(onItsSideFlag ? sprite.TexHeight : sprite.TexWidth);
@@ -67,7 +68,8 @@ CorRunner InitCamera::InitCoR(Ref<SpriteScript> cameraSprite)
 {
     Dispose();
     platform::Application* app = platform::Application::Current();
-    auto texture = app ? std::make_shared<platform::CameraTexture>(platform::AppCamera::Get(), *app) : nullptr;
+    auto texture
+        = app ? std::make_shared<platform::CameraTexture>(platform::AppCamera::Get(), *app) : nullptr;
     if (!texture || !texture->Play()) {
         co_yield YIBreak(CameraTexturePtr());
         co_return;

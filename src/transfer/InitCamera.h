@@ -18,8 +18,8 @@
 #include "platform/render/CameraTexture.h"
 #include "platform/scene/Ref.h"
 #include "render/SpriteScript.h"
-#include "tasks/CoroutineBody.h"
 #include "tasks/CorRunner.h"
+#include "tasks/CoroutineBody.h"
 #include "tasks/Forward.h"
 
 #include <memory>

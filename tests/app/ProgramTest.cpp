@@ -57,7 +57,8 @@ TEST(ProgramTest, StartsHeadlessOnItsDataFolderAndRefusesWhatItCannotUse)
         {"flag without its value", "--headless --data-dir", 2, "--data-dir needs a value"},
         {"data folder is a file", "--headless --data-dir " + (dir / "not-a-folder").string(), 1,
             "cannot be opened"},
-        {"no camera", "--headless --camera none --data-dir " + (dir / "data").string() + " --screenshot "
+        {"no camera",
+            "--headless --camera none --data-dir " + (dir / "data").string() + " --screenshot "
                 + (dir / "b.png").string(),
             0, ""},
         {"camera file missing", "--headless --camera " + (dir / "no-such.png").string(), 2,

@@ -31,7 +31,8 @@ const AppHarness::SeedDevice kStored{"Merkur Disc", "5", "A1B2C3D4E5F6", kOldKey
 
 // The 77-character label text: id 12, name padded to 24 characters, place
 // 3, key 32 (the names here are of the 16-bit units one character each).
-std::string Label(const std::string& id, const std::string& name, const std::string& place, const std::string& key)
+std::string Label(
+    const std::string& id, const std::string& name, const std::string& place, const std::string& key)
 {
     size_t characters = 0;
     for (unsigned char c : name)
@@ -177,8 +178,8 @@ TEST_F(ScanFlowTest, ForeignCodesKeepScanningCancelLeavesNothingAndAStoredIdIsRe
 {
     OpenScanner();
     const int decodedBefore = Scanner()->DecodedFrameCount();
-    for (const std::string& text : {std::string("https://example.com/kein-etikett"), std::string("kwomz7-zu-kurz"),
-             Label("0123456789AB", "Name", "017", kNewKey) + "0"}) {
+    for (const std::string& text : {std::string("https://example.com/kein-etikett"),
+             std::string("kwomz7-zu-kurz"), Label("0123456789AB", "Name", "017", kNewKey) + "0"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(FilmUntilTheScannerLeaves(Filmed(text), 10));
         EXPECT_FALSE(mApp.H().IsActive(main_scene::kErrorDialog)) << "no message";
@@ -234,7 +235,8 @@ TEST_F(ScanFlowTest, TurningThePhoneReopensTheCameraAndTheTurnIsNeverAddedUp)
     EXPECT_EQ(Camera().OpenCount(), 1);
     auto spriteZ = [&] {
         auto scope = mApp.MakeCurrent();
-        return std::fmod(Scanner()->CameraSprite->GetGameObject().GetTransform().EulerAngles().z + 360.f, 360.f);
+        return std::fmod(
+            Scanner()->CameraSprite->GetGameObject().GetTransform().EulerAngles().z + 360.f, 360.f);
     };
     EXPECT_NEAR(spriteZ(), 270.f, 0.01f);
     for (int turn = 1; turn <= 2; ++turn) {

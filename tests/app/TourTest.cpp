@@ -28,9 +28,9 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
                  "ChangeUserPasswordPage", "DeviceInfoListPage", "CodeInfoPage", "SettingsPage",
                  "SimplifiedLoginPage", "AdminPasswordPanel", "AdminLoginPage-Warten",
                  "StartPermissionDialog", "DeviceInfoListPage-Leer", "CodeInfoPage-Abgelaufen",
-                 "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert", "EditDeviceListPage", "EditDevicePage",
-                 "QRCodeScannerPage", "NewDevicePage", "SendDeviceListPage-Auswahl", "QRCodeSendDataPage",
-                 "QRCodeReceiveDataPage-Teilweise"}) {
+                 "CodeInfoPage-Fehler", "SettingsPage-PasswortGeaendert", "EditDeviceListPage",
+                 "EditDevicePage", "QRCodeScannerPage", "NewDevicePage", "SendDeviceListPage-Auswahl",
+                 "QRCodeSendDataPage", "QRCodeReceiveDataPage-Teilweise"}) {
             const std::string name = std::string(orientation) + "/" + page + ".png";
             EXPECT_TRUE(written.count(name)) << name;
         }

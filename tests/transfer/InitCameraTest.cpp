@@ -49,7 +49,8 @@ protected:
     void Start(bool withSprite = true)
     {
         auto scope = mHarness.MakeCurrent();
-        mTask = mCors->StartCoroutine(InitCamera::InitCoRBody(withSprite ? platform::Ref<SpriteScript>(mSprite) : nullptr));
+        mTask = mCors->StartCoroutine(
+            InitCamera::InitCoRBody(withSprite ? platform::Ref<SpriteScript>(mSprite) : nullptr));
     }
     void Frame(const RgbaImage& frame = {})
     {

@@ -5,12 +5,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "screens/devices/EditDeviceListElementScript.h"
 #include "screens/devices/EditDeviceListPageScript.h"
 #include "screens/devices/EditDevicePageScript.h"
 #include "session/PageNames.h"
-#include "platform/ui/Text.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
 
@@ -30,8 +30,10 @@ Ref<GameObject> BuildEditDevicePage(Ref<GameObject> parent)
     platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
     // Shown only: the id is the machine's and never taken back.
     id->SetInteractable(false);
-    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
-    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
+    platform::InputField* name
+        = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
+    platform::InputField* place
+        = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
     platform::Toggle* remove = widgets::CreateToggle(body, "DeleteDeviceButton", "IDS_DeleteDevice");
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
@@ -56,9 +58,11 @@ Ref<GameObject> BuildEditDeviceListPage(
     const device_list_view::ListView list = device_list_view::CreateListView(page);
     platform::Text* emptyHint = widgets::CreateBodyText(list.mArea, "EmptyHint", kEmptyListHint);
     emptyHint->SetColor(theme::kTextSecondary);
-    widgets::TopStrip(*emptyHint->Rect(), 3.f * theme::kRowHeight, theme::kMargin, theme::kMargin, theme::kMargin);
+    widgets::TopStrip(
+        *emptyHint->Rect(), 3.f * theme::kRowHeight, theme::kMargin, theme::kMargin, theme::kMargin);
     emptyHint->GetGameObject().SetActive(false);
-    auto* row = device_list_view::CreateRowTemplate<EditDeviceListElementScript>(page, "EditDeviceListElement");
+    auto* row
+        = device_list_view::CreateRowTemplate<EditDeviceListElementScript>(page, "EditDeviceListElement");
     row->EditDevicePage = editDevicePage;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);

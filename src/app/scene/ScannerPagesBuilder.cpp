@@ -33,8 +33,10 @@ Ref<GameObject> BuildNewDevicePage(Ref<GameObject> parent)
     platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
     // Shown only: the id is the machine's, read from its label.
     id->SetInteractable(false);
-    platform::InputField* name = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
-    platform::InputField* place = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
+    platform::InputField* name
+        = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
+    platform::InputField* place
+        = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
     platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
@@ -70,8 +72,8 @@ Ref<GameObject> BuildQRCodeScannerPage(Ref<GameObject> parent, Ref<GameObject> n
     spriteObj->AddComponent<platform::MeshGraphic>();
     auto* sprite = spriteObj->AddComponent<SpriteScript>();
 
-    platform::Text* hint = widgets::CreateText(area, "Hint", "IDS_ScanHint",
-        theme::kBodySize, platform::Color::White(), platform::TextAnchor::MiddleCenter);
+    platform::Text* hint = widgets::CreateText(area, "Hint", "IDS_ScanHint", theme::kBodySize,
+        platform::Color::White(), platform::TextAnchor::MiddleCenter);
     hint->SetHorizontalOverflow(platform::HorizontalWrapMode::Wrap);
     auto& hintRect = *hint->Rect();
     hintRect.SetAnchors({0.f, 0.f}, {1.f, 0.f});

@@ -38,9 +38,10 @@ uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
     for (; x + 4 <= width; x += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + static_cast<size_t>(x) * 4));
         lanes = _mm_and_si128(lanes, v);
-        const __m128i redBlue
-            = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(_mm_srli_epi32(v, 16), low));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(v, alphaGreen), redBlue));
+        const __m128i redBlue = _mm_or_si128(
+            _mm_slli_epi32(_mm_and_si128(v, low), 16), _mm_and_si128(_mm_srli_epi32(v, 16), low));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(v, alphaGreen), redBlue));
     }
     alignas(16) uint32_t parts[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(parts), lanes);
@@ -257,8 +258,9 @@ void Renderer2D::LandClear() const
     if (mSurface) {
         // A clear ignores the clip, as SDL's does.
         const uint32_t pixel = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-        const SDL_Rect area = mCleanFlag && pixel == mCleanPixel ? SDL_Rect{mDrawnX, mDrawnY, mDrawnW, mDrawnH}
-                                                                 : SDL_Rect{0, 0, mSurface->w, mSurface->h};
+        const SDL_Rect area = mCleanFlag && pixel == mCleanPixel
+            ? SDL_Rect{mDrawnX, mDrawnY, mDrawnW, mDrawnH}
+            : SDL_Rect{0, 0, mSurface->w, mSurface->h};
         if (area.w > 0 && area.h > 0)
             WriteRect(area, c, false);
         mCleanFlag = true;

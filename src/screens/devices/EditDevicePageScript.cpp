@@ -19,7 +19,8 @@ void EditDevicePageScript::Awake()
 {
     const Ref<EditDevicePageScript> self(this);
     if (ApplyButton)
-        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &EditDevicePageScript::OnApplyButton);
+        mApplyConnection
+            = platform::ConnectTo(ApplyButton->OnClick(), self, &EditDevicePageScript::OnApplyButton);
     if (CancelButton)
         mCancelConnection
             = platform::ConnectTo(CancelButton->OnClick(), self, &EditDevicePageScript::OnCancelButton);

@@ -45,9 +45,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(
-        EditDevicePageScript, platform::Component, DeviceId, DeviceName, PlaceNr, DeleteDeviceButton, ApplyButton,
-        CancelButton)
+    KWO_SCENE_FIELDS(EditDevicePageScript, platform::Component, DeviceId, DeviceName, PlaceNr,
+        DeleteDeviceButton, ApplyButton, CancelButton)
 
 private:
     std::shared_ptr<Device> mDevice;

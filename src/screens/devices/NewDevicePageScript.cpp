@@ -37,9 +37,11 @@ void NewDevicePageScript::Awake()
 {
     const Ref<NewDevicePageScript> self(this);
     if (ApplyButton)
-        mApplyConnection = platform::ConnectTo(ApplyButton->OnClick(), self, &NewDevicePageScript::OnApplyButton);
+        mApplyConnection
+            = platform::ConnectTo(ApplyButton->OnClick(), self, &NewDevicePageScript::OnApplyButton);
     if (CancelButton)
-        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), self, &NewDevicePageScript::OnCancelButton);
+        mCancelConnection
+            = platform::ConnectTo(CancelButton->OnClick(), self, &NewDevicePageScript::OnCancelButton);
     // Disabled from the first drawn frame until a device is taken over.
     if (ApplyButton)
         ApplyButton->SetInteractable(false);

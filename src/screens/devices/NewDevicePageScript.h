@@ -49,7 +49,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    KWO_SCENE_FIELDS(NewDevicePageScript, platform::Component, DeviceId, DeviceName, PlaceNr, ApplyButton, CancelButton)
+    KWO_SCENE_FIELDS(
+        NewDevicePageScript, platform::Component, DeviceId, DeviceName, PlaceNr, ApplyButton, CancelButton)
 
 private:
     CorRunner MainCoR();

@@ -39,13 +39,14 @@ void QRCodeScannerPageScript::RegisterMessages(platform::MessageTable<QRCodeScan
 void QRCodeScannerPageScript::Awake()
 {
     if (CancelButton)
-        mCancelConnection = platform::ConnectTo(
-            CancelButton->OnClick(), Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnCancelButton);
+        mCancelConnection = platform::ConnectTo(CancelButton->OnClick(), Ref<QRCodeScannerPageScript>(this),
+            &QRCodeScannerPageScript::OnCancelButton);
 }
 
 void QRCodeScannerPageScript::Start()
 {
-    mCors->StartCoroutine(CoroutineBody::Bind(Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::MainCoR));
+    mCors->StartCoroutine(
+        CoroutineBody::Bind(Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::MainCoR));
 }
 
 void QRCodeScannerPageScript::Update()
@@ -65,7 +66,8 @@ void QRCodeScannerPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
     if (!pss)
         return;
     pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnPageActive));
+        OnPageSwitchCallback::Bind(
+            Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnPageActive));
 }
 
 void QRCodeScannerPageScript::OnPageActive(PageSwitchScript&)

@@ -219,13 +219,23 @@ TEST(FrameClearTest, RepeatedClearsGiveTheFrameOfAFreshRenderer)
             EXPECT_TRUE(r.DrawAlignedQuad(tex.get(), v, triangles));
         };
         switch (f.draw) {
-        case Draw::Nothing: break;
-        case Draw::QuadLeft: quad({10, 10, 16, 16}); break;
-        case Draw::QuadRight: quad({150, 60, 16, 16}); break;
-        case Draw::QuadOffFrame: quad({190, 90, 16, 16}); break;
-        case Draw::Rect: r.FillRect({40, 20, 100, 50}, Color::Black()); break;
+        case Draw::Nothing:
+            break;
+        case Draw::QuadLeft:
+            quad({10, 10, 16, 16});
+            break;
+        case Draw::QuadRight:
+            quad({150, 60, 16, 16});
+            break;
+        case Draw::QuadOffFrame:
+            quad({190, 90, 16, 16});
+            break;
+        case Draw::Rect:
+            r.FillRect({40, 20, 100, 50}, Color::Black());
+            break;
         case Draw::Text:
-            r.DrawText({.text = "Hinweis", .pixelSize = 24}, {0, 0, 200, 50}, VerticalAlign::Top, Color::Black());
+            r.DrawText(
+                {.text = "Hinweis", .pixelSize = 24}, {0, 0, 200, 50}, VerticalAlign::Top, Color::Black());
             break;
         }
         std::vector<Color32> pixels = r.ReadPixels();

@@ -22,7 +22,8 @@ std::shared_ptr<Texture2D> Quadrants()
     tex->SetFilter(FilterMode::Point);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            tex->SetPixel32(x, y, y < 4 ? (x < 4 ? kBottomLeft : kBottomRight) : (x < 4 ? kTopLeft : kTopRight));
+            tex->SetPixel32(
+                x, y, y < 4 ? (x < 4 ? kBottomLeft : kBottomRight) : (x < 4 ? kTopLeft : kTopRight));
     tex->Apply();
     return tex;
 }

@@ -62,7 +62,8 @@ TEST_F(SettingsPagesTest, ButtonsOpenTheirPagesAndOnlyBuiltPagesHaveOne)
         {&SettingsPageScript::SendDevicesButton, "Geräteliste senden", "SendDeviceListPage", "Senden"},
         {&SettingsPageScript::ReceiveDevicesButton, "Geräteliste empfangen", "QRCodeReceiveDataPage",
             "Empfangen"},
-        {&SettingsPageScript::InitPINDisplayButton, "PIN-Anzeige einrichten", "BTSendDevicePage", "PIN-Display"},
+        {&SettingsPageScript::InitPINDisplayButton, "PIN-Anzeige einrichten", "BTSendDevicePage",
+            "PIN-Display"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

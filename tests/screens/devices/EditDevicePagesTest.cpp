@@ -30,14 +30,18 @@ protected:
         for (int i = 1; i <= 30; ++i) {
             char id[16];
             std::snprintf(id, sizeof id, "ID%04d", i);
-            Devices().AddDevice(std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i), id, kKey));
+            Devices().AddDevice(
+                std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i), id, kKey));
         }
         mScene->Open(mScene->mEditList);
         ASSERT_EQ(mScene->CurrentName(), "EditDeviceListPage");
     }
 
     DeviceListManagerScript& Devices() { return *DeviceListManagerScript::Instance(); }
-    EditDeviceListPageScript* List() { return mScene->PageScript<EditDeviceListPageScript>(mScene->mEditList); }
+    EditDeviceListPageScript* List()
+    {
+        return mScene->PageScript<EditDeviceListPageScript>(mScene->mEditList);
+    }
     EditDevicePageScript* Editor() { return mScene->PageScript<EditDevicePageScript>(mScene->mEditDevice); }
 
     // "place name" of every row, top to bottom.
@@ -108,7 +112,8 @@ TEST_F(EditDevicePagesTest, TheEditorShowsItsDeviceAndStoresWhatApplyTakes)
     const Case cases[] = {
         {"trimmed name", "ID0003", "  Merkur Disc  ", "3", false, false, "3 Merkur Disc", 22},
         // Place numbers sort as text: "10" < "2" < "21" < "3".
-        {"renumbered: the row moves to its place", "ID0004", "Gerät 4", "205", false, false, "205 Gerät 4", 13},
+        {"renumbered: the row moves to its place", "ID0004", "Gerät 4", "205", false, false, "205 Gerät 4",
+            13},
         {"delete wins over typed changes", "ID0005", "Umbenannt", "99", true, false, "", 0},
         {"cancel leaves the device", "ID0006", "Umbenannt", "77", false, true, "6 Gerät 6", 25},
     };
