@@ -71,7 +71,9 @@ TEST_F(WriteDisplayBluezTest, EveryFailureIsOneLineAndExitOne)
         {"adapter off", std::vector<std::string>{"--adapter-off"}, {}, "Bluetooth ist ausgeschaltet"},
         {"no display in time", std::vector<std::string>{"--no-display"}, {"--timeout", "1"},
             "Kein PIN-Display \"KWO Pin Display\""},
-        {"never confirmed", std::vector<std::string>{"--no-confirm"}, {"--timeout", "1"}, "nicht bestätigt"},
+        // The time-out also bounds finding the display: on a busy machine one
+        // second can pass before discovery answers, which is another failure.
+        {"never confirmed", std::vector<std::string>{"--no-confirm"}, {"--timeout", "4"}, "nicht bestätigt"},
         {"the link dropped", std::vector<std::string>{"--disconnect-after", "3"}, {}, "abgebrochen"},
     };
     for (const Case& c : cases) {
