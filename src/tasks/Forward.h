@@ -13,6 +13,7 @@ class CoroutineSchedulerPrivateKey;
 class CorRunner;
 class FinishedCoRCallback;
 class IYieldInstruction;
+class YIStartCoroutine;
 
 using CorpPtr = std::shared_ptr<CoroutineProperties>;
 using CorsPtr = std::shared_ptr<CoroutineScheduler>;

@@ -10,6 +10,7 @@
 #include "platform/scene/Transform.h"
 #include "tasks/CoroutineProperties.h"
 #include "tasks/YIBreak.h"
+#include "tasks/YIStartCoroutine.h"
 
 #include <algorithm>
 #include <any>
@@ -113,6 +114,31 @@ void InitCamera::Dispose()
 bool InitCamera::IsPortraitMode()
 {
     return platform::Screen::Width() < platform::Screen::Height();
+}
+
+CameraOpening::CameraOpening(Ref<SpriteScript> cameraSprite)
+    : mSprite(cameraSprite)
+    , mStartRotation(mSprite ? mSprite->GetGameObject().GetTransform().Rotation() : platform::Quaternion())
+{
+}
+
+std::shared_ptr<YIStartCoroutine> CameraOpening::Open()
+{
+    mPortraitFlag = InitCamera::IsPortraitMode();
+    if (mSprite)
+        mSprite->GetGameObject().GetTransform().SetRotation(mStartRotation);
+    mStart = std::make_shared<YIStartCoroutine>(InitCamera::InitCoRBody(mSprite), true);
+    return mStart;
+}
+
+InitCamera::CameraTexturePtr CameraOpening::Texture() const
+{
+    return mStart && mStart->Corp() ? InitCamera::TextureOf(*mStart->Corp()) : nullptr;
+}
+
+bool CameraOpening::Turned() const
+{
+    return InitCamera::IsPortraitMode() != mPortraitFlag;
 }
 
 } // namespace kwo

@@ -1,8 +1,9 @@
 // Opens the app's camera (AppCamera) as a live texture and fits it on a
 // preview sprite: sized from the main camera's view height with the
-// picture's aspect, and turned by the angle the camera reports. The
-// scanner screens run InitCoR as a sub-task and wait for its end, then read
-// the camera texture it returns for QR decoding:
+// picture's aspect, and turned by the angle the camera reports. InitCoR
+// runs as a sub-task that is waited for; the camera texture it returns is
+// then read for QR decoding (the camera pages do this through
+// CameraOpening below):
 //
 //   auto start = std::make_shared<YIStartCoroutine>(InitCamera::InitCoRBody(CameraSprite), true);
 //   co_yield start;
@@ -16,6 +17,7 @@
 
 #include "platform/base/PerApp.h"
 #include "platform/render/CameraTexture.h"
+#include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
 #include "render/SpriteScript.h"
 #include "tasks/CorRunner.h"
@@ -53,6 +55,37 @@ public:
 
 private:
     static inline platform::PerApp<CameraTexturePtr> msCameraTexture;
+};
+
+// The camera of a page that films while it is shown, reopened whenever the
+// phone turns between portrait and landscape:
+//
+//   CameraOpening camera(CameraSprite);
+//   for (;;) {
+//       co_yield camera.Open();
+//       auto texture = camera.Texture();  // null: no camera
+//       while (!camera.Turned()) { ... co_yield nullptr; }
+//   }
+//
+// Each opening turns the preview from the rotation it had when the
+// CameraOpening was made: the camera's angle is added to that, never on
+// top of the turn of an earlier opening.
+class CameraOpening {
+public:
+    explicit CameraOpening(platform::Ref<SpriteScript> cameraSprite);
+
+    // The task to wait for; it opens the camera anew.
+    std::shared_ptr<YIStartCoroutine> Open();
+    // What the last Open returned once it has ended, else null.
+    InitCamera::CameraTexturePtr Texture() const;
+    // Portrait or landscape is not what it was at the last Open.
+    bool Turned() const;
+
+private:
+    platform::Ref<SpriteScript> mSprite;
+    platform::Quaternion mStartRotation;
+    bool mPortraitFlag = false;
+    std::shared_ptr<YIStartCoroutine> mStart;
 };
 
 } // namespace kwo

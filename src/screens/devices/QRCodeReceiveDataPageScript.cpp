@@ -14,7 +14,6 @@
 #include "session/DeviceListManagerScript.h"
 #include "session/MainScript.h"
 #include "tasks/CoroutineBody.h"
-#include "tasks/CoroutineProperties.h"
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIStartCoroutine.h"
 #include "tasks/YIWaitForSecondsRealTime.h"
@@ -146,18 +145,10 @@ void QRCodeReceiveDataPageScript::ShowProgress()
 
 CorRunner QRCodeReceiveDataPageScript::MainCoR()
 {
-    const platform::Quaternion startRotation
-        = CameraSprite ? CameraSprite->GetGameObject().GetTransform().Rotation() : platform::Quaternion();
+    CameraOpening opening(CameraSprite);
     for (;;) {
-        // (Re)start of the camera: the preview's rotation is computed from
-        // the one it had at first, never on top of an earlier turn.
-        const bool portraitFlag = InitCamera::IsPortraitMode();
-        if (CameraSprite)
-            CameraSprite->GetGameObject().GetTransform().SetRotation(startRotation);
-        auto start = std::make_shared<YIStartCoroutine>(InitCamera::InitCoRBody(CameraSprite), true);
-        co_yield start;
-        const std::shared_ptr<platform::CameraTexture> camera
-            = start->Corp() ? InitCamera::TextureOf(*start->Corp()) : nullptr;
+        co_yield opening.Open();
+        const InitCamera::CameraTexturePtr camera = opening.Texture();
         if (!camera) {
             OnCancelButton();
             co_return;
@@ -194,7 +185,7 @@ CorRunner QRCodeReceiveDataPageScript::MainCoR()
                 offeredAgainFlag = true;
             }
             // Turned: the camera opens anew and reception starts from zero.
-            if (InitCamera::IsPortraitMode() != portraitFlag)
+            if (opening.Turned())
                 break;
             co_yield nullptr;
         }

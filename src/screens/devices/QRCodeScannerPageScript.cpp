@@ -8,7 +8,6 @@
 #include "session/MainScript.h"
 #include "store/Device.h"
 #include "tasks/CoroutineBody.h"
-#include "tasks/CoroutineProperties.h"
 #include "tasks/CoroutineScheduler.h"
 #include "tasks/YIStartCoroutine.h"
 #include "transfer/InitCamera.h"
@@ -85,24 +84,16 @@ void QRCodeScannerPageScript::OnCancelButton()
 
 CorRunner QRCodeScannerPageScript::MainCoR()
 {
-    const platform::Quaternion startRotation
-        = CameraSprite ? CameraSprite->GetGameObject().GetTransform().Rotation() : platform::Quaternion();
     const platform::QrReader reader;
+    CameraOpening opening(CameraSprite);
     for (;;) {
-        // (Re)opening the camera: the preview is turned from where it
-        // started, never from the last turn.
-        const bool portraitFlag = InitCamera::IsPortraitMode();
-        if (CameraSprite)
-            CameraSprite->GetGameObject().GetTransform().SetRotation(startRotation);
-        auto start = std::make_shared<YIStartCoroutine>(InitCamera::InitCoRBody(CameraSprite), true);
-        co_yield start;
-        const InitCamera::CameraTexturePtr texture
-            = start->Corp() ? InitCamera::TextureOf(*start->Corp()) : nullptr;
+        co_yield opening.Open();
+        const InitCamera::CameraTexturePtr texture = opening.Texture();
         if (!texture) {
             OnCancelButton();
             co_return;
         }
-        while (InitCamera::IsPortraitMode() == portraitFlag) {
+        while (!opening.Turned()) {
             if (texture->DidUpdateThisFrame()) {
                 ++mDecodedFrameCount;
                 try {
