@@ -6,18 +6,17 @@
 // logins) are made once per process and copied into each test's store.
 #pragma once
 
-#include "app/scene/AdminLoginPageBuilder.h"
 #include "app/scene/BTSendDevicePageBuilder.h"
 #include "app/scene/ChangePasswordPageBuilder.h"
 #include "app/scene/CodeInfoPageBuilder.h"
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/EditDevicePagesBuilder.h"
+#include "app/scene/LoginPageBuilders.h"
 #include "app/scene/QRCodeReceiveDataPageBuilder.h"
 #include "app/scene/QRCodeSendDataPageBuilder.h"
 #include "app/scene/SendDeviceListPageBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
-#include "app/scene/UserLoginPageBuilder.h"
 #include "platform/base/RgbaImage.h"
 #include "platform/base/Time.h"
 #include "platform/crypto/SecureRandom.h"

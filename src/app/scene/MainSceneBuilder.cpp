@@ -1,6 +1,5 @@
 #include "app/scene/MainSceneBuilder.h"
 
-#include "app/scene/AdminLoginPageBuilder.h"
 #include "app/scene/AppLanguage.h"
 #include "app/scene/AppTheme.h"
 #include "app/scene/BTSendDevicePageBuilder.h"
@@ -9,6 +8,7 @@
 #include "app/scene/DeviceInfoListPageBuilder.h"
 #include "app/scene/EditDevicePagesBuilder.h"
 #include "app/scene/HeaderBarScript.h"
+#include "app/scene/LoginPageBuilders.h"
 #include "app/scene/PageAreaScript.h"
 #include "app/scene/PreviewCameraScript.h"
 #include "app/scene/QRCodeReceiveDataPageBuilder.h"
@@ -17,7 +17,6 @@
 #include "app/scene/SendDeviceListPageBuilder.h"
 #include "app/scene/SettingsPageBuilder.h"
 #include "app/scene/SimplifiedLoginPageBuilder.h"
-#include "app/scene/UserLoginPageBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"

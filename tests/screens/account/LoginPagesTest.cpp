@@ -51,6 +51,18 @@ protected:
         ASSERT_EQ(mScene->CurrentName(), "DeviceInfoListPage");
     }
 
+    // Logged in, the settings button of the device list opens the panel.
+    void OpenPanel(DeviceInfoListPageScript*& list, AdminPasswordPanelScript*& panel)
+    {
+        Boot();
+        ASSERT_NO_FATAL_FAILURE(LogInToDeviceList());
+        list = mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList);
+        ASSERT_NE(list, nullptr);
+        list->SettingsButton->Press();
+        panel = Panel();
+        ASSERT_NE(panel, nullptr);
+    }
+
     std::unique_ptr<ScreenScene> mScene;
 };
 
@@ -206,13 +218,9 @@ TEST_F(LoginPagesTest, UserPageReportsAWrongPasswordAndOpensTheListOnTheRightOne
 
 TEST_F(LoginPagesTest, PanelChecksATypedPasswordWhenItsLoginButtonIsTapped)
 {
-    Boot();
-    LogInToDeviceList();
-    auto* list = mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList);
-    ASSERT_NE(list, nullptr);
-    list->SettingsButton->Press();
-    AdminPasswordPanelScript* panel = Panel();
-    ASSERT_NE(panel, nullptr);
+    DeviceInfoListPageScript* list = nullptr;
+    AdminPasswordPanelScript* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanel(list, panel));
     mScene->Step(2);
     mScene->TapOn(panel->Password->GetGameObject());
     ASSERT_TRUE(panel->Password->IsFocused());
@@ -230,13 +238,9 @@ TEST_F(LoginPagesTest, PanelChecksATypedPasswordWhenItsLoginButtonIsTapped)
 
 TEST_F(LoginPagesTest, PanelHiddenDuringTheWaitEndsItsCheckAndComesBackEnabled)
 {
-    Boot();
-    LogInToDeviceList();
-    auto* list = mScene->PageScript<DeviceInfoListPageScript>(mScene->mDeviceList);
-    ASSERT_NE(list, nullptr);
-    list->SettingsButton->Press();
-    AdminPasswordPanelScript* panel = Panel();
-    ASSERT_NE(panel, nullptr);
+    DeviceInfoListPageScript* list = nullptr;
+    AdminPasswordPanelScript* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenPanel(list, panel));
     ASSERT_TRUE(panel->GetGameObject().ActiveInHierarchy());
     EXPECT_EQ(mScene->CurrentName(), "DeviceInfoListPage") << "the panel lies over the list";
 
