@@ -1,5 +1,7 @@
 #include "FakeBluez.h"
 
+#include "platform/ble/BluezNames.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,10 +10,8 @@ namespace kwo::tool {
 
 namespace {
 
-constexpr const char* kAdapter = "org.bluez.Adapter1";
-constexpr const char* kDevice = "org.bluez.Device1";
-constexpr const char* kService = "org.bluez.GattService1";
-constexpr const char* kCharacteristic = "org.bluez.GattCharacteristic1";
+using namespace platform::bluez;
+
 constexpr const char* kDeviceInfoUuid = "0000180a-0000-1000-8000-00805f9b34fb";
 constexpr const char* kManufacturerNameUuid = "00002a29-0000-1000-8000-00805f9b34fb";
 

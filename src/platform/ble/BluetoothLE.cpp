@@ -1,7 +1,7 @@
 #include "platform/ble/BluetoothLE.h"
 
 #include "platform/base/AppContext.h"
-#include "platform/ble/BleErrorTexts.h"
+#include "platform/ble/NullBleBackend.h"
 
 #include <stdexcept>
 #include <tuple>
@@ -19,44 +19,6 @@ struct Gate {
     bool mClosing = false;
 };
 
-// Stands in where no backend was installed, so a screen still gets its
-// answers instead of waiting for ever.
-class NoBackend final : public IBleBackend {
-public:
-    void Initialize(bool, bool, BleAction, BleErrorAction error) override
-    {
-        if (error)
-            error(std::string(BleErrorTexts::mcNoBackend));
-    }
-    void ScanForPeripheralsWithServices(
-        const std::vector<std::string>&, BleScanAction, BleAdvertisingAction, bool, bool, int) override
-    {
-    }
-    void StopScan() override { }
-    void ConnectToPeripheral(const std::string&, BleAddressAction, BleServiceAction, BleCharacteristicAction,
-        BleAddressAction) override
-    {
-    }
-    void SubscribeCharacteristicWithDeviceAddress(const std::string&, const std::string&, const std::string&,
-        BleNotificationAction, BleDataAction) override
-    {
-    }
-    void WriteCharacteristic(const std::string&, const std::string&, const std::string&,
-        const std::vector<uint8_t>&, int, bool, BleWriteAction) override
-    {
-    }
-    void DisconnectPeripheral(const std::string& address, BleAddressAction disconnected) override
-    {
-        if (disconnected)
-            disconnected(address);
-    }
-    void DeInitialize(BleAction deinitialized) override
-    {
-        if (deinitialized)
-            deinitialized();
-    }
-};
-
 struct State {
     std::shared_ptr<IBleBackend> mBackend;
     Application::Poster mPoster;
@@ -72,7 +34,7 @@ IBleBackend& BackendOrNone()
 {
     State& s = S();
     if (!s.mBackend) {
-        static NoBackend none;
+        static NullBleBackend none;
         return none;
     }
     return *s.mBackend;

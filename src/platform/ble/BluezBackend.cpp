@@ -2,6 +2,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/ble/BleErrorTexts.h"
+#include "platform/ble/BluezNames.h"
 #include "platform/ble/DbusLoop.h"
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -17,10 +18,7 @@ namespace {
 constexpr const char* kBluez = "org.bluez";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-constexpr const char* kAdapter = "org.bluez.Adapter1";
-constexpr const char* kDevice = "org.bluez.Device1";
-constexpr const char* kService = "org.bluez.GattService1";
-constexpr const char* kCharacteristic = "org.bluez.GattCharacteristic1";
+using namespace bluez;
 
 // What goes wrong after the stack started, reported through the session's
 // error callback.

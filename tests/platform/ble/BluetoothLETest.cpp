@@ -1,5 +1,6 @@
 #include "platform/ble/BluetoothLE.h"
 #include "platform/ble/BleErrorTexts.h"
+#include "platform/ble/NullBleBackend.h"
 #include "platform/ble/SimulatedBleStack.h"
 #include "platform/scene/Application.h"
 
@@ -12,37 +13,22 @@ namespace {
 
 // A backend that keeps the callbacks it is given, so a test can answer from
 // wherever and whenever it likes.
-class HeldBackend final : public IBleBackend {
+class HeldBackend final : public NullBleBackend {
 public:
     BleAction mInitialized, mDeinitialized;
     BleErrorAction mError;
     BleWriteAction mWritten;
-    std::thread::id mCallerThread;
 
     void Initialize(bool, bool, BleAction initialized, BleErrorAction error) override
     {
         mInitialized = std::move(initialized);
         mError = std::move(error);
     }
-    void ScanForPeripheralsWithServices(
-        const std::vector<std::string>&, BleScanAction, BleAdvertisingAction, bool, bool, int) override
-    {
-    }
-    void StopScan() override { }
-    void ConnectToPeripheral(const std::string&, BleAddressAction, BleServiceAction, BleCharacteristicAction,
-        BleAddressAction) override
-    {
-    }
-    void SubscribeCharacteristicWithDeviceAddress(const std::string&, const std::string&, const std::string&,
-        BleNotificationAction, BleDataAction) override
-    {
-    }
     void WriteCharacteristic(const std::string&, const std::string&, const std::string&,
         const std::vector<uint8_t>&, int, bool, BleWriteAction written) override
     {
         mWritten = std::move(written);
     }
-    void DisconnectPeripheral(const std::string&, BleAddressAction) override { }
     void DeInitialize(BleAction deinitialized) override { mDeinitialized = std::move(deinitialized); }
 };
 
