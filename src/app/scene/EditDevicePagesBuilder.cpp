@@ -25,30 +25,10 @@ constexpr const char* kEmptyListHint = "IDS_EmptyEditList";
 
 Ref<GameObject> BuildEditDevicePage(Ref<GameObject> parent)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::EditDevicePage));
-    Ref<GameObject> body = page_frame::CreateBody(page, true);
-    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
-    // Shown only: the id is the machine's and never taken back.
-    id->SetInteractable(false);
-    platform::InputField* name
-        = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
-    platform::InputField* place
-        = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
-    platform::Toggle* remove = widgets::CreateToggle(body, "DeleteDeviceButton", "IDS_DeleteDevice");
-
-    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
-    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
-    page_frame::LayOutButtonBar({cancel, apply});
-
-    auto* script = page->AddComponent<EditDevicePageScript>();
-    script->DeviceId = id;
-    script->DeviceName = name;
-    script->PlaceNr = place;
-    script->DeleteDeviceButton = remove;
-    script->ApplyButton = apply;
-    script->CancelButton = cancel;
-    return page;
+    const page_frame::DevicePage form
+        = page_frame::CreateDevicePage(parent, std::string(page_names::EditDevicePage), true);
+    form.AddScript<EditDevicePageScript>()->DeleteDeviceButton = form.mDelete;
+    return form.mPage;
 }
 
 Ref<GameObject> BuildEditDeviceListPage(

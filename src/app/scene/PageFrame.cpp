@@ -116,4 +116,25 @@ LoginPage CreateLoginPage(
     return login;
 }
 
+DevicePage CreateDevicePage(Ref<GameObject> parent, std::string name, bool withDeleteToggle)
+{
+    DevicePage form;
+    form.mPage = CreatePage(parent, std::move(name));
+    Ref<GameObject> body = CreateBody(form.mPage, true);
+    form.mId = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
+    // Shown only: the id is the machine's (read from its label) and never
+    // taken back.
+    form.mId->SetInteractable(false);
+    form.mName = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
+    form.mPlace = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
+    if (withDeleteToggle)
+        form.mDelete = widgets::CreateToggle(body, "DeleteDeviceButton", "IDS_DeleteDevice");
+
+    Ref<GameObject> bar = CreateButtonBar(form.mPage);
+    form.mCancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
+    form.mApply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
+    LayOutButtonBar({form.mCancel, form.mApply});
+    return form;
+}
+
 } // namespace kwo::page_frame

@@ -53,4 +53,31 @@ struct LoginPage {
 LoginPage CreateLoginPage(platform::Ref<platform::GameObject> parent, std::string name,
     const std::string& hint, const std::string& placeholder);
 
+// A page that shows one device for editing: the id (shown only), name and
+// place-number fields, with withDeleteToggle the "delete" toggle under
+// them, and cancel and apply in the button bar.
+struct DevicePage {
+    platform::Ref<platform::GameObject> mPage;
+    platform::InputField* mId = nullptr;
+    platform::InputField* mName = nullptr;
+    platform::InputField* mPlace = nullptr;
+    platform::Toggle* mDelete = nullptr;
+    platform::Button* mCancel = nullptr;
+    platform::Button* mApply = nullptr;
+
+    // The page's script, given the fields and buttons every device page has.
+    template <class Script> Script* AddScript() const
+    {
+        auto* script = mPage->AddComponent<Script>();
+        script->DeviceId = mId;
+        script->DeviceName = mName;
+        script->PlaceNr = mPlace;
+        script->ApplyButton = mApply;
+        script->CancelButton = mCancel;
+        return script;
+    }
+};
+DevicePage CreateDevicePage(
+    platform::Ref<platform::GameObject> parent, std::string name, bool withDeleteToggle);
+
 } // namespace kwo::page_frame

@@ -28,28 +28,10 @@ constexpr platform::Color kPreviewBackground{0.11f, 0.12f, 0.14f, 1.f};
 
 Ref<GameObject> BuildNewDevicePage(Ref<GameObject> parent)
 {
-    Ref<GameObject> page = page_frame::CreatePage(parent, std::string(page_names::NewDevicePage));
-    Ref<GameObject> body = page_frame::CreateBody(page, true);
-    platform::InputField* id = widgets::CreateLabelledField(body, "DeviceId", "IDS_DeviceId", "");
-    // Shown only: the id is the machine's, read from its label.
-    id->SetInteractable(false);
-    platform::InputField* name
-        = widgets::CreateLabelledField(body, "DeviceName", "IDS_GamingMachine", "IDS_Name");
-    platform::InputField* place
-        = widgets::CreateLabelledField(body, "PlaceNr", "IDS_Place", "IDS_PlaceNumber");
-
-    Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(bar, "CancelButton", "IDS_Cancel");
-    platform::Button* apply = widgets::CreatePrimaryButton(bar, "ApplyButton", "IDS_Apply");
-    page_frame::LayOutButtonBar({cancel, apply});
-
-    auto* script = page->AddComponent<NewDevicePageScript>();
-    script->DeviceId = id;
-    script->DeviceName = name;
-    script->PlaceNr = place;
-    script->ApplyButton = apply;
-    script->CancelButton = cancel;
-    return page;
+    const page_frame::DevicePage form
+        = page_frame::CreateDevicePage(parent, std::string(page_names::NewDevicePage), false);
+    form.AddScript<NewDevicePageScript>();
+    return form.mPage;
 }
 
 Ref<GameObject> BuildQRCodeScannerPage(Ref<GameObject> parent, Ref<GameObject> newDevicePage)
