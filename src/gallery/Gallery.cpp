@@ -1,5 +1,6 @@
 #include "gallery/Gallery.h"
 
+#include "platform/prefs/PrefsStore.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/Scene.h"
@@ -86,6 +87,9 @@ bool GalleryScript::Open(size_t position)
     BelowTop(RectOf(mPage.Overlay), theme::kHeaderHeight);
     mPage.World = GameObject::Create(std::string(entry.name), WorldRoot);
     mPage.CameraObj = CameraObj;
+    if (!mStore)
+        mStore = PrefsStore::InMemory();
+    mPage.Store = mStore;
     if (Index)
         Index->SetActive(false);
     mOpen = position;

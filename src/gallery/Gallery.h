@@ -11,6 +11,7 @@
 #include "gallery/GalleryPage.h"
 #include "platform/scene/Behaviour.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ public:
 private:
     void ClosePage();
     GalleryPage mPage;
+    std::shared_ptr<platform::PrefsStore> mStore;
     ObjRef mPageUi;
     std::optional<size_t> mOpen;
 };

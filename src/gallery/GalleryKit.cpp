@@ -5,6 +5,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/BoxCollider.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/OnMouseDownUpEmuScript.h"
@@ -82,6 +83,14 @@ Text* CreateCaptionAt(
     rt.SetSizeDelta({width, static_cast<float>(size) * 1.6f});
     rt.SetAnchoredPosition({worldCentre.x, worldCentre.y - kWorldBottom});
     return t;
+}
+
+Button* CreatePageButton(GalleryPage& page, std::string name, std::string_view label, float top)
+{
+    Button* button = widgets::CreateSecondaryButton(page.Overlay, std::move(name), label);
+    widgets::TopStrip(widgets::RectOf(Ref<GameObject>(&button->GetGameObject())), theme::kTouchTarget, top,
+        theme::kMargin, theme::kMargin);
+    return button;
 }
 
 Vector2 TourScreenPoint(Vector2 world)

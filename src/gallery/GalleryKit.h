@@ -38,6 +38,10 @@ platform::Text* CreateCaption(GalleryPage& page, std::string name, std::string_v
 platform::Text* CreateCaptionAt(GalleryPage& page, std::string name, std::string_view text,
     platform::Vector2 worldCentre, float width, int size = 36);
 
+// A secondary button in the overlay, `top` reference pixels below the
+// header, over the full width between the margins.
+platform::Button* CreatePageButton(GalleryPage& page, std::string name, std::string_view label, float top);
+
 // Where a scene point of a page lies on the tour's 1080 x 1920 screen.
 platform::Vector2 TourScreenPoint(platform::Vector2 world);
 // A finger of the tour's harness drawn from `from` to `to` (scene points)

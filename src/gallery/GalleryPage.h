@@ -16,12 +16,14 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Ref.h"
 
+#include <memory>
 #include <span>
 #include <string_view>
 
 namespace kwo::platform {
 class Harness;
-}
+class PrefsStore;
+} // namespace kwo::platform
 
 namespace kwo::gallery {
 
@@ -34,6 +36,10 @@ struct GalleryPage {
     platform::Ref<platform::GameObject> Overlay;
     // The gallery camera (ray casts, screen conversions).
     platform::Ref<platform::GameObject> CameraObj;
+    // The gallery's own settings, in memory for the gallery's life: what a
+    // page stores is kept across its visits but never reaches the app's
+    // settings store.
+    std::shared_ptr<platform::PrefsStore> Store;
 };
 
 using GalleryPageBuilder = void (*)(GalleryPage& page);

@@ -75,14 +75,6 @@ private:
     std::vector<Connection> mConnections;
 };
 
-Button* LanguageButton(Ref<GameObject> overlay, const std::string& name, std::string_view label, float top)
-{
-    Button* button = widgets::CreateSecondaryButton(overlay, name, label);
-    widgets::TopStrip(widgets::RectOf(Ref<GameObject>(&button->GetGameObject())), theme::kTouchTarget, top,
-        theme::kMargin, theme::kMargin);
-    return button;
-}
-
 } // namespace
 
 void BuildLanguagePage(GalleryPage& page)
@@ -100,9 +92,9 @@ void BuildLanguagePage(GalleryPage& page)
     CreateCaption(page, "Code", "IDS_Code", 190);
     CreateCaption(page, "Hint", "IDS_Hint", 300);
     auto* demo = page.Overlay->AddComponent<LanguageDemoScript>();
-    demo->GermanButton = LanguageButton(page.Overlay, "GermanButton", "Deutsch", 380.f);
-    demo->EnglishButton = LanguageButton(page.Overlay, "EnglishButton", "English", 540.f);
-    demo->FrenchButton = LanguageButton(page.Overlay, "FrenchButton",
+    demo->GermanButton = CreatePageButton(page, "GermanButton", "Deutsch", 380.f);
+    demo->EnglishButton = CreatePageButton(page, "EnglishButton", "English", 540.f);
+    demo->FrenchButton = CreatePageButton(page, "FrenchButton",
         "Fran\xc3\xa7"
         "ais",
         700.f);

@@ -1,4 +1,4 @@
-// The high-score list: ten entries kept in the settings store, shown as
+// The high-score list: ten entries kept in the gallery's own store, shown as
 // one text block in the scene; a new score that beats the lowest asks for
 // a name (typed on the keyboard, Enter ends it) while its sound plays,
 // then takes its place in the list.
@@ -102,6 +102,7 @@ void BuildScoreListPage(GalleryPage& page)
     listObj->AddComponent<MeshRenderer>()->SetMaterial(Material::Create());
     auto* list = listObj->AddComponent<ScoreListScript>();
     list->ScoreListName = "Gallery";
+    list->Store = page.Store;
     list->TitleText = "Bestenliste";
     list->CurrentScoreText = "Ihre Punkte: ";
     list->EnterNameText = "Bitte Namen eingeben:";
@@ -111,14 +112,11 @@ void BuildScoreListPage(GalleryPage& page)
 
     auto* demo = page.Overlay->AddComponent<ScoreDemoScript>();
     demo->List = Ref<ScoreListScript>(list);
-    Button* score = widgets::CreateSecondaryButton(page.Overlay, "ScoreButton", "Neue Punktzahl eintragen");
-    widgets::TopStrip(widgets::RectOf(Ref<GameObject>(&score->GetGameObject())), theme::kTouchTarget, 1300.f,
-        theme::kMargin, theme::kMargin);
-    Button* clear = widgets::CreateSecondaryButton(page.Overlay, "ClearButton",
+    Button* score = CreatePageButton(page, "ScoreButton", "Neue Punktzahl eintragen", 1300.f);
+    Button* clear = CreatePageButton(page, "ClearButton",
         "Liste zur\xc3\xbc"
-        "cksetzen");
-    widgets::TopStrip(widgets::RectOf(Ref<GameObject>(&clear->GetGameObject())), theme::kTouchTarget, 1460.f,
-        theme::kMargin, theme::kMargin);
+        "cksetzen",
+        1460.f);
     demo->ScoreButton = score;
     demo->ClearButton = clear;
 }

@@ -3,7 +3,7 @@
 // list that rolls by itself through a clipping panel with soft edges. The
 // gallery benchmark measures a frame of this page.
 #include "gallery/GalleryKit.h"
-#include "gallery/ToolkitAtlas.h"
+#include "gallery/ToolkitKit.h"
 #include "platform/base/Time.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -64,32 +64,6 @@ public:
     }
 };
 
-TexAtlasScript* MakeAtlas(Ref<GameObject> parent)
-{
-    Ref<GameObject> go = GameObject::Create("ToolkitAtlas", parent);
-    auto* a = go->AddComponent<TexAtlasScript>();
-    a->AtlasMaterials.push_back(Material::Create());
-    a->LoadAsResourceFlag = true;
-    TexAtlasScript::ResourceProperties res;
-    res.AtlasTexRes = atlas::kResource;
-    a->AtlasResources.push_back(res);
-    for (const atlas::Picture& p : atlas::kPictures) {
-        TexAtlasScript::TexProperties t;
-        t.Name = p.name;
-        t.Width = p.width;
-        t.Height = p.height;
-        t.OffsetX = p.x;
-        t.OffsetY = p.y;
-        t.FramesEnabledFlag = true;
-        t.Xframes = p.xframes;
-        t.Yframes = p.yframes;
-        t.NrOfFramesEnabledFlag = true;
-        t.NrOfFrames = p.xframes * p.yframes;
-        a->Atlas.push_back(t);
-    }
-    return a;
-}
-
 SpriteScript* Sprite(Ref<GameObject> parent, const std::string& name, TexAtlasScript* a, const char* picture,
     Vector3 at, float size = 0.f)
 {
@@ -132,6 +106,8 @@ void BuildCounter(GalleryPage& page, TexAtlasScript* a)
     }
     auto* digits = display->AddComponent<SpriteDigitsScript>();
     digits->ShowMinDigits = 1;
+    // The gold style: the white one would vanish on the page.
+    digits->DefaultFrameOffset = 10;
     digits->AnimationFlag = true;
     digits->TimePerFrame = 0.02f;
     digits->Step = 211;
@@ -185,7 +161,7 @@ void BuildClippedList(GalleryPage& page)
 
 void BuildShowcasePage(GalleryPage& page)
 {
-    TexAtlasScript* a = MakeAtlas(page.World);
+    TexAtlasScript* a = CreateToolkitAtlas(page.World);
     BuildCounter(page, a);
 
     // Frame animations: wheels turning, balls bouncing back and forth.

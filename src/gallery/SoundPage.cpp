@@ -122,14 +122,6 @@ Image* Bar(Ref<GameObject> parent, const std::string& name, float top, const Col
     return bar;
 }
 
-Button* PageButton(Ref<GameObject> overlay, const std::string& name, std::string_view label, float top)
-{
-    Button* button = widgets::CreateSecondaryButton(overlay, name, label);
-    widgets::TopStrip(widgets::RectOf(Ref<GameObject>(&button->GetGameObject())), theme::kTouchTarget, top,
-        theme::kMargin, theme::kMargin);
-    return button;
-}
-
 } // namespace
 
 void BuildSoundPage(GalleryPage& page)
@@ -146,15 +138,15 @@ void BuildSoundPage(GalleryPage& page)
     Text* status = CreateCaption(page, "Status", "", 300, 32);
 
     auto* demo = page.Overlay->AddComponent<SoundDemoScript>();
-    demo->FadeInButton = PageButton(page.Overlay, "FadeInButton", "Ton einblenden (1 s, Schleife)", 400.f);
-    demo->FadeOutButton = PageButton(page.Overlay, "FadeOutButton", "Ton ausblenden (1 s)", 560.f);
-    demo->ClickButton = PageButton(page.Overlay, "ClickButton",
+    demo->FadeInButton = CreatePageButton(page, "FadeInButton", "Ton einblenden (1 s, Schleife)", 400.f);
+    demo->FadeOutButton = CreatePageButton(page, "FadeOutButton", "Ton ausblenden (1 s)", 560.f);
+    demo->ClickButton = CreatePageButton(page, "ClickButton",
         "Klick (\xc3\xbc"
         "berlappend)",
         720.f);
-    demo->PauseButton = PageButton(page.Overlay, "PauseButton", "Alles anhalten / fortsetzen", 880.f);
+    demo->PauseButton = CreatePageButton(page, "PauseButton", "Alles anhalten / fortsetzen", 880.f);
     demo->MasterButton
-        = PageButton(page.Overlay, "MasterButton", "Gesamtlautst\xc3\xa4rke 100 % / 50 % (1 s)", 1040.f);
+        = CreatePageButton(page, "MasterButton", "Gesamtlautst\xc3\xa4rke 100 % / 50 % (1 s)", 1040.f);
     demo->ToneBar = toneBar;
     demo->MasterBar = masterBar;
     demo->Status = status;

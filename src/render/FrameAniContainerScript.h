@@ -15,23 +15,9 @@ namespace kwo {
 
 class FrameAniContainerScript : public platform::Behaviour<FrameAniContainerScript> {
 public:
-    struct AniProperties {
+    struct AniProperties : FrameAniPlayback {
+        AniProperties() { TimePerFrame = 0.05f; }
         std::string Name;
-        AtlasTexture AtlasTex;
-        bool IgnoreTimeScaleFlag = false;
-        int32_t NrOfFramesToPlay = 1;
-        int32_t BeginFrameNr = 0;
-        int32_t EndFrameNr = 1;
-        bool EnablePauseFrameNrFlag = true;
-        int32_t PauseFrameNr = -10;
-        float TimePerFrame = 0.05f;
-        bool DropFrameFlag = false;
-        bool DecFrameNrFlag = false;
-        bool PingPongFrameAniModeFlag = false;
-        bool LastFrameWaitFlag = false;
-        bool EnableAniSequenceNrOfFramesToPlayFlag = false;
-        bool EnableAniSequenceFlag = false;
-        std::vector<FrameProperties> AniSequence;
 
         void VisitRefs(platform::RefVisitor& v)
         {

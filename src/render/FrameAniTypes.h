@@ -43,4 +43,26 @@ struct FrameProperties {
     void VisitRefs(platform::RefVisitor& v) { AtlasTex.VisitRefs(v); }
 };
 
+// How an animation runs: set on the animation of a sprite, or on a named
+// animation of a library, which a sprite's animation then takes over whole.
+struct FrameAniPlayback {
+    AtlasTexture AtlasTex;
+    // Count real time instead of game time.
+    bool IgnoreTimeScaleFlag = false;
+    // 0 or less: endless.
+    int32_t NrOfFramesToPlay = 1;
+    int32_t BeginFrameNr = 0;
+    int32_t EndFrameNr = 1;
+    bool EnablePauseFrameNrFlag = true;
+    int32_t PauseFrameNr = -10;
+    float TimePerFrame = 0.033f;
+    bool DropFrameFlag = false;
+    bool DecFrameNrFlag = false;
+    bool PingPongFrameAniModeFlag = false;
+    bool LastFrameWaitFlag = false;
+    bool EnableAniSequenceNrOfFramesToPlayFlag = false;
+    bool EnableAniSequenceFlag = false;
+    std::vector<FrameProperties> AniSequence;
+};
+
 } // namespace kwo

@@ -117,20 +117,10 @@ void SpriteFrameAniScript::Init()
         mCurFrameAniName = FrameAniName;
         FrameAniContainerScript* library = FrameAniContainer.Get();
         if (const auto* p = library ? library->GetPropertiesByName(FrameAniName) : nullptr) {
-            AniSequence = p->AniSequence;
-            DecFrameNrFlag = p->DecFrameNrFlag;
-            DropFrameFlag = p->DropFrameFlag;
-            EnableAniSequenceNrOfFramesToPlayFlag = p->EnableAniSequenceNrOfFramesToPlayFlag;
-            EnableAniSequenceFlag = p->EnableAniSequenceFlag;
-            EnablePauseFrameNrFlag = p->EnablePauseFrameNrFlag;
-            EndFrameNr = p->EndFrameNr;
-            LastFrameWaitFlag = p->LastFrameWaitFlag;
-            NrOfFramesToPlay = p->NrOfFramesToPlay;
-            BeginFrameNr = p->BeginFrameNr;
-            PauseFrameNr = p->PauseFrameNr;
-            PingPongFrameAniModeFlag = p->PingPongFrameAniModeFlag;
-            AtlasTex = p->AtlasTex;
-            TimePerFrame = p->TimePerFrame;
+            // Whether the animation counts real time stays the sprite's choice.
+            const bool realTime = IgnoreTimeScaleFlag;
+            static_cast<FrameAniPlayback&>(*this) = *p;
+            IgnoreTimeScaleFlag = realTime;
             settingsChanged = true;
         }
     }

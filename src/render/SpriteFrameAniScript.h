@@ -26,7 +26,7 @@ namespace kwo {
 class SpriteScript;
 class FrameAniContainerScript;
 
-class SpriteFrameAniScript : public platform::Behaviour<SpriteFrameAniScript> {
+class SpriteFrameAniScript : public platform::Behaviour<SpriteFrameAniScript>, public FrameAniPlayback {
 public:
     enum class EnumFrameAniStatus : int32_t {
         FRAMEANI_STOPPED = 0,
@@ -45,7 +45,7 @@ public:
     };
     enum class EnumWaitForLastFrame : int32_t { WFLF_NO = 0, WFLF_PAUSE = 1, WFLF_STOP = 2 };
 
-    // ---- set in the scene ----
+    // ---- set in the scene (and the playback fields of FrameAniPlayback) ----
     std::string Name;
     bool RunAtStartFlag = false;
     bool ResetAtStartFlag = false;
@@ -55,29 +55,12 @@ public:
     bool ExactTimingFlag = false;
     platform::Ref<FrameAniContainerScript> FrameAniContainer;
     std::string FrameAniName;
-    AtlasTexture AtlasTex;
     int32_t AtlasMaterialNr = 0;
     EnumUpdateType UpdateType = EnumUpdateType::UT_NORMAL;
     // The sprite on the same object when not set.
     platform::Ref<SpriteScript> DestSpriteScript;
     platform::Ref<platform::GameObject> OnFrameAni;
-    // Count real time instead of game time.
-    bool IgnoreTimeScaleFlag = false;
     bool ActiveFlag = true;
-    // 0 or less: endless.
-    int32_t NrOfFramesToPlay = 1;
-    int32_t BeginFrameNr = 0;
-    int32_t EndFrameNr = 1;
-    bool EnablePauseFrameNrFlag = true;
-    int32_t PauseFrameNr = -10;
-    float TimePerFrame = 0.033f;
-    bool DropFrameFlag = false;
-    bool DecFrameNrFlag = false;
-    bool PingPongFrameAniModeFlag = false;
-    bool LastFrameWaitFlag = false;
-    bool EnableAniSequenceNrOfFramesToPlayFlag = false;
-    bool EnableAniSequenceFlag = false;
-    std::vector<FrameProperties> AniSequence;
 
     KWO_SCENE_FIELDS(SpriteFrameAniScript, platform::Component, Name, RunAtStartFlag, ResetAtStartFlag,
         ResetAtOnEnableFlag, RunAtOnEnableFlag, ExactTimingFlag, FrameAniContainer, FrameAniName, AtlasTex,

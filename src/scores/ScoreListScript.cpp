@@ -112,25 +112,30 @@ void ScoreListScript::Init()
     for (int i = 0; i < NrOfScores; ++i) {
         const std::string index = std::to_string(i);
         ScoreStruct& entry = mScores[static_cast<size_t>(i)];
-        entry.mName = Prefs::GetString(ScoreListName + "name" + index, InitialName(i));
+        entry.mName = Settings().GetString(ScoreListName + "name" + index, InitialName(i));
         const std::string scoreKey = ScoreListName + "score" + index;
-        if (Prefs::HasKey(scoreKey))
+        if (Settings().HasKey(scoreKey))
             storedMet = true;
-        entry.mScore = Prefs::GetInt(scoreKey, storedMet ? last : InitialScore(i));
+        entry.mScore = Settings().GetInt(scoreKey, storedMet ? last : InitialScore(i));
         last = entry.mScore;
     }
     mActiveFlag = true;
     GetGameObject().SetActive(true);
 }
 
+platform::PrefsStore& ScoreListScript::Settings() const
+{
+    return Store ? *Store : *Prefs::Store();
+}
+
 void ScoreListScript::WriteScores()
 {
     for (size_t i = 0; i < mScores.size(); ++i) {
         const std::string index = std::to_string(i);
-        Prefs::SetString(ScoreListName + "name" + index, mScores[i].mName);
-        Prefs::SetInt(ScoreListName + "score" + index, mScores[i].mScore);
+        Settings().SetString(ScoreListName + "name" + index, mScores[i].mName);
+        Settings().SetInt(ScoreListName + "score" + index, mScores[i].mScore);
     }
-    (void)Prefs::Save();
+    (void)Settings().Save();
 }
 
 void ScoreListScript::Insert(const ScoreStruct& entry)

@@ -10,6 +10,8 @@
 // Entries are stored under ScoreListName + "name" + i and ScoreListName +
 // "score" + i (Defaultname0, Defaultscore0, ...), lowest first; without
 // stored entries the list holds InitName + i with InitScoreStep × (i + 1)².
+// They go into the app's settings store unless the list is given a store
+// of its own (a demo that must not leave its entries in the app's).
 // Names count 16-bit units, so a name of umlauts or emoji is cut at
 // EnterNameLength like any other.
 #pragma once
@@ -29,6 +31,7 @@ namespace kwo {
 
 namespace platform {
 class Material;
+class PrefsStore;
 class TextMesh;
 } // namespace platform
 
@@ -61,6 +64,8 @@ public:
     platform::Color FontColor{0.f, 0.f, 0.f, 1.f};
     platform::Ref<platform::GameObject> ListBackground;
     platform::Ref<platform::GameObject> EnterNameBackground;
+    // Where the entries are kept; null: the app's settings store.
+    std::shared_ptr<platform::PrefsStore> Store;
 
     ScoreListScript();
     ~ScoreListScript() override;
@@ -92,6 +97,7 @@ public:
 private:
     void Init();
     void WriteScores();
+    platform::PrefsStore& Settings() const;
     void Insert(const ScoreStruct& entry);
     std::string InitialName(int i) const;
     int32_t InitialScore(int i) const;

@@ -2,6 +2,7 @@
 #include "i18n/InternationalizationScript.h"
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
+#include "platform/prefs/Prefs.h"
 #include "scores/ScoreListScript.h"
 #include "sound/SoundsScript.h"
 
@@ -69,7 +70,7 @@ TEST_F(ServicesPagesTest, LanguagePageSwitchesTheTextsAndFallsBack)
     EXPECT_NE(TextOf(h, "Canvas/LanguagePage/Overlay/Status").find("Version 4"), std::string::npos);
 }
 
-TEST_F(ServicesPagesTest, ScoreListPageTakesANewEntry)
+TEST_F(ServicesPagesTest, ScoreListPageTakesANewEntryIntoTheGallerysOwnStore)
 {
     Open("ScoreListPage");
     ASSERT_TRUE(Click(h, "Canvas/ScoreListPage/Overlay/ScoreButton"));
@@ -84,6 +85,18 @@ TEST_F(ServicesPagesTest, ScoreListPageTakesANewEntry)
     EXPECT_EQ(scores.front().mName, "Eva");
     EXPECT_EQ(scores.front().mScore, 350);
     EXPECT_EQ(scores[1].mScore, 400) << "the Enter that ended the name started no second entry";
+    {
+        auto scope = h.MakeCurrent();
+        for (const char* key : {"Galleryname0", "Galleryscore0", "Galleryname9"})
+            EXPECT_FALSE(Prefs::HasKey(key)) << key << " reached the app's settings store";
+        mRoot->GetComponent<GalleryScript>()->Back();
+    }
+    h.Step(2);
+    Open("ScoreListPage");
+    list = h.Find("Gallery/World/ScoreListPage/ScoreList");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->GetComponent<ScoreListScript>()->Scores().front().mName, "Eva")
+        << "the entry outlives a visit of the page";
 }
 
 } // namespace

@@ -10,22 +10,21 @@ namespace {
 using namespace platform;
 using kwo::testing::MessageLog;
 using kwo::testing::TouchScene;
+using kwo::testing::TouchSceneTest;
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public TouchSceneTest {
 protected:
-    ButtonTest()
-        : s([this] {
-            mTarget = GameObject::Create("Target")->AddComponent<MessageLog>();
-            auto go = TouchScene::Box("Button", {0.f, 0.f, 0.f}, {200.f, 200.f});
-            mButton = go->AddComponent<OnButtonScript>();
-            mButton->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
-            mButton->ButtonName = "Ok";
-            auto other = TouchScene::Box("Other", {0.f, -400.f, 0.f}, {200.f, 200.f});
-            mOther = other->AddComponent<OnButtonScript>();
-            mOther->IgnoreLockAllFlag = true;
-            mOther->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
-        })
+    void Build() override
     {
+        mTarget = GameObject::Create("Target")->AddComponent<MessageLog>();
+        auto go = TouchScene::Box("Button", {0.f, 0.f, 0.f}, {200.f, 200.f});
+        mButton = go->AddComponent<OnButtonScript>();
+        mButton->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
+        mButton->ButtonName = "Ok";
+        auto other = TouchScene::Box("Other", {0.f, -400.f, 0.f}, {200.f, 200.f});
+        mOther = other->AddComponent<OnButtonScript>();
+        mOther->IgnoreLockAllFlag = true;
+        mOther->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
     }
     void Tap(Vector2 at)
     {
@@ -37,8 +36,6 @@ protected:
     MessageLog* mTarget = nullptr;
     OnButtonScript* mButton = nullptr;
     OnButtonScript* mOther = nullptr;
-    // Last: building the scene fills the members above.
-    TouchScene s;
 };
 
 TEST_F(ButtonTest, ATapSendsPressThenReleaseToTheTargets)
@@ -164,29 +161,25 @@ TEST_F(ButtonTest, ForwardingCopiesTheOtherButtonsStateIntoItsOwnMessage)
     EXPECT_FALSE(relayTarget->mButtons[1].pressed);
 }
 
-class SlideTest : public ::testing::Test {
+class SlideTest : public TouchSceneTest {
 protected:
-    SlideTest()
-        : s([this] {
-            mTarget = GameObject::Create("Target")->AddComponent<MessageLog>();
-            auto go = TouchScene::Box("Slider", {-300.f, 0.f, 0.f}, {160.f, 160.f});
-            mHint = GameObject::Create("Hint");
-            mHint->GetTransform().SetLocalPosition({-300.f, 0.f, 0.f});
-            mSlider = go->AddComponent<OnButtonScript>();
-            mSlider->EnableSlideButtonFlag = true;
-            mSlider->SlideEnd = {300.f, 0.f, 0.f};
-            mSlider->SlideEffectObject = mHint;
-            mSlider->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
-        })
+    void Build() override
     {
+        mTarget = GameObject::Create("Target")->AddComponent<MessageLog>();
+        auto go = TouchScene::Box("Slider", {-300.f, 0.f, 0.f}, {160.f, 160.f});
+        mHint = GameObject::Create("Hint");
+        mHint->GetTransform().SetLocalPosition({-300.f, 0.f, 0.f});
+        mSlider = go->AddComponent<OnButtonScript>();
+        mSlider->EnableSlideButtonFlag = true;
+        mSlider->SlideEnd = {300.f, 0.f, 0.f};
+        mSlider->SlideEffectObject = mHint;
+        mSlider->OnButtonObj.push_back(Ref<GameObject>(&mTarget->GetGameObject()));
     }
     float X() { return mSlider->GetTransform().LocalPosition().x; }
 
     MessageLog* mTarget = nullptr;
     OnButtonScript* mSlider = nullptr;
     Ref<GameObject> mHint;
-    // Last: building the scene fills the members above.
-    TouchScene s;
 };
 
 TEST_F(SlideTest, ReleasedBeforeTheEndItEasesBackHalvingTheDistanceEachFrame)

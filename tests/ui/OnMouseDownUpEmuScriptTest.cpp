@@ -10,22 +10,19 @@ namespace {
 
 using namespace platform;
 using kwo::testing::MessageLog;
+using kwo::testing::Names;
 using kwo::testing::TouchScene;
-using Names = std::vector<std::string>;
+using kwo::testing::TouchSceneTest;
 
-class EmuTest : public ::testing::Test {
+class EmuTest : public TouchSceneTest {
 protected:
-    EmuTest()
-        : s([this] {
-            mLeft = TouchScene::Box("Left", {-300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
-            mRight = TouchScene::Box("Right", {300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
-        })
+    void Build() override
     {
+        mLeft = TouchScene::Box("Left", {-300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
+        mRight = TouchScene::Box("Right", {300.f, 0.f, 0.f}, {200.f, 200.f})->AddComponent<MessageLog>();
     }
     MessageLog* mLeft = nullptr;
     MessageLog* mRight = nullptr;
-    // Last: building the scene fills the members above.
-    TouchScene s;
 };
 
 TEST_F(EmuTest, TwoFingersOnTwoObjectsEachGetTheirOwnDownAndUp)

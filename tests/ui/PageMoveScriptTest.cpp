@@ -15,36 +15,32 @@ namespace {
 
 using namespace platform;
 using kwo::testing::MessageLog;
+using kwo::testing::Names;
 using kwo::testing::TouchScene;
-using Names = std::vector<std::string>;
+using kwo::testing::TouchSceneTest;
 
 // A vertical list 1000 units long in a screen-high window: the page may
 // lie between 0 and 1000 (content pushed up), with a button on it.
-class ScrollTest : public ::testing::Test {
+class ScrollTest : public TouchSceneTest {
 protected:
-    ScrollTest()
-        : s([this] {
-            auto page = TouchScene::Box("Page", {0.f, 0.f, 0.f}, {1080.f, 1920.f});
-            // The mover's box lies in front of the content it moves.
-            page->GetComponent<BoxCollider>()->SetCenter({0.f, 0.f, -10.f});
-            mMover = page->AddComponent<PageMoveScript>();
-            mMover->UseXFlag = false;
-            mMover->MinPos = {0.f, 0.f};
-            mMover->MaxPos = {0.f, 1000.f};
-            mMover->AllowSubColliderFlag = true;
-            mMover->SendOnPmMouseEventFlag = true;
-            mRow = TouchScene::Box("Row", {0.f, 200.f, 0.f}, {1000.f, 150.f}, page)
-                       ->AddComponent<MessageLog>();
-        })
+    void Build() override
     {
+        auto page = TouchScene::Box("Page", {0.f, 0.f, 0.f}, {1080.f, 1920.f});
+        // The mover's box lies in front of the content it moves.
+        page->GetComponent<BoxCollider>()->SetCenter({0.f, 0.f, -10.f});
+        mMover = page->AddComponent<PageMoveScript>();
+        mMover->UseXFlag = false;
+        mMover->MinPos = {0.f, 0.f};
+        mMover->MaxPos = {0.f, 1000.f};
+        mMover->AllowSubColliderFlag = true;
+        mMover->SendOnPmMouseEventFlag = true;
+        mRow = TouchScene::Box("Row", {0.f, 200.f, 0.f}, {1000.f, 150.f}, page)->AddComponent<MessageLog>();
     }
     float Y() { return mMover->GetTransform().LocalPosition().y; }
     TransformAnimationScript& Ani() { return *mMover->Animation(); }
 
     PageMoveScript* mMover = nullptr;
     MessageLog* mRow = nullptr;
-    // Last: building the scene fills the members above.
-    TouchScene s;
 };
 
 TEST_F(ScrollTest, AShortTouchIsATapForTheObjectUnderTheFingerAndLeavesThePage)
@@ -283,23 +279,20 @@ TEST(PageMoveScriptAxesTest, ADragThatStartsMostlyHorizontalMovesOnlyAlongX)
 }
 
 // Three pages side by side, each a screen wide; page 1 lies right of page 0.
-class FlipTest : public ::testing::Test {
+class FlipTest : public TouchSceneTest {
 protected:
-    FlipTest()
-        : s([this] {
-            mStrip = GameObject::Create("Strip");
-            TouchScene::Box("Touch", {0.f, 0.f, -10.f}, {1080.f, 1920.f});
-            mMover = s_touch()->AddComponent<PageMoveScript>();
-            mMover->PageObj = mStrip;
-            mMover->UseYFlag = false;
-            mMover->XFlipMode = true;
-            mMover->Pages = {3.f, 1.f};
-            mMover->PageSize = {1080.f, 1920.f};
-            mMover->InvXPageCountFlag = true;
-        })
+    void Build() override
     {
+        mStrip = GameObject::Create("Strip");
+        mMover
+            = TouchScene::Box("Touch", {0.f, 0.f, -10.f}, {1080.f, 1920.f})->AddComponent<PageMoveScript>();
+        mMover->PageObj = mStrip;
+        mMover->UseYFlag = false;
+        mMover->XFlipMode = true;
+        mMover->Pages = {3.f, 1.f};
+        mMover->PageSize = {1080.f, 1920.f};
+        mMover->InvXPageCountFlag = true;
     }
-    static Ref<GameObject> s_touch() { return Scene::Current()->Find("Touch"); }
     float X() { return mStrip->GetTransform().LocalPosition().x; }
     float Page() { return mMover->CurrentPage.x; }
     void Fling(float from, float to)
@@ -312,8 +305,6 @@ protected:
 
     Ref<GameObject> mStrip;
     PageMoveScript* mMover = nullptr;
-    // Last: building the scene fills the members above.
-    TouchScene s;
 };
 
 TEST_F(FlipTest, AStrongFlingFlipsOnePageAndSnapsToIt)

@@ -10,7 +10,11 @@
 #include "platform/scene/GameObject.h"
 #include "ui/OnMouseDownUpEmuScript.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace kwo::testing {
 
@@ -19,7 +23,11 @@ public:
     using Vector2 = platform::Vector2;
     using Vector3 = platform::Vector3;
 
-    explicit TouchScene(const std::function<void()>& build)
+    explicit TouchScene(const std::function<void()>& build) { Build(build); }
+    // Built later by Build (a fixture whose members the build fills).
+    TouchScene() = default;
+
+    void Build(const std::function<void()>& build)
     {
         h.Boot([&](platform::Scene&) {
             mCamera = platform::GameObject::Create("Camera");
@@ -63,5 +71,21 @@ public:
     platform::Ref<platform::GameObject> mCamera;
     OnMouseDownUpEmuScript* mEmu = nullptr;
 };
+
+// A fixture over a touch scene that its Build() fills: the scene is built
+// in SetUp, once the fixture's own members exist to take what it makes.
+class TouchSceneTest : public ::testing::Test {
+protected:
+    virtual void Build() = 0;
+    void SetUp() override
+    {
+        s.Build([this] { Build(); });
+    }
+
+    TouchScene s;
+};
+
+// Message names in the order an object heard them.
+using Names = std::vector<std::string>;
 
 } // namespace kwo::testing
