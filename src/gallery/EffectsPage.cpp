@@ -100,19 +100,12 @@ TextScript* Label(Ref<GameObject> parent, const std::string& name, const std::st
 
 void BuildClippedList(GalleryPage& page)
 {
-    // The panel: its space has (0, 0) at the window's centre.
-    Ref<GameObject> panel = GameObject::Create("ClipPanel", page.World);
-    panel->GetTransform().SetLocalPosition({0.f, kPanelY, 0.f});
+    Ref<GameObject> panel(
+        &CreateClipPanel(page.World, "ClipPanel", {0.f, kPanelY, 0.f}, {kPanelW, kPanelH}, 90.f, 30.f)
+             ->GetGameObject());
     CreateQuad(page.World, "ClipFrame", {kPanelW + 8.f, kPanelH + 8.f}, Color::FromHex(0xD0D4DA),
         {0.f, kPanelY, 2.f});
     CreateQuad(page.World, "ClipBack", {kPanelW, kPanelH}, Color::FromHex(0xF4F5F7), {0.f, kPanelY, 1.5f});
-    auto* clip = panel->AddComponent<ClippingPanelScript>();
-    clip->X = -kPanelW / 2.f;
-    clip->Y = -kPanelH / 2.f;
-    clip->Width = kPanelW;
-    clip->Height = kPanelH;
-    clip->TopSoftRange = clip->BottomSoftRange = 90.f;
-    clip->LeftSoftRange = clip->RightSoftRange = 30.f;
 
     Ref<GameObject> list = GameObject::Create("ClipList", panel);
     auto* box = list->AddComponent<BoxCollider>();

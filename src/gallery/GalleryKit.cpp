@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "render/ClippingPanelScript.h"
 #include "ui/OnMouseDownUpEmuScript.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
@@ -53,6 +54,22 @@ Ref<GameObject> CreateQuad(
     Ref<GameObject> parent, std::string name, Vector2 size, const Color& color, Vector3 position)
 {
     return CreateTexturedQuad(std::move(parent), std::move(name), size, nullptr, color, position);
+}
+
+ClippingPanelScript* CreateClipPanel(
+    Ref<GameObject> parent, std::string name, Vector3 position, Vector2 size, float softY, float softX)
+{
+    Ref<GameObject> panel = GameObject::Create(std::move(name), parent);
+    panel->GetTransform().SetLocalPosition(position);
+    auto* clip = panel->AddComponent<ClippingPanelScript>();
+    // The panel's space has (0, 0) at the window's centre.
+    clip->X = -size.x / 2.f;
+    clip->Y = -size.y / 2.f;
+    clip->Width = size.x;
+    clip->Height = size.y;
+    clip->TopSoftRange = clip->BottomSoftRange = softY;
+    clip->LeftSoftRange = clip->RightSoftRange = softX;
+    return clip;
 }
 
 BoxCollider* AddTouchBox(Ref<GameObject> quad, Vector2 size)

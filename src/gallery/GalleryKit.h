@@ -14,8 +14,9 @@
 #include <string_view>
 
 namespace kwo {
+class ClippingPanelScript;
 class OnMouseDownUpEmuScript;
-}
+} // namespace kwo
 
 namespace kwo::gallery {
 
@@ -27,6 +28,11 @@ platform::Ref<platform::GameObject> CreateQuad(platform::Ref<platform::GameObjec
 platform::Ref<platform::GameObject> CreateTexturedQuad(platform::Ref<platform::GameObject> parent,
     std::string name, platform::Vector2 size, std::shared_ptr<platform::Texture2D> texture,
     const platform::Color& color, platform::Vector3 position = {});
+// A clipping panel of `size` centred at local `position`: what lies under
+// it is seen only inside, fading out over `softY` at the top and bottom
+// and `softX` at the sides.
+ClippingPanelScript* CreateClipPanel(platform::Ref<platform::GameObject> parent, std::string name,
+    platform::Vector3 position, platform::Vector2 size, float softY, float softX = 0.f);
 // A flat touch box over the quad's area.
 platform::BoxCollider* AddTouchBox(platform::Ref<platform::GameObject> quad, platform::Vector2 size);
 

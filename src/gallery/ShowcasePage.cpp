@@ -116,8 +116,9 @@ void BuildCounter(GalleryPage& page, TexAtlasScript* a)
 
 void BuildClippedList(GalleryPage& page)
 {
-    Ref<GameObject> panel = GameObject::Create("RollPanel", page.World);
-    panel->GetTransform().SetLocalPosition({0.f, kListY, 0.f});
+    Ref<GameObject> panel(
+        &CreateClipPanel(page.World, "RollPanel", {0.f, kListY, 0.f}, {kListW, kListH}, 80.f)
+             ->GetGameObject());
     // A frame of four strips: a quad behind the whole list would be drawn
     // in full under it every frame.
     const Color frame = Color::FromHex(0xD0D4DA);
@@ -127,12 +128,6 @@ void BuildClippedList(GalleryPage& page)
         page.World, "RollFrameBottom", {kListW + 8.f, 4.f}, frame, {0.f, kListY - kListH / 2.f - 2.f, 2.f});
     CreateQuad(page.World, "RollFrameLeft", {4.f, kListH}, frame, {-kListW / 2.f - 2.f, kListY, 2.f});
     CreateQuad(page.World, "RollFrameRight", {4.f, kListH}, frame, {kListW / 2.f + 2.f, kListY, 2.f});
-    auto* clip = panel->AddComponent<ClippingPanelScript>();
-    clip->X = -kListW / 2.f;
-    clip->Y = -kListH / 2.f;
-    clip->Width = kListW;
-    clip->Height = kListH;
-    clip->TopSoftRange = clip->BottomSoftRange = 80.f;
     Ref<GameObject> list = GameObject::Create("RollList", panel);
     list->AddComponent<RollScript>()->Wrap = kRowH * 2.f;
     auto textMaterial = Material::Create(Material::kClipShader);

@@ -8,9 +8,7 @@ namespace kwo {
 namespace {
 
 using namespace platform;
-using kwo::testing::MessageLog;
-using kwo::testing::TouchScene;
-using kwo::testing::TouchSceneTest;
+using namespace kwo::testing;
 
 class ButtonTest : public TouchSceneTest {
 protected:

@@ -9,10 +9,7 @@ namespace kwo {
 namespace {
 
 using namespace platform;
-using kwo::testing::MessageLog;
-using kwo::testing::Names;
-using kwo::testing::TouchScene;
-using kwo::testing::TouchSceneTest;
+using namespace kwo::testing;
 
 class EmuTest : public TouchSceneTest {
 protected:

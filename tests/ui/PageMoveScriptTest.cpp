@@ -14,10 +14,7 @@ namespace kwo {
 namespace {
 
 using namespace platform;
-using kwo::testing::MessageLog;
-using kwo::testing::Names;
-using kwo::testing::TouchScene;
-using kwo::testing::TouchSceneTest;
+using namespace kwo::testing;
 
 // A vertical list 1000 units long in a screen-high window: the page may
 // lie between 0 and 1000 (content pushed up), with a button on it.
