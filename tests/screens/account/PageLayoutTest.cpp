@@ -106,9 +106,21 @@ TEST_P(PageLayoutTest, ControlsStayOnScreenBetweenHeaderAndButtons)
             const float eps = 0.5f;
             EXPECT_GE(b.left, screen.left - eps);
             EXPECT_LE(b.right, screen.right + eps);
-            // What a scroll view holds may lie below its end: it scrolls there.
-            const bool scrolls = rt->GetGameObject().GetComponentInParent<platform::ScrollRect>() != nullptr;
-            if (!scrolls) {
+            // What a scroll view holds may lie below the view's end, as long as
+            // the view can scroll there: its content covers the control, and
+            // the view itself ends on screen, above the button bar.
+            auto* scroll = rt->GetGameObject().GetComponentInParent<platform::ScrollRect>();
+            platform::RectTransform* content = scroll ? scroll->Content() : nullptr;
+            if (content && rt->GetTransform().IsChildOf(content->GetTransform())) {
+                const Box reach = WorldBox(*content);
+                EXPECT_GE(b.bottom, reach.bottom - eps) << "out of reach below its scroll view's content";
+                EXPECT_LE(b.top, reach.top + eps) << "out of reach above its scroll view's content";
+                const Box view = WorldBox(scroll->Viewport() ? *scroll->Viewport() : *content);
+                EXPECT_GE(view.bottom, screen.bottom - eps) << "scroll view ends below the screen";
+                if (bar && !rt->GetTransform().IsChildOf(bar->GetTransform())) {
+                    EXPECT_GE(view.bottom, barTop - eps) << "scroll view runs into the button bar";
+                }
+            } else {
                 EXPECT_GE(b.bottom, screen.bottom - eps);
             }
             EXPECT_LE(b.top, headerBottom + eps) << "under the header bar";
