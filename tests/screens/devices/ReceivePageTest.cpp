@@ -9,6 +9,8 @@
 #include "platform/qr/QrWriter.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "render/SpriteScript.h"
 #include "screens/devices/PieceMarks.h"
 #include "screens/devices/QRCodeReceiveDataPageScript.h"
 #include "store/Device.h"
@@ -189,6 +191,48 @@ TEST_F(ReceivePageTest, AListThatCannotBeImportedStartsTheReceptionOverAndChange
         for (const auto& frame : FramesOf(SmallExport("Gerät C")))
             Show(frame);
         EXPECT_EQ(Progress(), "100%");
+    }
+}
+
+TEST_F(ReceivePageTest, TurnedSidewaysThePictureTakesTheHeightBesideTheProgress)
+{
+    OpenWithCamera();
+    const auto box = [](const platform::RectTransform& rt) {
+        const auto c = rt.GetWorldCorners();
+        return platform::Rect{c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y};
+    };
+    // The camera's picture as drawn: the sprite's size under its scale.
+    const auto shown = [&] {
+        SpriteScript& sprite = *Page()->CameraSprite;
+        const float scale = sprite.GetGameObject().GetTransform().LocalScale().x;
+        return platform::Vector2{sprite.Width * scale, sprite.Height * scale};
+    };
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        // Turning the phone opens the camera anew on the open page.
+        if (landscape) {
+            ASSERT_TRUE(mScene->H().Rotate());
+        }
+        for (int i = 0; i < 5; ++i)
+            Show(platform::RgbaImage(1280, 720));
+        platform::Canvas::ForceUpdateCanvases();
+        const float width = static_cast<float>(platform::Screen::Width());
+        const float room = static_cast<float>(platform::Screen::Height()) - theme::kHeaderHeight
+            - theme::kTouchTarget - 2.f * theme::kMargin;
+        ASSERT_EQ(width > room, landscape);
+        const platform::Vector2 picture = shown();
+        const platform::Rect progress = box(*Page()->ProgressText->Rect());
+        const platform::Rect area = box(
+            *Page()->CameraSprite->GetGameObject().GetComponent<platform::RectTransform>()->ParentRect());
+        if (landscape) {
+            // Beside the texts, not above them: a wide picture gets well over
+            // half of the room's height.
+            EXPECT_GE(picture.y, 0.75f * room);
+            EXPECT_GE(progress.x, area.x + area.width) << "the progress overlaps the picture";
+        } else {
+            EXPECT_GE(picture.x, 0.85f * width);
+            EXPECT_LE(progress.y + progress.height, area.y) << "the progress overlaps the picture";
+        }
     }
 }
 
