@@ -9,15 +9,13 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/video/VideoPlayer.h"
-#include "platform/video/VideoTestClip.h"
 #include "render/Resources.h"
 #include "render/SpriteScript.h"
+#include "support/VideoTest.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 namespace kwo::test {
@@ -25,10 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::GameObject;
-using platform::Harness;
 using platform::Ref;
 
-class VideoSpriteScriptTest : public ::testing::Test {
+class VideoSpriteScriptTest : public VideoTest {
 protected:
     VideoSpriteScriptTest()
     {
@@ -48,26 +45,11 @@ protected:
         go->SetActive(true);
         return v;
     }
-    // Frames of 0.1 s (the clips' frame time) until `done`, giving the
-    // decoder a moment between them; false after five seconds.
-    template <class F> bool StepUntil(F done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            h.Step(1, 0.1f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     static int ShownFrame(const VideoSpriteScript& v)
     {
         const auto& tex = v.GetSprite()->GetRenderer()->SharedMaterial()->MainTexture();
         return tex ? ClipFrameOf(tex->GetPixel32(4, 4).r) : -1;
     }
-
-    Harness h;
 };
 
 TEST_F(VideoSpriteScriptTest, PlayBeforePreparationShowsEveryFrameInOrderOnceTheFirstIsThere)

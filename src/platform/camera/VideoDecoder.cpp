@@ -3,57 +3,21 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
-
-#include <cstring>
-#include <mutex>
 
 namespace kwo::platform {
 
-namespace {
-
-std::string AvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-void QuietLibraries()
-{
-    // FFmpeg writes about every odd file to stderr; our own log line (or
-    // the tool's one error line) says what matters.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-} // namespace
-
 struct VideoDecoder::State {
-    AVFormatContext* mFormat = nullptr;
-    AVCodecContext* mCodec = nullptr;
-    AVPacket* mPacket = nullptr;
-    AVFrame* mFrame = nullptr;
-    // swscale's vector code writes past the end of short rows, so it
-    // draws into FFmpeg's own padded buffer, which is then copied out.
-    AVFrame* mRgba = nullptr;
-    SwsContext* mScaler = nullptr;
+    ffmpeg::InputFormat mFormat;
+    ffmpeg::CodecContext mCodec;
+    ffmpeg::Packet mPacket;
+    // The picture last decoded, until Next() converts it or NextPicture()
+    // hands it on.
+    ffmpeg::Frame mFrame;
+    ffmpeg::RgbaConverter mConverter;
     int mStream = -1;
     double mTimeBase = 0;
     bool mDrainingFlag = false;
-
-    ~State()
-    {
-        sws_freeContext(mScaler);
-        av_frame_free(&mFrame);
-        av_frame_free(&mRgba);
-        av_packet_free(&mPacket);
-        avcodec_free_context(&mCodec);
-        avformat_close_input(&mFormat);
-    }
 };
 
 VideoDecoder::VideoDecoder(std::unique_ptr<State> state)
@@ -64,33 +28,36 @@ VideoDecoder::~VideoDecoder() = default;
 
 std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::string& error)
 {
-    QuietLibraries();
+    ffmpeg::Quiet();
     auto state = std::make_unique<State>();
-    int rc = avformat_open_input(&state->mFormat, path.c_str(), nullptr, nullptr);
+    AVFormatContext* opened = nullptr;
+    // A failed open frees the context itself and leaves the pointer null.
+    int rc = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
+    state->mFormat.reset(opened);
     if (rc < 0) {
-        error = path + ": " + AvError(rc);
+        error = path + ": " + ffmpeg::ErrorText(rc);
         return nullptr;
     }
-    rc = avformat_find_stream_info(state->mFormat, nullptr);
+    rc = avformat_find_stream_info(state->mFormat.get(), nullptr);
     if (rc < 0) {
-        error = path + ": " + AvError(rc);
+        error = path + ": " + ffmpeg::ErrorText(rc);
         return nullptr;
     }
     const AVCodec* codec = nullptr;
-    state->mStream = av_find_best_stream(state->mFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    state->mStream = av_find_best_stream(state->mFormat.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (state->mStream < 0 || codec == nullptr) {
         error = path + ": no picture or video stream";
         return nullptr;
     }
     AVStream* stream = state->mFormat->streams[state->mStream];
-    state->mCodec = avcodec_alloc_context3(codec);
-    if (state->mCodec == nullptr || avcodec_parameters_to_context(state->mCodec, stream->codecpar) < 0) {
+    state->mCodec.reset(avcodec_alloc_context3(codec));
+    if (!state->mCodec || avcodec_parameters_to_context(state->mCodec.get(), stream->codecpar) < 0) {
         error = path + ": decoder cannot be set up";
         return nullptr;
     }
-    rc = avcodec_open2(state->mCodec, codec, nullptr);
+    rc = avcodec_open2(state->mCodec.get(), codec, nullptr);
     if (rc < 0) {
-        error = path + ": " + AvError(rc);
+        error = path + ": " + ffmpeg::ErrorText(rc);
         return nullptr;
     }
     const int w = state->mCodec->width;
@@ -99,10 +66,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
         error = path + ": picture size " + std::to_string(w) + "x" + std::to_string(h) + " refused";
         return nullptr;
     }
-    state->mPacket = av_packet_alloc();
-    state->mFrame = av_frame_alloc();
-    state->mRgba = av_frame_alloc();
-    if (state->mPacket == nullptr || state->mFrame == nullptr || state->mRgba == nullptr) {
+    state->mPacket.reset(av_packet_alloc());
+    state->mFrame.reset(av_frame_alloc());
+    if (!state->mPacket || !state->mFrame) {
         error = path + ": out of memory";
         return nullptr;
     }
@@ -131,95 +97,82 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, std::s
     return decoder;
 }
 
-bool VideoDecoder::Next(RgbaImage& frame)
+bool VideoDecoder::Decode()
 {
     State& s = *mState;
+    AVCodecContext* codec = s.mCodec.get();
+    AVFrame* frame = s.mFrame.get();
     for (;;) {
-        const int got = avcodec_receive_frame(s.mCodec, s.mFrame);
+        const int got = avcodec_receive_frame(codec, frame);
         if (got == 0) {
-            const int64_t pts = s.mFrame->best_effort_timestamp;
+            if (frame->width < 1 || frame->height < 1 || frame->width > kMaxSide
+                || frame->height > kMaxSide) {
+                av_frame_unref(frame);
+                return false;
+            }
+            const int64_t pts = frame->best_effort_timestamp;
             mFrameTime = pts == AV_NOPTS_VALUE ? mFrameTime + mFrameDuration : pts * s.mTimeBase;
-            const bool ok = Convert(frame);
-            av_frame_unref(s.mFrame);
-            return ok;
+            return true;
         }
-        if (got == AVERROR_EOF) {
+        if (got != AVERROR(EAGAIN) || s.mDrainingFlag)
             return false;
-        }
-        if (got != AVERROR(EAGAIN)) {
-            return false;
-        }
-        if (s.mDrainingFlag) {
-            return false;
-        }
         // The decoder wants more input: feed the next packet of our stream,
         // or the end-of-stream marker so it gives out what it holds.
-        const int read = av_read_frame(s.mFormat, s.mPacket);
-        if (read < 0) {
+        AVPacket* packet = s.mPacket.get();
+        if (av_read_frame(s.mFormat.get(), packet) < 0) {
             s.mDrainingFlag = true;
-            avcodec_send_packet(s.mCodec, nullptr);
+            avcodec_send_packet(codec, nullptr);
             continue;
         }
-        if (s.mPacket->stream_index == s.mStream) {
-            const int sent = avcodec_send_packet(s.mCodec, s.mPacket);
+        if (packet->stream_index == s.mStream) {
+            const int sent = avcodec_send_packet(codec, packet);
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                av_packet_unref(s.mPacket);
+                av_packet_unref(packet);
                 return false;
             }
         }
-        av_packet_unref(s.mPacket);
+        av_packet_unref(packet);
     }
 }
 
-bool VideoDecoder::Convert(RgbaImage& frame)
+bool VideoDecoder::Next(RgbaImage& frame)
 {
-    State& s = *mState;
-    const AVFrame* src = s.mFrame;
-    if (src->width < 1 || src->height < 1 || src->width > kMaxSide || src->height > kMaxSide) {
+    if (!Decode())
         return false;
-    }
-    s.mScaler
-        = sws_getCachedContext(s.mScaler, src->width, src->height, static_cast<AVPixelFormat>(src->format),
-            src->width, src->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (s.mScaler == nullptr) {
-        return false;
-    }
-    AVFrame* rgba = s.mRgba;
-    if (rgba->width != src->width || rgba->height != src->height) {
-        av_frame_unref(rgba);
-        rgba->format = AV_PIX_FMT_RGBA;
-        rgba->width = src->width;
-        rgba->height = src->height;
-        if (av_frame_get_buffer(rgba, 0) < 0) {
-            rgba->width = rgba->height = 0;
-            return false;
-        }
-    }
-    if (sws_scale(s.mScaler, src->data, src->linesize, 0, src->height, rgba->data, rgba->linesize)
-        != src->height) {
-        return false;
-    }
+    const AVFrame& picture = *mState->mFrame;
     // A buffer handed on by moving keeps its size fields but not its pixels.
-    if (frame.mWidth != src->width || frame.mHeight != src->height
-        || frame.mPixels.size() != static_cast<size_t>(src->width) * static_cast<size_t>(src->height) * 4) {
-        frame = RgbaImage(src->width, src->height);
+    if (frame.mWidth != picture.width || frame.mHeight != picture.height
+        || frame.mPixels.size()
+            != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4)
+        frame = RgbaImage(picture.width, picture.height);
+    const bool ok = mState->mConverter.Convert(picture, frame.mPixels, false);
+    av_frame_unref(mState->mFrame.get());
+    return ok;
+}
+
+bool VideoDecoder::NextPicture(ffmpeg::Frame& picture)
+{
+    if (!Decode())
+        return false;
+    if (!picture)
+        picture.reset(av_frame_alloc());
+    if (!picture) {
+        av_frame_unref(mState->mFrame.get());
+        return false;
     }
-    const size_t rowBytes = static_cast<size_t>(frame.mWidth) * 4;
-    for (int y = 0; y < frame.mHeight; ++y) {
-        std::memcpy(frame.Row(mBottomUpFlag ? frame.mHeight - 1 - y : y),
-            rgba->data[0] + static_cast<ptrdiff_t>(y) * rgba->linesize[0], rowBytes);
-    }
+    av_frame_unref(picture.get());
+    av_frame_move_ref(picture.get(), mState->mFrame.get());
     return true;
 }
 
 bool VideoDecoder::Rewind()
 {
     State& s = *mState;
-    if (av_seek_frame(s.mFormat, s.mStream, 0, AVSEEK_FLAG_BACKWARD) < 0
-        && avformat_seek_file(s.mFormat, -1, INT64_MIN, 0, 0, 0) < 0) {
+    if (av_seek_frame(s.mFormat.get(), s.mStream, 0, AVSEEK_FLAG_BACKWARD) < 0
+        && avformat_seek_file(s.mFormat.get(), -1, INT64_MIN, 0, 0, 0) < 0) {
         return false;
     }
-    avcodec_flush_buffers(s.mCodec);
+    avcodec_flush_buffers(s.mCodec.get());
     s.mDrainingFlag = false;
     mFrameTime = 0;
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/base/RgbaImage.h"
+#include "platform/ffmpeg/Ffmpeg.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,11 @@ public:
     // Decodes the next picture into `frame`; false at the end of the file
     // or on a damaged picture that ends the stream.
     [[nodiscard]] bool Next(RgbaImage& frame);
+    // The next picture as the stream holds it, not yet RGBA, for a reader
+    // that converts it elsewhere (ffmpeg::RgbaConverter) straight into its
+    // own store, or never when the picture is skipped. The picture is the
+    // caller's; false as for Next().
+    [[nodiscard]] bool NextPicture(ffmpeg::Frame& picture);
     // The time the last picture from Next() is due, in seconds from the
     // start of the stream.
     double FrameTime() const { return mFrameTime; }
@@ -40,23 +46,18 @@ public:
     int64_t FrameCount() const { return mFrameCount; }
     // Back to the first picture; false when the stream cannot seek.
     [[nodiscard]] bool Rewind();
-    // Pictures from Next() then hold their rows from the bottom, as a
-    // texture does, so they can become one without a second copy.
-    void SetRowsBottomUp(bool bottomUp) { mBottomUpFlag = bottomUp; }
-
     // The first picture of a PNG/JPEG (or video) file; none when there is none.
     [[nodiscard]] static std::optional<RgbaImage> DecodePicture(const std::string& path, std::string& error);
 
 private:
     struct State;
     explicit VideoDecoder(std::unique_ptr<State> state);
-    bool Convert(RgbaImage& frame);
+    bool Decode();
 
     std::unique_ptr<State> mState;
     double mFrameTime = 0;
     double mFrameDuration = 1.0 / 25;
     int64_t mFrameCount = 0;
-    bool mBottomUpFlag = false;
 };
 
 } // namespace kwo::platform

@@ -119,16 +119,36 @@ void BlendRow(const uint8_t* src, uint32_t* out, int count)
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i full = _mm_set1_epi16(255);
     const __m128i round = _mm_set1_epi16(128);
+    auto swapRedBlue = [&](__m128i t) {
+        return _mm_or_si128(_mm_and_si128(t, agMask),
+            _mm_or_si128(
+                _mm_slli_epi32(_mm_and_si128(t, rbMask), 16), _mm_and_si128(_mm_srli_epi32(t, 16), rbMask)));
+    };
     for (; i + 4 <= count; i += 4) {
+        // Sixteen solid texels (a video, a photo, most of a picture) are
+        // stored after one test instead of four.
+        if (i + 16 <= count) {
+            const auto* p = reinterpret_cast<const __m128i*>(src + static_cast<size_t>(i) * 4);
+            const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+            const __m128i c = _mm_loadu_si128(p + 2), e = _mm_loadu_si128(p + 3);
+            const __m128i alphas = _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, e));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(alphas, opaque), opaque)) == 0xFFFF) {
+                auto* dst = reinterpret_cast<__m128i*>(out + i);
+                _mm_storeu_si128(dst, swapRedBlue(a));
+                _mm_storeu_si128(dst + 1, swapRedBlue(b));
+                _mm_storeu_si128(dst + 2, swapRedBlue(c));
+                _mm_storeu_si128(dst + 3, swapRedBlue(e));
+                i += 12;
+                continue;
+            }
+        }
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + static_cast<size_t>(i) * 4));
         const __m128i alpha = _mm_srli_epi32(t, 24);
         const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero));
         if (clear == 0xFFFF)
             continue;
         // Swap red and blue: RGBA bytes to ARGB words.
-        const __m128i s = _mm_or_si128(_mm_and_si128(t, agMask),
-            _mm_or_si128(
-                _mm_slli_epi32(_mm_and_si128(t, rbMask), 16), _mm_and_si128(_mm_srli_epi32(t, 16), rbMask)));
+        const __m128i s = swapRedBlue(t);
         __m128i* dst = reinterpret_cast<__m128i*>(out + i);
         const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, rbMask));
         if (solid == 0xFFFF) {

@@ -3,12 +3,16 @@
 #include "platform/base/Log.h"
 #include "platform/base/Time.h"
 #include "platform/camera/VideoDecoder.h"
+#include "platform/ffmpeg/Ffmpeg.h"
 #include "platform/render/Texture2D.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,8 +25,10 @@ namespace {
 constexpr size_t kAhead = 3;
 
 struct Decoded {
-    // Rows bottom-up, in the texture's own layout.
-    RgbaImage image;
+    // As the decoder gave it: only a picture that reaches the screen is
+    // turned into RGBA, on the main thread, straight into the texture, so
+    // the RGBA rows are still in that core's cache when the frame draws them.
+    ffmpeg::Frame picture;
     int64_t index = 0;
     double time = 0;
     uint64_t generation = 0;
@@ -32,7 +38,10 @@ struct Decoded {
 
 struct VideoPlayer::Shared {
     std::mutex mutex;
+    // Main thread to worker: room in the queue, a seek, stop.
     std::condition_variable wake;
+    // Worker to main thread: a picture queued, the end reached, opened or failed.
+    std::condition_variable ready;
     std::thread worker;
     std::string path;
 
@@ -45,7 +54,6 @@ struct VideoPlayer::Shared {
     int64_t frameCount = 0;
     std::deque<Decoded> frames;
     bool endOfFile = false;
-    std::vector<RgbaImage> spare;
 
     // Main thread to worker. A seek starts a new generation: pictures of an
     // older one are dropped wherever they are found.
@@ -54,13 +62,14 @@ struct VideoPlayer::Shared {
     int64_t seekTo = -1;
     uint64_t generation = 0;
 
-    void Recycle(RgbaImage&& image) { spare.push_back(std::move(image)); }
+    // The main thread's own.
+    ffmpeg::RgbaConverter converter;
+    bool convertFailedFlag = false;
+
     void DropStale()
     {
-        while (!frames.empty() && frames.front().generation != generation) {
-            Recycle(std::move(frames.front().image));
+        while (!frames.empty() && frames.front().generation != generation)
             frames.pop_front();
-        }
     }
     void Run();
 };
@@ -75,30 +84,32 @@ void VideoPlayer::Shared::Run()
     }
     std::string openError;
     std::unique_ptr<VideoDecoder> decoder = VideoDecoder::Open(path, openError);
-    if (decoder)
-        decoder->SetRowsBottomUp(true);
-    RgbaImage picture;
-    if (decoder && !decoder->Next(picture)) {
+    ffmpeg::Frame picture;
+    if (decoder && !decoder->NextPicture(picture)) {
         openError = path + ": no picture could be decoded";
         decoder.reset();
     }
     if (!decoder) {
-        std::lock_guard lock(mutex);
-        failed = true;
-        error = openError;
+        {
+            std::lock_guard lock(mutex);
+            failed = true;
+            error = openError;
+        }
+        ready.notify_all();
         return;
     }
     // Times count from the first picture, whatever the stream's own start.
     const double start = decoder->FrameTime();
     {
         std::lock_guard lock(mutex);
-        width = picture.mWidth;
-        height = picture.mHeight;
+        width = picture->width;
+        height = picture->height;
         frameDuration = decoder->FrameDuration();
         frameCount = decoder->FrameCount();
         frames.push_back({std::move(picture), 0, 0.0, gen});
         opened = true;
     }
+    ready.notify_all();
     int64_t next = 1;
     for (;;) {
         int64_t seek = -1;
@@ -112,37 +123,43 @@ void VideoPlayer::Shared::Run()
             seekTo = -1;
             gen = generation;
             loop = looping;
-            if (!spare.empty()) {
-                picture = std::move(spare.back());
-                spare.pop_back();
-            }
         }
         if (seek >= 0) {
             if (seek < next) {
                 if (!decoder->Rewind()) {
-                    std::lock_guard lock(mutex);
-                    endOfFile = true;
+                    {
+                        std::lock_guard lock(mutex);
+                        endOfFile = true;
+                    }
+                    ready.notify_all();
                     continue;
                 }
                 next = 0;
             }
             // Pictures before the one asked for are decoded and passed over.
-            while (next < seek && decoder->Next(picture))
+            while (next < seek && decoder->NextPicture(picture))
                 ++next;
         }
-        if (!decoder->Next(picture)) {
+        if (!decoder->NextPicture(picture)) {
             if (loop && next > 0 && decoder->Rewind()) {
                 next = 0;
                 continue;
             }
-            std::lock_guard lock(mutex);
-            if (gen == generation)
-                endOfFile = true;
+            {
+                std::lock_guard lock(mutex);
+                if (gen == generation)
+                    endOfFile = true;
+            }
+            ready.notify_all();
             continue;
         }
-        std::lock_guard lock(mutex);
-        if (gen == generation)
-            frames.push_back({std::move(picture), next, std::max(0.0, decoder->FrameTime() - start), gen});
+        {
+            std::lock_guard lock(mutex);
+            if (gen == generation)
+                frames.push_back(
+                    {std::move(picture), next, std::max(0.0, decoder->FrameTime() - start), gen});
+        }
+        ready.notify_all();
         ++next;
     }
 }
@@ -267,10 +284,8 @@ void VideoPlayer::RequestFrame(int64_t frame)
         const bool ahead = std::any_of(
             s.frames.begin(), s.frames.end(), [&](const Decoded& d) { return d.index == frame; });
         if (ahead) {
-            while (s.frames.front().index != frame) {
-                s.Recycle(std::move(s.frames.front().image));
+            while (s.frames.front().index != frame)
                 s.frames.pop_front();
-            }
         } else {
             ++s.generation;
             s.DropStale();
@@ -344,10 +359,8 @@ bool VideoPlayer::TakeFrame(bool showAnyFlag)
         if (!showAnyFlag) {
             constexpr double kSlack = 1e-6;
             if (SkipOnDrop)
-                while (s.frames.size() >= 2 && s.frames[1].time <= mClock + kSlack) {
-                    s.Recycle(std::move(s.frames.front().image));
+                while (s.frames.size() >= 2 && s.frames[1].time <= mClock + kSlack)
                     s.frames.pop_front();
-                }
             if (s.frames.front().time > mClock + kSlack)
                 return false;
         }
@@ -355,15 +368,16 @@ bool VideoPlayer::TakeFrame(bool showAnyFlag)
         s.frames.pop_front();
     }
     s.wake.notify_all();
-    RgbaImage& img = picked.image;
+    const AVFrame& picture = *picked.picture;
     if (TargetTexture) {
-        if (TargetTexture->Width() != img.mWidth || TargetTexture->Height() != img.mHeight)
-            TargetTexture->Reinitialize(img.mWidth, img.mHeight);
-        // The picture becomes the texture's store and the texture's old
-        // store goes back to the worker as the next picture's buffer: no
-        // row is copied on the main thread.
-        if (!TargetTexture->SwapPixels(img.mPixels))
-            Log::Error("video player: a picture of the wrong size was passed over");
+        if (TargetTexture->Width() != picture.width || TargetTexture->Height() != picture.height)
+            TargetTexture->Reinitialize(picture.width, picture.height);
+        if (s.converter.Convert(picture, TargetTexture->RawData(), true)) {
+            TargetTexture->Apply();
+        } else if (!s.convertFailedFlag) {
+            s.convertFailedFlag = true;
+            Log::Error("video " + s.path + ": a picture could not be turned into RGBA");
+        }
     }
     mFrame = picked.index;
     mTime = picked.time;
@@ -371,17 +385,25 @@ bool VideoPlayer::TakeFrame(bool showAnyFlag)
     if (!SkipOnDrop)
         mClock = std::min(mClock, mTime + mFrameDuration);
     mShowPendingFlag = false;
-    {
-        std::lock_guard lock(s.mutex);
-        s.Recycle(std::move(picked.image));
-    }
-    s.wake.notify_all();
     if (SendFrameReadyEvents) {
         const auto listeners = mFrameReady;
         for (const auto& [id, f] : listeners)
             f(*this, mFrame);
     }
     return true;
+}
+
+bool VideoPlayer::WaitForPicture(std::chrono::microseconds timeout) const
+{
+    if (!mShared)
+        return true;
+    Shared& s = *mShared;
+    std::unique_lock lock(s.mutex);
+    return s.ready.wait_for(lock, timeout, [&] {
+        return s.failed || s.endOfFile
+            || std::any_of(s.frames.begin(), s.frames.end(),
+                [&](const Decoded& d) { return d.generation == s.generation; });
+    });
 }
 
 int VideoPlayer::AddPrepareCompleted(PrepareCompleted f)

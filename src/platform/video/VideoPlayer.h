@@ -16,10 +16,10 @@
 // even when the app's frames are slower than the video's.
 #pragma once
 
-#include "platform/base/RgbaImage.h"
 #include "platform/render/Forward.h"
 #include "platform/scene/Behaviour.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +81,10 @@ public:
     float FrameRate() const { return mFrameDuration > 0 ? static_cast<float>(1.0 / mFrameDuration) : 0.f; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
+    // For a frame loop with nothing else to do: blocks until the worker holds
+    // a picture not yet taken (due or not), the stream has ended or failed,
+    // or `timeout` has passed. True unless it timed out.
+    bool WaitForPicture(std::chrono::microseconds timeout) const;
     // The last error line, empty when none.
     const std::string& Error() const { return mError; }
 

@@ -1,49 +1,25 @@
 #include "platform/video/VideoWriter.h"
 
+#include "platform/ffmpeg/Ffmpeg.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 namespace kwo::platform {
 
-namespace {
-
-std::string AvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-} // namespace
-
 struct VideoWriter::State {
-    AVFormatContext* mFormat = nullptr;
-    AVCodecContext* mCodec = nullptr;
+    ffmpeg::OutputFormat mFormat;
+    ffmpeg::CodecContext mCodec;
     AVStream* mStream = nullptr;
-    AVFrame* mFrame = nullptr;
-    AVPacket* mPacket = nullptr;
-    SwsContext* mScaler = nullptr;
+    ffmpeg::Frame mFrame;
+    ffmpeg::Packet mPacket;
+    ffmpeg::Scaler mScaler;
     int64_t mNextPts = 0;
     bool mHeaderWrittenFlag = false;
-
-    ~State()
-    {
-        sws_freeContext(mScaler);
-        av_frame_free(&mFrame);
-        av_packet_free(&mPacket);
-        avcodec_free_context(&mCodec);
-        if (mFormat) {
-            if (mFormat->pb)
-                avio_closep(&mFormat->pb);
-            avformat_free_context(mFormat);
-        }
-    }
 };
 
 VideoWriter::VideoWriter(std::unique_ptr<State> state)
@@ -60,8 +36,7 @@ VideoWriter::~VideoWriter()
 std::unique_ptr<VideoWriter> VideoWriter::Create(
     const std::string& path, int width, int height, int framesPerSecond, std::string& error)
 {
-    // The encoder's statistics on stderr say nothing the caller needs.
-    av_log_set_level(AV_LOG_QUIET);
+    ffmpeg::Quiet();
     width &= ~1;
     height &= ~1;
     if (width < 2 || height < 2 || framesPerSecond < 1) {
@@ -69,9 +44,11 @@ std::unique_ptr<VideoWriter> VideoWriter::Create(
         return nullptr;
     }
     auto s = std::make_unique<State>();
-    int rc = avformat_alloc_output_context2(&s->mFormat, nullptr, nullptr, path.c_str());
+    AVFormatContext* format = nullptr;
+    int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
+    s->mFormat.reset(format);
     if (rc < 0 || !s->mFormat) {
-        error = path + ": " + (rc < 0 ? AvError(rc) : "unknown container");
+        error = path + ": " + (rc < 0 ? ffmpeg::ErrorText(rc) : "unknown container");
         return nullptr;
     }
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -81,8 +58,8 @@ std::unique_ptr<VideoWriter> VideoWriter::Create(
         error = path + ": no video encoder";
         return nullptr;
     }
-    s->mStream = avformat_new_stream(s->mFormat, nullptr);
-    s->mCodec = avcodec_alloc_context3(codec);
+    s->mStream = avformat_new_stream(s->mFormat.get(), nullptr);
+    s->mCodec.reset(avcodec_alloc_context3(codec));
     if (!s->mStream || !s->mCodec) {
         error = path + ": out of memory";
         return nullptr;
@@ -102,13 +79,13 @@ std::unique_ptr<VideoWriter> VideoWriter::Create(
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "20", 0);
     }
-    rc = avcodec_open2(s->mCodec, codec, &options);
+    rc = avcodec_open2(s->mCodec.get(), codec, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        error = path + ": " + AvError(rc);
+        error = path + ": " + ffmpeg::ErrorText(rc);
         return nullptr;
     }
-    if (avcodec_parameters_from_context(s->mStream->codecpar, s->mCodec) < 0) {
+    if (avcodec_parameters_from_context(s->mStream->codecpar, s->mCodec.get()) < 0) {
         error = path + ": encoder parameters";
         return nullptr;
     }
@@ -117,18 +94,18 @@ std::unique_ptr<VideoWriter> VideoWriter::Create(
     if (!(s->mFormat->oformat->flags & AVFMT_NOFILE)) {
         rc = avio_open(&s->mFormat->pb, path.c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) {
-            error = path + ": " + AvError(rc);
+            error = path + ": " + ffmpeg::ErrorText(rc);
             return nullptr;
         }
     }
-    rc = avformat_write_header(s->mFormat, nullptr);
+    rc = avformat_write_header(s->mFormat.get(), nullptr);
     if (rc < 0) {
-        error = path + ": " + AvError(rc);
+        error = path + ": " + ffmpeg::ErrorText(rc);
         return nullptr;
     }
     s->mHeaderWrittenFlag = true;
-    s->mFrame = av_frame_alloc();
-    s->mPacket = av_packet_alloc();
+    s->mFrame.reset(av_frame_alloc());
+    s->mPacket.reset(av_packet_alloc());
     if (!s->mFrame || !s->mPacket) {
         error = path + ": out of memory";
         return nullptr;
@@ -136,12 +113,12 @@ std::unique_ptr<VideoWriter> VideoWriter::Create(
     s->mFrame->format = AV_PIX_FMT_YUV420P;
     s->mFrame->width = width;
     s->mFrame->height = height;
-    if (av_frame_get_buffer(s->mFrame, 0) < 0) {
+    if (av_frame_get_buffer(s->mFrame.get(), 0) < 0) {
         error = path + ": out of memory";
         return nullptr;
     }
-    s->mScaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
-        SWS_BILINEAR, nullptr, nullptr, nullptr);
+    s->mScaler.reset(sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_YUV420P,
+        SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s->mScaler) {
         error = path + ": no colour conversion";
         return nullptr;
@@ -157,13 +134,14 @@ bool VideoWriter::Write(const RgbaImage& picture)
     if (mFinishedFlag || picture.mWidth < s.mCodec->width || picture.mHeight < s.mCodec->height
         || picture.mPixels.size() != static_cast<size_t>(picture.mWidth) * picture.mHeight * 4)
         return false;
-    if (av_frame_make_writable(s.mFrame) < 0)
+    AVFrame* frame = s.mFrame.get();
+    if (av_frame_make_writable(frame) < 0)
         return false;
     const uint8_t* src[1] = {picture.mPixels.data()};
     const int stride[1] = {picture.mWidth * 4};
-    sws_scale(s.mScaler, src, stride, 0, s.mCodec->height, s.mFrame->data, s.mFrame->linesize);
-    s.mFrame->pts = s.mNextPts++;
-    if (avcodec_send_frame(s.mCodec, s.mFrame) < 0)
+    sws_scale(s.mScaler.get(), src, stride, 0, s.mCodec->height, frame->data, frame->linesize);
+    frame->pts = s.mNextPts++;
+    if (avcodec_send_frame(s.mCodec.get(), frame) < 0)
         return false;
     return Drain(false);
 }
@@ -172,17 +150,18 @@ bool VideoWriter::Drain(bool flush)
 {
     State& s = *mState;
     for (;;) {
-        const int rc = avcodec_receive_packet(s.mCodec, s.mPacket);
+        AVPacket* packet = s.mPacket.get();
+        const int rc = avcodec_receive_packet(s.mCodec.get(), packet);
         if (rc == AVERROR(EAGAIN))
             return !flush;
         if (rc == AVERROR_EOF)
             return true;
         if (rc < 0)
             return false;
-        av_packet_rescale_ts(s.mPacket, s.mCodec->time_base, s.mStream->time_base);
-        s.mPacket->stream_index = s.mStream->index;
-        const int written = av_interleaved_write_frame(s.mFormat, s.mPacket);
-        av_packet_unref(s.mPacket);
+        av_packet_rescale_ts(packet, s.mCodec->time_base, s.mStream->time_base);
+        packet->stream_index = s.mStream->index;
+        const int written = av_interleaved_write_frame(s.mFormat.get(), packet);
+        av_packet_unref(packet);
         if (written < 0)
             return false;
     }
@@ -194,9 +173,9 @@ bool VideoWriter::Finish()
         return true;
     mFinishedFlag = true;
     State& s = *mState;
-    bool ok = avcodec_send_frame(s.mCodec, nullptr) >= 0 && Drain(true);
+    bool ok = avcodec_send_frame(s.mCodec.get(), nullptr) >= 0 && Drain(true);
     if (s.mHeaderWrittenFlag)
-        ok = av_write_trailer(s.mFormat) >= 0 && ok;
+        ok = av_write_trailer(s.mFormat.get()) >= 0 && ok;
     if (s.mFormat->pb)
         ok = avio_closep(&s.mFormat->pb) >= 0 && ok;
     return ok;

@@ -1,28 +1,25 @@
-#include "VideoTestClip.h"
-
+#include "platform/video/VideoPlayer.h"
 #include "platform/base/Log.h"
 #include "platform/camera/VideoDecoder.h"
 #include "platform/harness/Harness.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/GameObject.h"
-#include "platform/video/VideoPlayer.h"
+#include "support/VideoTest.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 namespace kwo::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::Harness;
 using platform::VideoPlayer;
 
-class VideoPlayerTest : public ::testing::Test {
+class VideoPlayerTest : public VideoTest {
 protected:
     VideoPlayerTest()
         : dir(h.DataFolder())
@@ -43,22 +40,8 @@ protected:
         go->SetActive(true);
         return p;
     }
-    // Frames until `done` holds; the worker decodes in real time, so this
-    // also waits a little between frames. False after five seconds.
-    template <class F> bool StepUntil(F done)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            h.Step(1, 0.1f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     int ShownFrame(const VideoPlayer& p) const { return ClipFrameOf(p.TargetTexture->GetPixel32(8, 8).r); }
 
-    Harness h;
     std::string dir;
 };
 
@@ -134,24 +117,80 @@ TEST_F(VideoPlayerTest, MissingOrDamagedFilesAreOneLogLineAndNeverPrepared)
     platform::Log::SetSink({});
 }
 
-TEST(VideoWriterTest, WrittenClipDecodesWithItsSizeAndCount)
+TEST_F(VideoPlayerTest, WaitingForAPictureWakesForEachInTurnAndReturnsAtTheEnd)
 {
-    const fs::path path = fs::temp_directory_path() / ("kwo_writer_" + std::to_string(::getpid()) + ".mp4");
-    ASSERT_TRUE(WriteTestClip(path.string(), 5, 33, 21));
-    std::string error;
-    auto decoder = platform::VideoDecoder::Open(path.string(), error);
-    ASSERT_NE(decoder, nullptr) << error;
-    platform::RgbaImage frame;
-    int count = 0;
-    while (decoder->Next(frame)) {
-        EXPECT_EQ(frame.mWidth, 32) << "even sizes for the encoder";
-        EXPECT_EQ(frame.mHeight, 20);
-        EXPECT_EQ(ClipFrameOf(frame.mPixels[0]), count);
-        ++count;
+    const std::string clip = dir + "/clip.mp4";
+    ASSERT_TRUE(WriteTestClip(clip, 6));
+    VideoPlayer* p = MakePlayer(clip);
+    std::vector<int64_t> ready;
+    p->AddFrameReady([&](VideoPlayer&, int64_t frame) { ready.push_back(frame); });
+    p->Play();
+    // No sleeping between frames: each waits for the worker's next picture.
+    for (int i = 0; i < 100 && ready.size() < 6; ++i) {
+        ASSERT_TRUE(p->WaitForPicture(std::chrono::seconds(5))) << "after " << ready.size() << " pictures";
+        h.Step(1, 0.1f);
     }
-    EXPECT_EQ(count, 5);
-    EXPECT_EQ(decoder->FrameCount(), 5);
-    fs::remove(path);
+    EXPECT_EQ(ready, (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+    ASSERT_TRUE(StepUntil([&] { return !p->IsPlaying(); }));
+    EXPECT_TRUE(p->WaitForPicture(std::chrono::seconds(5))) << "an ended clip has nothing to wait for";
+}
+
+// Pictures reach the texture bottom row first, as every texture holds
+// them, whether the row length lets the conversion write in place or not.
+TEST_F(VideoPlayerTest, PicturesStandUprightInTheTexture)
+{
+    for (const int width : {64, 40}) {
+        SCOPED_TRACE(width);
+        const std::string clip = dir + "/upright" + std::to_string(width) + ".mp4";
+        ASSERT_TRUE(WriteTestClip(clip, 3, width, 32));
+        VideoPlayer* p = MakePlayer(clip);
+        std::vector<int64_t> ready;
+        p->AddFrameReady([&](VideoPlayer&, int64_t frame) { ready.push_back(frame); });
+        p->Prepare();
+        ASSERT_TRUE(StepUntil([&] { return p->IsPrepared(); }));
+        p->SetFrame(2);
+        ASSERT_TRUE(StepUntil([&] { return !ready.empty(); }));
+        const auto& tex = *p->TargetTexture;
+        ASSERT_EQ(tex.Width(), width);
+        ASSERT_EQ(tex.Height(), 32);
+        for (const int x : {0, width / 2, width - 1}) {
+            EXPECT_TRUE(IsClipTop(tex.GetPixel32(x, 31).g)) << x;
+            EXPECT_FALSE(IsClipTop(tex.GetPixel32(x, 0).g)) << x;
+            EXPECT_EQ(ClipFrameOf(tex.GetPixel32(x, 16).r), 2) << x;
+        }
+    }
+}
+
+TEST(VideoWriterTest, WrittenClipDecodesTopRowFirstWithItsSizeAndCount)
+{
+    struct Case {
+        int width, height; // asked for
+        int decodedWidth, decodedHeight;
+    };
+    // Odd sizes are cut to even ones for the encoder; 40 is a row length
+    // that does not end on a whole group of the converter's vector code.
+    for (const Case c : {Case{33, 21, 32, 20}, Case{40, 30, 40, 30}}) {
+        SCOPED_TRACE(c.width);
+        const fs::path path
+            = fs::temp_directory_path() / ("kwo_writer_" + std::to_string(::getpid()) + ".mp4");
+        ASSERT_TRUE(WriteTestClip(path.string(), 5, c.width, c.height));
+        std::string error;
+        auto decoder = platform::VideoDecoder::Open(path.string(), error);
+        ASSERT_NE(decoder, nullptr) << error;
+        platform::RgbaImage frame;
+        int count = 0;
+        while (decoder->Next(frame)) {
+            ASSERT_EQ(frame.mWidth, c.decodedWidth);
+            ASSERT_EQ(frame.mHeight, c.decodedHeight);
+            EXPECT_EQ(ClipFrameOf(frame.mPixels[0]), count);
+            EXPECT_TRUE(IsClipTop(frame.Row(0)[1]));
+            EXPECT_FALSE(IsClipTop(frame.Row(frame.mHeight - 1)[1]));
+            ++count;
+        }
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(decoder->FrameCount(), 5);
+        fs::remove(path);
+    }
 }
 
 } // namespace
