@@ -211,17 +211,9 @@ CorRunner PageSwitchScript::SwitchCoR(
     const bool curActiveInBackground = ActiveInBackground(cur);
     if (FlagOf(mRemoveFromHistoryDict, cur))
         EraseHistory(cur);
-    CallCallback(mDeactivatePageDict, curClone);
-    CallCallback(mActivatePageDict, newClone);
-
-    mCors->StopCoroutine(mAniCorp);
-    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageSwitchScript>(this),
-        &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, false, forceFlag));
-    const CorpPtr ani = mAniCorp;
-    co_yield ani;
-
-    CallCallback(mDeactivatePageAfterAniDict, curClone);
-    CallCallback(mActivatePageAfterAniDict, newClone);
+    const CorpPtr slide = StartSlide(curClone, newClone, false, forceFlag);
+    co_yield slide;
+    EndSlide(curClone, newClone);
     SetActive(curClone, curActiveInBackground);
     if (removePageFlag || FlagOf(mRemovePageDict, cur))
         RemovePage(cur);
@@ -281,17 +273,9 @@ CorRunner PageSwitchScript::BackCoR(
     }
 
     SetActive(newClone, true);
-    CallCallback(mDeactivatePageDict, curClone);
-    CallCallback(mActivatePageDict, newClone);
-
-    mCors->StopCoroutine(mAniCorp);
-    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageSwitchScript>(this),
-        &PageSwitchScript::SwitchAnimationCoR, curClone, newClone, true, forceFlag));
-    const CorpPtr ani = mAniCorp;
-    co_yield ani;
-
-    CallCallback(mDeactivatePageAfterAniDict, curClone);
-    CallCallback(mActivatePageAfterAniDict, newClone);
+    const CorpPtr slide = StartSlide(curClone, newClone, true, forceFlag);
+    co_yield slide;
+    EndSlide(curClone, newClone);
     SetActive(curClone, ActiveInBackground(cur));
     if (removePageFlag || FlagOf(mRemovePageDict, cur) || FlagOf(mBackRemovePageDict, cur))
         RemovePage(cur);
@@ -300,22 +284,30 @@ CorRunner PageSwitchScript::BackCoR(
 
 // ---- slide ----
 
+CorpPtr PageSwitchScript::StartSlide(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag)
+{
+    CallCallback(mDeactivatePageDict, oldPageClone);
+    CallCallback(mActivatePageDict, newPageClone);
+    mCors->StopCoroutine(mAniCorp);
+    mAniCorp = mCors->StartCoroutine(CoroutineBody::Bind(Ref<PageSwitchScript>(this),
+        &PageSwitchScript::SwitchAnimationCoR, oldPageClone, newPageClone, backFlag, forceFlag));
+    return mAniCorp;
+}
+
+void PageSwitchScript::EndSlide(ObjRef oldPageClone, ObjRef newPageClone)
+{
+    CallCallback(mDeactivatePageAfterAniDict, oldPageClone);
+    CallCallback(mActivatePageAfterAniDict, newPageClone);
+}
+
 CorRunner PageSwitchScript::SwitchAnimationCoR(
     ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag)
 {
     SetTouchBlocker(true);
-    for (;;) {
-        const OnPageSwitchRequestCallback wait = GetWaitForActivatedPageCallback(newPageClone);
-        if (!wait || !wait.Invoke(*this).value_or(false))
-            break;
+    while (AsksToWait(GetWaitForActivatedPageCallback(newPageClone)))
         co_yield nullptr;
-    }
-    for (;;) {
-        const OnPageSwitchRequestCallback wait = GetWaitForDeactivatedPageCallback(oldPageClone);
-        if (!wait || !wait.Invoke(*this).value_or(false))
-            break;
+    while (AsksToWait(GetWaitForDeactivatedPageCallback(oldPageClone)))
         co_yield nullptr;
-    }
 
     const Vector3 newPos = LocalPositionOf(newPageClone);
     const Vector3 oldPos = LocalPositionOf(oldPageClone);
@@ -365,16 +357,31 @@ platform::Vector3 PageSwitchScript::GetHiddenPageClonePosition(ObjRef pageClone)
     return it != mHiddenPagePosDict.end() ? it->second : HiddenPagePosition;
 }
 
+bool PageSwitchScript::AsksToWait(const OnPageSwitchRequestCallback& wait)
+{
+    return wait && wait.Invoke(*this).value_or(false);
+}
+
+namespace {
+
+OnPageSwitchRequestCallback RequestCallbackOf(
+    const std::unordered_map<platform::Ref<GameObject>, OnPageSwitchRequestCallback>& dict,
+    platform::Ref<GameObject> pageClone)
+{
+    auto it = dict.find(pageClone);
+    return it != dict.end() ? it->second : OnPageSwitchRequestCallback();
+}
+
+} // namespace
+
 OnPageSwitchRequestCallback PageSwitchScript::GetWaitForActivatedPageCallback(ObjRef newPageClone) const
 {
-    auto it = mWaitForActivatedPageDict.find(newPageClone);
-    return it != mWaitForActivatedPageDict.end() ? it->second : OnPageSwitchRequestCallback();
+    return RequestCallbackOf(mWaitForActivatedPageDict, newPageClone);
 }
 
 OnPageSwitchRequestCallback PageSwitchScript::GetWaitForDeactivatedPageCallback(ObjRef oldPageClone) const
 {
-    auto it = mWaitForDeactivatedPageDict.find(oldPageClone);
-    return it != mWaitForDeactivatedPageDict.end() ? it->second : OnPageSwitchRequestCallback();
+    return RequestCallbackOf(mWaitForDeactivatedPageDict, oldPageClone);
 }
 
 // ---- clones ----
@@ -388,17 +395,8 @@ PageSwitchScript::ObjRef PageSwitchScript::CreatePageClone(ObjRef page, bool vis
     if (!clone) {
         // A clone destroyed behind the switcher's back leaves stale entries
         // keyed by its handle; the new clone starts without them.
-        auto it = mPagesDict.find(page);
-        if (it != mPagesDict.end()) {
-            const ObjRef dead = it->second;
-            mActivatePageDict.erase(dead);
-            mDeactivatePageDict.erase(dead);
-            mActivatePageAfterAniDict.erase(dead);
-            mDeactivatePageAfterAniDict.erase(dead);
-            mWaitForActivatedPageDict.erase(dead);
-            mWaitForDeactivatedPageDict.erase(dead);
-            mPageReadyDict.erase(dead);
-        }
+        if (auto it = mPagesDict.find(page); it != mPagesDict.end())
+            ForgetCallbacks(it->second);
         clone = platform::Instantiate(page, PageCloneParentObj);
         if (!clone)
             return {};
@@ -466,28 +464,35 @@ void PageSwitchScript::SetActiveInBackground(ObjRef page, bool activeFlag, bool 
         CreatePageClone(page, false);
 }
 
-void PageSwitchScript::SetRemoveFromHistory(ObjRef page, bool removeFlag)
+namespace {
+
+// Settings belong to page templates; a null page has none.
+template <class Dict, class Value> void SetFor(Dict& dict, platform::Ref<GameObject> page, const Value& value)
 {
     if (page.Slot() != 0)
-        mRemoveFromHistoryDict[page] = removeFlag;
+        dict[page] = value;
+}
+
+} // namespace
+
+void PageSwitchScript::SetRemoveFromHistory(ObjRef page, bool removeFlag)
+{
+    SetFor(mRemoveFromHistoryDict, page, removeFlag);
 }
 
 void PageSwitchScript::SetRemovePage(ObjRef page, bool removeFlag)
 {
-    if (page.Slot() != 0)
-        mRemovePageDict[page] = removeFlag;
+    SetFor(mRemovePageDict, page, removeFlag);
 }
 
 void PageSwitchScript::SetBackRemovePage(ObjRef page, bool removeFlag)
 {
-    if (page.Slot() != 0)
-        mBackRemovePageDict[page] = removeFlag;
+    SetFor(mBackRemovePageDict, page, removeFlag);
 }
 
 void PageSwitchScript::SetHiddenPagePosition(ObjRef page, Vector3 position)
 {
-    if (page.Slot() != 0)
-        mHiddenPagePosDict[page] = position;
+    SetFor(mHiddenPagePosDict, page, position);
 }
 
 // ---- callbacks ----
@@ -532,69 +537,37 @@ void RemoveFrom(Dict& dict, platform::Ref<GameObject> pageClone, const Callback&
 
 } // namespace
 
-void PageSwitchScript::AddActivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback)
+// Each kind of callback is added and removed the same way; only its map
+// and its callback type differ.
+#define KWO_PAGE_SWITCH_CALLBACKS(Kind, CallbackType, dict)                                                  \
+    void PageSwitchScript::Add##Kind##Callback(ObjRef pageClone, const CallbackType& callback)               \
+    {                                                                                                        \
+        AddTo(dict, pageClone, callback);                                                                    \
+    }                                                                                                        \
+    void PageSwitchScript::Remove##Kind##Callback(ObjRef pageClone, const CallbackType& callback)            \
+    {                                                                                                        \
+        RemoveFrom(dict, pageClone, callback);                                                               \
+    }
+
+KWO_PAGE_SWITCH_CALLBACKS(ActivatePage, OnPageSwitchCallback, mActivatePageDict)
+KWO_PAGE_SWITCH_CALLBACKS(DeactivatePage, OnPageSwitchCallback, mDeactivatePageDict)
+KWO_PAGE_SWITCH_CALLBACKS(ActivatePageAfterAnimation, OnPageSwitchCallback, mActivatePageAfterAniDict)
+KWO_PAGE_SWITCH_CALLBACKS(DeactivatePageAfterAnimation, OnPageSwitchCallback, mDeactivatePageAfterAniDict)
+KWO_PAGE_SWITCH_CALLBACKS(WaitForActivatedPage, OnPageSwitchRequestCallback, mWaitForActivatedPageDict)
+KWO_PAGE_SWITCH_CALLBACKS(WaitForDeactivatedPage, OnPageSwitchRequestCallback, mWaitForDeactivatedPageDict)
+KWO_PAGE_SWITCH_CALLBACKS(PageReady, OnPageSwitchRequestCallback, mPageReadyDict)
+
+#undef KWO_PAGE_SWITCH_CALLBACKS
+
+void PageSwitchScript::ForgetCallbacks(ObjRef pageClone)
 {
-    AddTo(mActivatePageDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveActivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    RemoveFrom(mActivatePageDict, pageClone, callback);
-}
-void PageSwitchScript::AddDeactivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    AddTo(mDeactivatePageDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveDeactivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    RemoveFrom(mDeactivatePageDict, pageClone, callback);
-}
-void PageSwitchScript::AddActivatePageAfterAnimationCallback(
-    ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    AddTo(mActivatePageAfterAniDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveActivatePageAfterAnimationCallback(
-    ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    RemoveFrom(mActivatePageAfterAniDict, pageClone, callback);
-}
-void PageSwitchScript::AddDeactivatePageAfterAnimationCallback(
-    ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    AddTo(mDeactivatePageAfterAniDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveDeactivatePageAfterAnimationCallback(
-    ObjRef pageClone, const OnPageSwitchCallback& callback)
-{
-    RemoveFrom(mDeactivatePageAfterAniDict, pageClone, callback);
-}
-void PageSwitchScript::AddWaitForActivatedPageCallback(
-    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    AddTo(mWaitForActivatedPageDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveWaitForActivatedPageCallback(
-    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    RemoveFrom(mWaitForActivatedPageDict, pageClone, callback);
-}
-void PageSwitchScript::AddWaitForDeactivatedPageCallback(
-    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    AddTo(mWaitForDeactivatedPageDict, pageClone, callback);
-}
-void PageSwitchScript::RemoveWaitForDeactivatedPageCallback(
-    ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    RemoveFrom(mWaitForDeactivatedPageDict, pageClone, callback);
-}
-void PageSwitchScript::AddPageReadyCallback(ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    AddTo(mPageReadyDict, pageClone, callback);
-}
-void PageSwitchScript::RemovePageReadyCallback(ObjRef pageClone, const OnPageSwitchRequestCallback& callback)
-{
-    RemoveFrom(mPageReadyDict, pageClone, callback);
+    mActivatePageDict.erase(pageClone);
+    mDeactivatePageDict.erase(pageClone);
+    mActivatePageAfterAniDict.erase(pageClone);
+    mDeactivatePageAfterAniDict.erase(pageClone);
+    mWaitForActivatedPageDict.erase(pageClone);
+    mWaitForDeactivatedPageDict.erase(pageClone);
+    mPageReadyDict.erase(pageClone);
 }
 
 // ---- stack editing ----
@@ -622,13 +595,7 @@ void PageSwitchScript::RemovePage(ObjRef page)
     auto it = mPagesDict.find(page);
     if (it != mPagesDict.end()) {
         const ObjRef clone = it->second;
-        mActivatePageDict.erase(clone);
-        mDeactivatePageDict.erase(clone);
-        mActivatePageAfterAniDict.erase(clone);
-        mDeactivatePageAfterAniDict.erase(clone);
-        mWaitForActivatedPageDict.erase(clone);
-        mWaitForDeactivatedPageDict.erase(clone);
-        mPageReadyDict.erase(clone);
+        ForgetCallbacks(clone);
         mPagesDict.erase(it);
         if (clone)
             platform::Destroy(clone);

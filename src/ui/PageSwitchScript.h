@@ -154,6 +154,14 @@ private:
     static void SetActive(ObjRef obj, bool activeFlag);
     void CallCallback(const std::unordered_map<ObjRef, OnPageSwitchCallback>& dict, ObjRef pageClone);
     bool IsRefusedByPageReady(ObjRef pageClone);
+    // Drops every callback registered for the clone.
+    void ForgetCallbacks(ObjRef pageClone);
+    // The deactivate and activate callbacks, then the slide task (to wait for).
+    CorpPtr StartSlide(ObjRef oldPageClone, ObjRef newPageClone, bool backFlag, bool forceFlag);
+    // The after-animation callbacks, once the slide has ended.
+    void EndSlide(ObjRef oldPageClone, ObjRef newPageClone);
+    // A wait callback is given and answers "wait".
+    bool AsksToWait(const OnPageSwitchRequestCallback& wait);
     void EraseHistory(ObjRef page);
 
     static inline platform::PerApp<platform::Ref<PageSwitchScript>> msMainSwitcherInstance;
