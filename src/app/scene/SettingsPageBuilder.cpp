@@ -39,6 +39,32 @@ platform::Button* LinkButton(
     return page ? widgets::CreateSecondaryButton(body, name, caption) : nullptr;
 }
 
+// A page the hub opens: where the scene gives it, the script's field for
+// it and the button that opens it, top to bottom.
+struct HubLink {
+    Ref<GameObject> SettingsPageLinks::*mLinked;
+    Ref<GameObject> SettingsPageScript::*mPage;
+    Ref<platform::Button> SettingsPageScript::*mButton;
+    const char* mButtonName;
+    const char* mCaption;
+};
+constexpr HubLink kHubLinks[] = {
+    {&SettingsPageLinks::EditDeviceListPage, &SettingsPageScript::EditDeviceListPage,
+        &SettingsPageScript::EditDevicesButton, "EditDevicesButton", "IDS_EditDeviceList"},
+    {&SettingsPageLinks::SendDeviceListPage, &SettingsPageScript::SendDeviceListPage,
+        &SettingsPageScript::SendDevicesButton, "SendDevicesButton", "IDS_SendDeviceList"},
+    {&SettingsPageLinks::ReceiveDeviceListPage, &SettingsPageScript::ReceiveDeviceListPage,
+        &SettingsPageScript::ReceiveDevicesButton, "ReceiveDevicesButton", "IDS_ReceiveDeviceList"},
+    {&SettingsPageLinks::BTSendDevicePage, &SettingsPageScript::BTSendDevicePage,
+        &SettingsPageScript::InitPINDisplayButton, "InitPINDisplayButton", "IDS_SetUpPinDisplay"},
+    {&SettingsPageLinks::AdminPasswordPage, &SettingsPageScript::AdminPasswordPage,
+        &SettingsPageScript::AdminPasswordButton, "AdminPasswordButton", "IDS_ChangeAdminPassword"},
+    {&SettingsPageLinks::UserPasswordPage, &SettingsPageScript::UserPasswordPage,
+        &SettingsPageScript::UserPasswordButton, "UserPasswordButton", "IDS_ChangeUserPassword"},
+    {&SettingsPageLinks::SimplifiedLoginPage, &SettingsPageScript::SimplifiedLoginPage,
+        &SettingsPageScript::SimplifiedLoginButton, "SimplifiedLoginButton", "IDS_HeaderOperation"},
+};
+
 } // namespace
 
 Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLinks& links)
@@ -48,28 +74,11 @@ Ref<GameObject> BuildSettingsPage(Ref<GameObject> parent, const SettingsPageLink
     Ref<GameObject> body = page_frame::CreateScrollingBody(page);
 
     auto* script = page->AddComponent<SettingsPageScript>();
-    script->EditDeviceListPage = links.EditDeviceListPage;
-    script->SendDeviceListPage = links.SendDeviceListPage;
-    script->ReceiveDeviceListPage = links.ReceiveDeviceListPage;
-    script->BTSendDevicePage = links.BTSendDevicePage;
-    script->UserPasswordPage = links.UserPasswordPage;
-    script->AdminPasswordPage = links.AdminPasswordPage;
-    script->SimplifiedLoginPage = links.SimplifiedLoginPage;
-
-    script->EditDevicesButton
-        = LinkButton(body, links.EditDeviceListPage, "EditDevicesButton", "IDS_EditDeviceList");
-    script->SendDevicesButton
-        = LinkButton(body, links.SendDeviceListPage, "SendDevicesButton", "IDS_SendDeviceList");
-    script->ReceiveDevicesButton
-        = LinkButton(body, links.ReceiveDeviceListPage, "ReceiveDevicesButton", "IDS_ReceiveDeviceList");
-    script->InitPINDisplayButton
-        = LinkButton(body, links.BTSendDevicePage, "InitPINDisplayButton", "IDS_SetUpPinDisplay");
-    script->AdminPasswordButton
-        = LinkButton(body, links.AdminPasswordPage, "AdminPasswordButton", "IDS_ChangeAdminPassword");
-    script->UserPasswordButton
-        = LinkButton(body, links.UserPasswordPage, "UserPasswordButton", "IDS_ChangeUserPassword");
-    script->SimplifiedLoginButton
-        = LinkButton(body, links.SimplifiedLoginPage, "SimplifiedLoginButton", "IDS_HeaderOperation");
+    for (const HubLink& link : kHubLinks) {
+        const Ref<GameObject>& target = links.*link.mLinked;
+        script->*link.mPage = target;
+        script->*link.mButton = LinkButton(body, target, link.mButtonName, link.mCaption);
+    }
 
     // The version shows on request, under the buttons; its object carries
     // the display so that hiding the text does not stop the display's timer.
