@@ -15,6 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kwo::platform {
 
@@ -109,7 +112,7 @@ inline uint32_t BlendPixel(uint32_t argb, uint32_t d)
 // Straight-alpha RGBA texels over an opaque ARGB row, four at a time in
 // 16-bit lanes: clear groups are skipped and solid ones stored, so only
 // the edges of a sprite pay for the blend.
-void BlendRow(const uint8_t* src, uint32_t* out, int count)
+void BlendRowSse2(const uint8_t* src, uint32_t* out, int count)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -176,6 +179,49 @@ void BlendRow(const uint8_t* src, uint32_t* out, int count)
             continue;
         out[i] = a == 255 ? ToArgb(rgba) : BlendPixel(ToArgb(rgba), out[i]);
     }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Solid texels, the bulk of a video or photo, eight at a time with one
+// byte shuffle each where the processor has AVX2; groups with any
+// transparency take the general path.
+__attribute__((target("avx2"))) void BlendRowAvx2(const uint8_t* src, uint32_t* out, int count)
+{
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i toArgb = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3,
+        6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const auto* p = reinterpret_cast<const __m256i*>(src + static_cast<size_t>(i) * 4);
+        const __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+        const __m256i alphas = _mm256_and_si256(_mm256_and_si256(a, b), opaque);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque)) != -1) {
+            BlendRowSse2(src + static_cast<size_t>(i) * 4, out + i, 16);
+            continue;
+        }
+        auto* dst = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(dst, _mm256_shuffle_epi8(a, toArgb));
+        _mm256_storeu_si256(dst + 1, _mm256_shuffle_epi8(b, toArgb));
+    }
+    BlendRowSse2(src + static_cast<size_t>(i) * 4, out + i, count - i);
+}
+
+// Asked once; the detection must have run before a static initialiser asks.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void BlendRow(const uint8_t* src, uint32_t* out, int count)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (kHasAvx2) {
+        BlendRowAvx2(src, out, count);
+        return;
+    }
+#endif
+    BlendRowSse2(src, out, count);
 }
 
 // One colour at alpha `a` (0..255) over an opaque ARGB row.

@@ -10,13 +10,17 @@
 namespace kwo::platform {
 namespace {
 
-// A 16 x 16 texture with a different colour in every texel and the given alpha.
-std::shared_ptr<Texture2D> Pattern(uint8_t alpha, FilterMode filter)
+// A texture `width` texels wide and 16 high with a different colour in
+// every texel and the given alpha; the column `seeThrough` (if any) is half
+// transparent.
+std::shared_ptr<Texture2D> Pattern(uint8_t alpha, FilterMode filter, int width = 16, int seeThrough = -1)
 {
-    auto t = Texture2D::Create(16, 16);
+    auto t = Texture2D::Create(width, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            t->SetPixel32(x, y, {static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16), 200, alpha});
+        for (int x = 0; x < width; ++x)
+            t->SetPixel32(x, y,
+                {static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 16), static_cast<uint8_t>(200 - x),
+                    x == seeThrough ? uint8_t{128} : alpha});
     t->SetFilter(filter);
     t->Apply();
     return t;
@@ -41,6 +45,7 @@ TEST(AlignedQuadTest, DrawsWhatSdlsTrianglesDraw)
         uint8_t alpha;
         FilterMode filter;
         bool textured;
+        int seeThrough = -1;
     };
     const Case cases[] = {
         {"opaque at its own size", {10, 10, 16, 16}, Color::White(), 255, FilterMode::Bilinear, true},
@@ -49,10 +54,15 @@ TEST(AlignedQuadTest, DrawsWhatSdlsTrianglesDraw)
         {"point filtered, twice the size", {4, 4, 32, 32}, Color::White(), 255, FilterMode::Point, true},
         {"plain colour, half transparent", {5, 5, 40, 20}, Color(0.2f, 0.4f, 0.8f, 0.5f), 255,
             FilterMode::Point, false},
+        // Solid rows are copied in runs; a see-through texel inside a run
+        // and a row that ends between runs must still come out right.
+        {"opaque and wide with a see-through column", {12, 20, 40, 16}, Color::White(), 255,
+            FilterMode::Bilinear, true, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto tex = c.textured ? Pattern(c.alpha, c.filter) : nullptr;
+        auto tex
+            = c.textured ? Pattern(c.alpha, c.filter, static_cast<int>(c.rect.width), c.seeThrough) : nullptr;
         auto ours = Renderer2D::CreateOffscreen(64, 64);
         auto sdl = Renderer2D::CreateOffscreen(64, 64);
         ASSERT_TRUE(ours && sdl);
