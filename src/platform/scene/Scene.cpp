@@ -286,14 +286,19 @@ bool TakesPart(const Component& c, uint8_t pass, bool enabled, bool dying, uint8
     return enabled && !dying && (c.FramePasses() & pass) && !(resting & pass);
 }
 
-// Where an object stands in the tree's walk order: the index of each step
-// from the root down.
-void TreePlace(const GameObject& go, std::vector<uint32_t>& out)
+// Where a component stands in the tree's walk order: the index of each
+// step from the root down, each one up, then 0 and the component's index on
+// its object. The 0 puts an object's own components before its children's
+// whatever their number: a third component on a page must not be compared
+// with the page's second child.
+void TreePlace(const GameObject& go, size_t component, std::vector<uint32_t>& out)
 {
     out.clear();
     for (const Transform* t = &go.GetTransform(); t; t = t->Parent())
-        out.push_back(static_cast<uint32_t>(t->GetSiblingIndex()));
+        out.push_back(static_cast<uint32_t>(t->GetSiblingIndex()) + 1u);
     std::reverse(out.begin(), out.end());
+    out.push_back(0u);
+    out.push_back(static_cast<uint32_t>(component));
 }
 } // namespace
 
@@ -349,11 +354,11 @@ void Scene::TidyPass(uint8_t pass)
     for (const Ref<Component>& r : list) {
         Component* c = r.Get();
         Entry e{{}, r};
-        TreePlace(*c->mGameObject, e.place);
         const auto& comps = c->mGameObject->mComponents;
-        for (size_t k = 0; k < comps.size(); ++k)
-            if (comps[k].get() == c)
-                e.place.push_back(static_cast<uint32_t>(k));
+        size_t index = 0;
+        while (index < comps.size() && comps[index].get() != c)
+            ++index;
+        TreePlace(*c->mGameObject, index, e.place);
         entries.push_back(std::move(e));
     }
     std::stable_sort(

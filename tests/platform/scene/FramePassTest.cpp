@@ -1,7 +1,8 @@
 // Frame passes walk only the components that take part in them, and the
 // scene finds components by type through a learned table instead of a cast
 // per component. Faults these invite: a component that rests never being
-// woken, a pass running in an order other than the tree's after a move, a
+// woken, a pass running in an order other than the tree's after a move or
+// with more components on an object than it has children, a
 // type lookup that answers for the wrong class or a wrong base offset.
 #include "Recorder.h"
 
@@ -96,6 +97,19 @@ TEST(FramePass, PassesFollowTheTreeAfterMovesAndSkipWhatDoesNotTakePart)
     b->SetActive(false);
     StepFrame(scene);
     EXPECT_EQ(updates(), (Lines{"a.Update"}));
+
+    // An object's components all come before its children, however many
+    // it has: a page with several scripts runs them before its buttons.
+    b->SetActive(true);
+    for (const char* tag : {"a2", "a3", "a4"})
+        a->AddComponent<Recorder>(j, tag);
+    auto d = GameObject::Create("D", a);
+    d->AddComponent<Recorder>(j, "d");
+    StepFrame(scene);
+    j.Clear();
+    StepFrame(scene);
+    EXPECT_EQ(updates(),
+        (Lines{"b.Update", "c.Update", "a.Update", "a2.Update", "a3.Update", "a4.Update", "d.Update"}));
 }
 
 struct IPing {
