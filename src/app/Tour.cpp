@@ -3,6 +3,7 @@
 #include "app/scene/AppLanguage.h"
 
 #include "app/scene/MainSceneBuilder.h"
+#include "i18n/LanguageTable.h"
 #include "platform/camera/CameraShot.h"
 #include "platform/device/DeviceFlags.h"
 #include "platform/device/Permissions.h"
@@ -33,6 +34,7 @@
 #include "transfer/QRCodeDataTransfer.h"
 #include "ui/PageSwitchScript.h"
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,15 +63,59 @@ constexpr SampleDevice kDevices[] = {
     {"Ältere Kasse ohne Schlüssel", "12", "KWO-100012", "12"},
 };
 
-// The language every walk of this tour starts in (none: the app's own).
-std::optional<LanguageId> gTourLanguage;
+// A text of the packaged table in one language that the other language
+// words differently: a page showing it is not translated. A short one
+// counts only as a whole label ("Send" is in "Senden"); a long one also
+// within a label, where messages are joined. Texts with "{0}" marks are
+// known by their long fixed parts.
+struct ForeignText {
+    std::string mText;
+    bool mWholeOnly;
+};
+constexpr size_t kLongText = 12;
+constexpr size_t kLongPart = 6;
+
+std::vector<ForeignText> TextsOnlyIn(LanguageId language, LanguageId other)
+{
+    const auto table = app_language::PackagedTable();
+    TextTable own;
+    TextTable theirs;
+    int32_t version = 0;
+    MergeLanguageTable(table->mText, language, own, version);
+    MergeLanguageTable(table->mText, other, theirs, version);
+    std::vector<ForeignText> texts;
+    for (const auto& [id, text] : own) {
+        // The header row names the languages: no text of a page.
+        const auto it = theirs.find(id);
+        if (id == "TextId" || it == theirs.end() || it->second == text)
+            continue;
+        std::vector<std::string> parts(1);
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '{' && i + 2 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))
+                && text[i + 2] == '}') {
+                parts.emplace_back();
+                i += 2;
+            } else {
+                parts.back() += text[i];
+            }
+        if (parts.size() == 1)
+            texts.push_back({std::move(parts.front()), text.size() < kLongText});
+        else
+            for (std::string& part : parts)
+                if (part.size() >= kLongPart)
+                    texts.push_back({std::move(part), false});
+    }
+    return texts;
+}
 
 class Walk {
 public:
-    Walk(int width, int height, std::filesystem::path dir, TourResult& result)
+    Walk(int width, int height, std::filesystem::path dir, TourResult& result,
+        std::optional<LanguageId> language)
         : mHarness({.screenWidth = width, .screenHeight = height})
         , mDir(std::move(dir))
         , mResult(result)
+        , mLanguage(language)
     {
         mStore = platform::PrefsStore::Open(mHarness.DataFolder());
         platform::Prefs::Install(mStore ? mStore : platform::PrefsStore::InMemory());
@@ -84,7 +130,7 @@ public:
 
     void Boot()
     {
-        app_language::SetRunLanguage(gTourLanguage);
+        app_language::SetRunLanguage(mLanguage);
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
         Settle();
     }
@@ -221,17 +267,48 @@ public:
             mResult.mWritten.push_back(path);
         else
             mResult.mProblems.push_back("could not write " + path.string());
+        CheckLanguage(name);
     }
 
     MainScene& Scene() { return mScene; }
     platform::Harness& H() { return mHarness; }
 
 private:
+    // Every text on screen is in the app's current language.
+    void CheckLanguage(const std::string& shot)
+    {
+        if (!mScene.Canvas)
+            return;
+        auto scope = mHarness.MakeCurrent();
+        const LanguageId shown = app_language::Current();
+        const LanguageId other = shown == LanguageId::English ? LanguageId::German : LanguageId::English;
+        if (mForeignFor != shown) {
+            mForeign = TextsOnlyIn(other, shown);
+            mForeignFor = shown;
+        }
+        for (const auto* label : mScene.Canvas->GetComponentsInChildren<platform::Text>(false)) {
+            const std::string& text = label->GetText();
+            if (text.find("IDS_") != std::string::npos) {
+                mResult.mProblems.push_back(shot + " shows an untranslated token: " + text);
+                continue;
+            }
+            for (const ForeignText& foreign : mForeign)
+                if (foreign.mWholeOnly ? text == foreign.mText
+                                       : text.find(foreign.mText) != std::string::npos) {
+                    mResult.mProblems.push_back(shot + " shows a text of the other language: " + text);
+                    break;
+                }
+        }
+    }
+
     platform::Harness mHarness;
     std::shared_ptr<platform::PrefsStore> mStore;
     std::filesystem::path mDir;
     TourResult& mResult;
+    std::optional<LanguageId> mLanguage;
     MainScene mScene;
+    std::vector<ForeignText> mForeign;
+    std::optional<LanguageId> mForeignFor;
 };
 
 // The text of a machine's label (id 12, name 24, place 3, key 32) behind
@@ -342,9 +419,10 @@ void AddSampleDevices()
 
 // The permission loop with the camera denied: the error dialog over the
 // start-up header.
-void WalkPermission(int width, int height, const std::filesystem::path& dir, TourResult& result)
+void WalkPermission(int width, int height, const std::filesystem::path& dir, TourResult& result,
+    std::optional<LanguageId> language)
 {
-    Walk walk(width, height, dir, result);
+    Walk walk(width, height, dir, result, language);
     // Permissions belong to the walk's own phone, which is current once made.
     platform::Permissions::Deny(platform::Permissions::kCamera);
     walk.Boot();
@@ -354,9 +432,10 @@ void WalkPermission(int width, int height, const std::filesystem::path& dir, Tou
     walk.Shot("StartPermissionDialog");
 }
 
-void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult& result)
+void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult& result,
+    std::optional<LanguageId> language)
 {
-    Walk walk(width, height, dir, result);
+    Walk walk(width, height, dir, result, language);
     walk.Boot();
 
     // First run: both password pages, then the (empty) device list.
@@ -528,7 +607,6 @@ void WalkApp(int width, int height, const std::filesystem::path& dir, TourResult
 TourResult RunTour(const std::filesystem::path& outDir, std::optional<LanguageId> uiLanguage)
 {
     TourResult result;
-    gTourLanguage = uiLanguage;
     // The walk's own answers; a debugger on the program is no tampering here.
     IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
     struct Orientation {
@@ -537,8 +615,8 @@ TourResult RunTour(const std::filesystem::path& outDir, std::optional<LanguageId
     };
     for (const Orientation& o : {Orientation{"portrait", 1080, 1920}, Orientation{"landscape", 1920, 1080}}) {
         const auto dir = outDir / o.folder;
-        WalkApp(o.width, o.height, dir, result);
-        WalkPermission(o.width, o.height, dir, result);
+        WalkApp(o.width, o.height, dir, result, uiLanguage);
+        WalkPermission(o.width, o.height, dir, result, uiLanguage);
         platform::DeviceFlags::ResetAll();
     }
     IntegrityCheck::SetProbe({});

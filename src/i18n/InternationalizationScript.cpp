@@ -320,6 +320,29 @@ std::string InternationalizationScript::GetGlobalText(
     return std::string(alternativeText);
 }
 
+std::string InternationalizationScript::FormatGlobalText(std::string_view idString,
+    std::string_view alternativeText, std::initializer_list<std::string_view> arguments)
+{
+    const std::string text = GetGlobalText(idString, alternativeText);
+    // One pass over the table's text, so that an argument holding "{1}"
+    // is never taken for a mark; a mark without an argument stays.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close == i + 2 && text[i + 1] >= '0' && text[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(text[i + 1] - '0');
+            if (n < arguments.size()) {
+                out += arguments.begin()[n];
+                i = close;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string InternationalizationScript::TranslateTextGL(std::string_view text)
 {
     if (const InternationalizationScript* defining = S().msObjDefiningGlobalLanguage.Get())

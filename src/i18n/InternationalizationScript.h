@@ -32,6 +32,7 @@
 #include "util/LanguageId.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,6 +115,10 @@ public:
     // The shared table's text of a bare id (no prefix), or alternativeText;
     // for texts that code sets, whatever instance is asked.
     static std::string GetGlobalText(std::string_view idString, std::string_view alternativeText);
+    // GetGlobalText with "{0}", "{1}", … replaced by the arguments, so that
+    // each language puts the numbers where its sentence needs them.
+    static std::string FormatGlobalText(std::string_view idString, std::string_view alternativeText,
+        std::initializer_list<std::string_view> arguments);
     // A text the app's code sets whole (a header, an error message), in the
     // global language: the text of the id whose LiteralLanguage text it is;
     // unchanged when no id has it or the shared table lacks the id.

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace kwo::test {
 namespace {
 
-TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
+// The walk also reports every text on a page that is not in the page's
+// language, so an English walk without problems is a fully translated app.
+class TourTest : public ::testing::TestWithParam<std::optional<LanguageId>> { };
+
+TEST_P(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
 {
     const auto dir
         = std::filesystem::temp_directory_path() / ("kwopin-tour-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    const TourResult result = RunTour(dir);
+    const TourResult result = RunTour(dir, GetParam());
     for (const auto& problem : result.mProblems)
         ADD_FAILURE() << problem;
 
@@ -36,6 +41,9 @@ TEST(TourTest, WalksEveryPageInBothOrientationsAndWritesItsPictures)
         }
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TourTest, ::testing::Values(std::nullopt, LanguageId::English),
+    [](const auto& info) { return info.param ? std::string("English") : std::string("AppLanguage"); });
 
 } // namespace
 } // namespace kwo::test

@@ -24,9 +24,8 @@ namespace {
 // arrow and the phone's back key press it (they look for "CancelButton").
 Ref<GameObject> BuildSendingDialog(Ref<GameObject> page, platform::Button*& cancel)
 {
-    Ref<GameObject> dialog = widgets::CreateModalDialog(page, "SendingDialog", "PIN-Display",
-        "Die Daten werden an das PIN-Display gesendet. Es muss eingeschaltet und in der Nähe sein.",
-        "Abbrechen");
+    Ref<GameObject> dialog = widgets::CreateModalDialog(
+        page, "SendingDialog", "IDS_HeaderPinDisplay", "IDS_SendingToDisplay", "IDS_Cancel");
     if (auto ok = dialog->Find("Dialog/OkButton")) {
         ok->SetName("CancelButton");
         cancel = ok->GetComponent<platform::Button>();
@@ -36,7 +35,7 @@ Ref<GameObject> BuildSendingDialog(Ref<GameObject> page, platform::Button*& canc
 
 Ref<GameObject> BuildErrorDialog(Ref<GameObject> page, platform::Text*& text, platform::Button*& ok)
 {
-    Ref<GameObject> dialog = widgets::CreateModalDialog(page, "ErrorDialog", "Fehler", "", "OK");
+    Ref<GameObject> dialog = widgets::CreateModalDialog(page, "ErrorDialog", "IDS_ErrorTitle", "", "IDS_Ok");
     if (auto message = dialog->Find("Dialog/Message"))
         text = message->GetComponent<platform::Text>();
     if (auto button = dialog->Find("Dialog/OkButton"))
@@ -63,8 +62,8 @@ Ref<GameObject> BuildBTSendDevicePage(Ref<GameObject> parent)
     row->SentInfo = sent;
 
     Ref<GameObject> bar = page_frame::CreateButtonBar(page);
-    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "Zurück");
-    platform::Button* send = widgets::CreatePrimaryButton(bar, "SendButton", "Senden");
+    platform::Button* back = widgets::CreateSecondaryButton(bar, "BackButton", "IDS_Back");
+    platform::Button* send = widgets::CreatePrimaryButton(bar, "SendButton", "IDS_Send");
     page_frame::LayOutButtonBar({back, send});
 
     platform::Button* cancel = nullptr;

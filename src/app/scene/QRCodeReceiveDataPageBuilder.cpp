@@ -40,9 +40,8 @@ Ref<GameObject> BuildQRCodeReceiveDataPage(Ref<GameObject> parent)
     preview->AddComponent<platform::MeshGraphic>();
     auto* sprite = preview->AddComponent<SpriteScript>();
 
-    platform::Text* hint
-        = widgets::CreateText(page, "Hint", "Kamera auf den QR-Code des sendenden Telefons halten",
-            theme::kLabelSize, theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
+    platform::Text* hint = widgets::CreateText(page, "Hint", "IDS_ReceiveHint", theme::kLabelSize,
+        theme::kTextSecondary, platform::TextAnchor::MiddleCenter);
     hint->SetHorizontalOverflow(platform::HorizontalWrapMode::Wrap);
 
     platform::Text* progress = widgets::CreateText(
@@ -54,7 +53,7 @@ Ref<GameObject> BuildQRCodeReceiveDataPage(Ref<GameObject> parent)
     marks->SetRaycastTarget(false);
 
     Ref<GameObject> buttons = page_frame::CreateButtonBar(page);
-    platform::Button* cancel = widgets::CreateSecondaryButton(buttons, "CancelButton", "Abbrechen");
+    platform::Button* cancel = widgets::CreateSecondaryButton(buttons, "CancelButton", "IDS_Cancel");
     page_frame::LayOutButtonBar({cancel});
 
     auto* layout = page->AddComponent<ReceivePageLayoutScript>();

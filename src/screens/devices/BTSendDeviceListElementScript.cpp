@@ -1,5 +1,6 @@
 #include "screens/devices/BTSendDeviceListElementScript.h"
 
+#include "i18n/InternationalizationScript.h"
 #include "platform/base/Clock.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
@@ -93,7 +94,8 @@ std::string BTSendDeviceListElementScript::SentInfoText() const
     std::snprintf(when, sizeof when, "%02d:%02d UTC", t.hour, t.minute);
     const auto device = GetDevice();
     const std::string code = device ? device->GetCode() : std::string();
-    return "gesendet " + std::string(when) + (code.empty() ? "" : " · Code " + code);
+    return InternationalizationScript::FormatGlobalText(
+        "SentAt", "gesendet {0}", {std::string(when) + (code.empty() ? "" : " · Code " + code)});
 }
 
 void BTSendDeviceListElementScript::ShowSentInfo()

@@ -1,5 +1,6 @@
 #include "screens/devices/BTSendDevicePageScript.h"
 
+#include "i18n/InternationalizationScript.h"
 #include "platform/base/Clock.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Button.h"
@@ -178,7 +179,7 @@ CorRunner BTSendDevicePageScript::SendCoR()
         } else if (!mSender->ErrorMsg().empty()) {
             Show(SendingDialog, false);
             if (ErrorDialogText)
-                ErrorDialogText->SetText(mSender->ErrorMsg());
+                ErrorDialogText->SetText(InternationalizationScript::TranslateLiteral(mSender->ErrorMsg()));
             Show(ErrorDialog, true);
             while (!mOkErrorDlgButtonFlag)
                 co_yield nullptr;

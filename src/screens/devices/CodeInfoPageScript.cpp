@@ -116,10 +116,8 @@ void CodeInfoPageScript::Init(const std::shared_ptr<Device>& device)
 
 std::string CodeInfoPageScript::ValidityText(int seconds)
 {
-    // One text for every count: "{0}" stands for the seconds.
-    std::string text = InternationalizationScript::GetGlobalText("CodeValidFor", "noch {0} s gültig");
-    const size_t at = text.find("{0}");
-    return at == std::string::npos ? text : text.replace(at, 3, std::to_string(seconds));
+    return InternationalizationScript::FormatGlobalText(
+        "CodeValidFor", "noch {0} s gültig", {std::to_string(seconds)});
 }
 
 void CodeInfoPageScript::Update()

@@ -61,12 +61,8 @@ QRCodeSendDataPageScript::~QRCodeSendDataPageScript()
 
 std::string QRCodeSendDataPageScript::PieceCaption(size_t index, size_t count)
 {
-    // One text for every count: "{0}" and "{1}" stand for the numbers.
-    std::string text = InternationalizationScript::GetGlobalText("QrPiece", "Teil {0} von {1}");
-    for (const auto& [mark, number] : {std::pair{"{0}", index + 1}, std::pair{"{1}", count}})
-        if (const size_t at = text.find(mark); at != std::string::npos)
-            text.replace(at, 3, std::to_string(number));
-    return text;
+    return InternationalizationScript::FormatGlobalText(
+        "QrPiece", "Teil {0} von {1}", {std::to_string(index + 1), std::to_string(count)});
 }
 
 void QRCodeSendDataPageScript::RegisterMessages(platform::MessageTable<QRCodeSendDataPageScript>& t)
