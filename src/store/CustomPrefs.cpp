@@ -6,10 +6,13 @@
 #include "platform/prefs/Prefs.h"
 #include "util/DebugScript.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +108,99 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
+// The folder and the name of a destination path.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+PathParts SplitPath(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A save's temporary file is ".NAME.tmp" and mkostemp's six characters;
+// while the save runs it holds an exclusive lock on it.
+std::string TempPrefix(const std::string& name)
+{
+    return "." + name + ".tmp";
+}
+constexpr size_t kTempSuffixLength = 6;
+
+bool IsTempName(std::string_view entry, std::string_view prefix)
+{
+    if (entry.size() != prefix.size() + kTempSuffixLength || !entry.starts_with(prefix))
+        return false;
+    for (const char c : entry.substr(prefix.size()))
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Removes the temporary files that saves of this destination killed
+// part-way left behind. Only what a save makes goes: a regular file of this
+// user under a temporary's name, not linked elsewhere, that no running
+// save holds locked (a save of another app on the same file, in this
+// process or another). Links are never followed, a name that is no
+// temporary's is never touched.
+void RemoveStaleTemps(const std::string& path)
+{
+    const PathParts parts = SplitPath(path);
+    const std::string prefix = TempPrefix(parts.name);
+    const int dirFd = ::open(parts.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsTempName(entry->d_name, prefix))
+            stale.emplace_back(entry->d_name);
+    for (const std::string& name : stale) {
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat opened { };
+        struct stat named { };
+        // The lock tells a live save from a dead one; the second look makes
+        // sure the name still is the file that was locked (a save that just
+        // renamed it into place has made it the destination).
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+            && opened.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A new temporary file beside the destination, locked; -1 on failure with
+// errno set. A clean-up of another app may remove a file between its
+// creation and the lock: then it is made anew.
+int CreateLockedTemp(const PathParts& parts, std::string& temp)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        temp = parts.folder + "/" + TempPrefix(parts.name) + std::string(kTempSuffixLength, 'X');
+        // mkostemp creates the file exclusively (never through a link) with
+        // mode 0600.
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st { };
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 // Writes text as the whole file at path through a temporary file and a
 // rename; the reason when it failed.
 std::optional<std::string> ReplaceFile(const std::string& path, std::string_view text)
@@ -116,26 +212,26 @@ std::optional<std::string> ReplaceFile(const std::string& path, std::string_view
         if (!S_ISREG(st.st_mode))
             return "the destination is not a regular file";
     }
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "/." + name + ".tmpXXXXXX";
-    // mkostemp creates the file exclusively (never through a link) with
-    // mode 0600.
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    RemoveStaleTemps(path);
+    const PathParts parts = SplitPath(path);
+    const std::string& folder = parts.folder;
+    std::string temp;
+    const int fd = CreateLockedTemp(parts, temp);
     if (fd < 0)
         return std::string("cannot create a temporary file: ") + std::strerror(errno);
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !written) {
+    // The lock is held until the rename: closed before it, the file would
+    // look like a dead save's to a clean-up.
+    const auto fail = [&](const char* what, int error) {
         ::unlink(temp.c_str());
-        return std::string("cannot write the temporary file: ") + std::strerror(writeErrno);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameErrno = errno;
-        ::unlink(temp.c_str());
-        return std::string("cannot replace the file: ") + std::strerror(renameErrno);
-    }
+        ::close(fd);
+        return std::string(what) + std::strerror(error);
+    };
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0)
+        return fail("cannot write the temporary file: ", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("cannot replace the file: ", errno);
+    // Written and synced already: a close cannot lose the new file.
+    ::close(fd);
     // The rename itself is on the disk only once the folder is.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -155,6 +251,8 @@ const std::string& CustomPrefs::DestFile()
 void CustomPrefs::SetDestFile(std::string path)
 {
     S().msDestFile = std::move(path);
+    if (!S().msDestFile.empty())
+        RemoveStaleTemps(S().msDestFile);
     (void)Load();
 }
 

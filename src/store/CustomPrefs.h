@@ -13,9 +13,11 @@
 // A save never leaves a broken file: the text goes to a new temporary file
 // beside the destination, is flushed to the disk, and replaces the old file
 // by a rename, so a crash or kill at any moment leaves the old file or the
-// new one. The file is private (mode 0600), and a symbolic link is never
-// followed: a link in place of the file is neither read nor written
-// through. The state is the current app's.
+// new one. The temporary file of a save killed part-way is removed by the
+// next save or SetDestFile; a save that is running (another app's on the
+// same file) keeps its own. The file is private (mode 0600), and a
+// symbolic link is never followed: a link in place of the file is neither
+// read nor written through. The state is the current app's.
 #pragma once
 
 #include "platform/data/ISerializable.h"

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +17,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kwo {
 namespace {
@@ -49,6 +54,15 @@ protected:
     static void WriteFile(const std::string& path, const std::string& text)
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    // The names in the folder that look like a save's temporary file.
+    std::vector<std::string> Temporaries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+            if (entry.path().filename().string().starts_with(".custom.json.tmp"))
+                names.push_back(entry.path().filename().string());
+        return names;
     }
     std::string mFile;
 };
@@ -211,12 +225,72 @@ TEST_F(CustomPrefsTest, KillDuringSavesLeavesTheOldOrTheNewFile)
         EXPECT_GE(version, lastSeen);
         EXPECT_EQ(text, payload(version)) << "entries of two versions mixed";
         lastSeen = version;
+        // Each save clears what the killed ones before it left, so at most
+        // the one the kill interrupted is there.
+        EXPECT_LE(Temporaries().size(), 1u) << "temporaries pile up";
     }
-    // Temporary files of killed saves may stay behind, but never under the
-    // file's own name.
-    CustomPrefs::DeleteAll();
-    EXPECT_TRUE(CustomPrefs::Load());
+    // The next start clears the last one.
+    CustomPrefs::SetDestFile("");
+    CustomPrefs::SetDestFile(mFile);
     EXPECT_EQ(CustomPrefs::GetInt("version"), lastSeen);
+    EXPECT_TRUE(Temporaries().empty());
+}
+
+// What the clean-up of dead saves' temporaries must leave alone, each next
+// to a dead save's temporary that it must remove.
+TEST_F(CustomPrefsTest, CleanUpRemovesOnlyTheTemporariesOfDeadSaves)
+{
+    const std::string kept = (mFolder / "kept.json").string();
+    WriteFile(kept, "{}");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& name)> make;
+        bool stays;
+    };
+    int heldLock = -1;
+    const Case cases[] = {
+        {"a dead save's temporary", [&](const std::string& p) { WriteFile(p, "{\"mPrefsArray\":["); }, false},
+        {"a link under a temporary's name", [&](const std::string& p) { fs::create_symlink(kept, p); }, true},
+        {"a folder under a temporary's name", [&](const std::string& p) { fs::create_directory(p); }, true},
+        {"a running save's temporary",
+            [&](const std::string& p) {
+                WriteFile(p, "");
+                heldLock = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(heldLock, LOCK_EX), 0);
+            },
+            true},
+        {"a temporary linked elsewhere too",
+            [&](const std::string& p) {
+                WriteFile(p, "");
+                fs::create_hard_link(p, mFolder / "backup.json");
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = (mFolder / ".custom.json.tmpAbC123").string();
+        c.make(name);
+        for (const char* other :
+            {".custom.json.tmpnotes.txt", ".custom.json.tmp12345", "custom.json.tmpAbC124"})
+            WriteFile((mFolder / other).string(), "mine");
+        const std::string dead = (mFolder / ".custom.json.tmpZz9Zz9").string();
+        WriteFile(dead, "");
+
+        CustomPrefs::SetDestFile(mFile);
+        CustomPrefs::SetInt("a", 1);
+        ASSERT_TRUE(CustomPrefs::Save(false));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dead)));
+        EXPECT_EQ(fs::exists(fs::symlink_status(name)), c.stays);
+        for (const char* other :
+            {".custom.json.tmpnotes.txt", ".custom.json.tmp12345", "custom.json.tmpAbC124"})
+            EXPECT_EQ(ReadFile((mFolder / other).string()), "mine") << other;
+        EXPECT_EQ(ReadFile(kept), "{}") << "a link is not followed";
+
+        if (heldLock >= 0)
+            ::close(std::exchange(heldLock, -1));
+        CustomPrefs::SetDestFile("");
+        fs::remove_all(name);
+    }
 }
 
 } // namespace
