@@ -7,6 +7,8 @@
 //   s.Step();                     // one whole frame: update, layout, drawing
 #pragma once
 
+#include "SeededApp.h"
+
 #include "app/scene/MainSceneBuilder.h"
 #include "platform/harness/Harness.h"
 #include "platform/harness/HarnessUi.h"
@@ -39,21 +41,12 @@
 
 namespace kwo::bench {
 
-inline constexpr const char* kAdminPassword = "Werk5tatt2026";
-inline constexpr const char* kUserPassword = "2580";
-
 class ListScene {
 public:
     explicit ListScene(int devices, int width = 540, int height = 960)
         : mHarness({.screenWidth = width, .screenHeight = height})
     {
-        IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
-        mStore = platform::PrefsStore::Open(mHarness.DataFolder());
-        if (!mStore)
-            throw std::runtime_error("no settings store in " + mHarness.DataFolder());
-        platform::Prefs::Install(mStore);
-        mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
-        Seed(devices);
+        mStore = OpenSeededStore(mHarness, SampleDevices(devices));
         platform::HarnessUi& ui = platform::AttachUi(mHarness);
         ui.Runtime().SetRenderer(ui.Renderer());
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
@@ -94,39 +87,20 @@ public:
     }
 
 private:
-    // The passwords and the devices as an earlier run would have stored them.
-    void Seed(int devices)
+    static std::vector<std::shared_ptr<Device>> SampleDevices(int devices)
     {
-        {
-            PasswordListManager passwords;
-            if (!passwords.AddPassword(PasswordType::ADMIN, kAdminPassword)
-                || !passwords.AddPassword(PasswordType::USER, kUserPassword))
-                throw std::runtime_error("cannot store the passwords");
-            DeviceListManager list;
-            std::vector<std::shared_ptr<Device>> all;
-            all.reserve(static_cast<size_t>(devices));
-            for (int i = 0; i < devices; ++i) {
-                char id[16];
-                std::snprintf(id, sizeof id, "ID%06d", i);
-                all.push_back(std::make_shared<Device>("Spielgerät " + std::to_string(i),
-                    std::to_string(i + 1), id, "00112233445566778899AABBCCDDEEFF"));
-            }
-            list.List().AddDevices(all);
-            list.List().Save();
+        std::vector<std::shared_ptr<Device>> all;
+        all.reserve(static_cast<size_t>(devices));
+        for (int i = 0; i < devices; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "ID%06d", i);
+            all.push_back(std::make_shared<Device>("Spielgerät " + std::to_string(i), std::to_string(i + 1),
+                id, "00112233445566778899AABBCCDDEEFF"));
         }
-        Crypt::Dispose();
-        platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
-            std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
-        if (!platform::Prefs::Save())
-            throw std::runtime_error("cannot save the settings store");
+        return all;
     }
 
-    void Settle()
-    {
-        for (int i = 0; i < 600 && !mScene.Switcher->IsSwitched(); ++i)
-            mHarness.Step();
-        mHarness.Step(2);
-    }
+    void Settle() { SettleSwitcher(mHarness, mScene); }
 
     void LogIn(const char* password, const std::string& next)
     {

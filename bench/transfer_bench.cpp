@@ -14,6 +14,7 @@
 // The last lines are one "RATIO <name> <value> <limit>" per goal.
 #define ZX_USE_UTF8 1
 
+#include "SeededApp.h"
 #include "app/scene/MainSceneBuilder.h"
 #include "platform/base/Clock.h"
 #include "platform/crypto/SecureRandom.h"
@@ -61,8 +62,6 @@
 namespace kwo::bench {
 namespace {
 
-constexpr const char* kAdminPassword = "Werk5tatt2026";
-constexpr const char* kUserPassword = "2580";
 constexpr size_t kPieces = 20;
 // A --smoke run only shows that the program still works.
 constexpr size_t kSmokePieces = 3;
@@ -124,26 +123,7 @@ public:
     explicit Phone(const std::vector<Seed>& devices)
     {
         auto current = mHarness.MakeCurrent();
-        IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
-        mStore = platform::PrefsStore::Open(mHarness.DataFolder());
-        if (!mStore)
-            throw std::runtime_error("no settings store in " + mHarness.DataFolder());
-        platform::Prefs::Install(mStore);
-        mHarness.App().SetPersistentDataPath(mHarness.DataFolder());
-        {
-            PasswordListManager passwords;
-            if (!passwords.AddPassword(PasswordType::ADMIN, kAdminPassword)
-                || !passwords.AddPassword(PasswordType::USER, kUserPassword))
-                throw std::runtime_error("cannot store the passwords");
-            DeviceListManager list;
-            list.List().AddDevices(Records(devices));
-            list.List().Save();
-        }
-        Crypt::Dispose();
-        platform::Prefs::SetString(TimeWatchdogScript::mcTimeWatchdogKey,
-            std::to_string(mHarness.Clock().UtcNowTicks() - 30 * platform::kTicksPerSecond));
-        if (!platform::Prefs::Save())
-            throw std::runtime_error("cannot save the settings store");
+        mStore = OpenSeededStore(mHarness, Records(devices));
         platform::AttachUi(mHarness);
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
         Settle();
@@ -152,12 +132,7 @@ public:
 
     platform::Harness& H() { return mHarness; }
     MainScene& Scene() { return mScene; }
-    void Settle()
-    {
-        for (int i = 0; i < 600 && !mScene.Switcher->IsSwitched(); ++i)
-            mHarness.Step();
-        mHarness.Step(2);
-    }
+    void Settle() { SettleSwitcher(mHarness, mScene); }
     void Open(const MainScene::ObjRef& page)
     {
         {
