@@ -6,23 +6,6 @@ namespace {
 const std::vector<std::shared_ptr<Device>> kNoDevices;
 }
 
-void DeviceListManagerScript::Awake()
-{
-    BaseSingletonScript::Awake();
-    if (IsRegisteredInstance() && !mManager)
-        mManager = std::make_unique<DeviceListManager>();
-}
-
-void DeviceListManagerScript::OnDestroy()
-{
-    const bool registered = IsRegisteredInstance();
-    BaseSingletonScript::OnDestroy();
-    // Dependants that still hold the instance keep using the list until
-    // their release; the C++ destructor disposes it then.
-    if (registered && Instance() != this)
-        mManager.reset();
-}
-
 void DeviceListManagerScript::AddDevice(const std::shared_ptr<Device>& device)
 {
     if (mManager)

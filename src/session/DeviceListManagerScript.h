@@ -6,8 +6,8 @@
 // once by the manager.
 #pragma once
 
+#include "session/ListManagerScript.h"
 #include "store/DeviceListManager.h"
-#include "util/BaseSingletonScript.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +17,7 @@
 
 namespace kwo {
 
-class DeviceListManagerScript : public BaseSingletonScript<DeviceListManagerScript> {
+class DeviceListManagerScript : public ListManagerScript<DeviceListManagerScript, DeviceListManager> {
 public:
     DeviceListManagerScript() = default;
 
@@ -32,14 +32,6 @@ public:
     bool ImportDeviceListFromJson(std::string_view json);
     void DeleteDeviceList();
     void DeleteAll();
-
-    DeviceListManager* Manager() const { return mManager.get(); }
-
-    void Awake() override;
-    void OnDestroy() override;
-
-private:
-    std::unique_ptr<DeviceListManager> mManager;
 };
 
 } // namespace kwo

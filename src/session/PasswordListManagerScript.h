@@ -6,8 +6,8 @@
 // at once by the manager.
 #pragma once
 
+#include "session/ListManagerScript.h"
 #include "store/PasswordListManager.h"
-#include "util/BaseSingletonScript.h"
 
 #include <memory>
 #include <string>
@@ -15,28 +15,15 @@
 
 namespace kwo {
 
-class PasswordListManagerScript : public BaseSingletonScript<PasswordListManagerScript> {
+class PasswordListManagerScript : public ListManagerScript<PasswordListManagerScript, PasswordListManager> {
 public:
     PasswordListManagerScript() = default;
 
     std::shared_ptr<Password> GetPassword(PasswordType passwordType) const;
     bool PasswordExists(PasswordType passwordType) const;
-    bool TestPasswordConditions(PasswordType passwordType, std::string_view password) const;
-    const std::string& GetPasswordTypeDescription(PasswordType passwordType) const;
     // Null when the password breaks its rule or cannot be stored.
     std::shared_ptr<Password> AddPassword(PasswordType passwordType, std::string_view passwordString);
     void DeletePasswordList();
-    void DeleteAdminPassword();
-    void DeleteUserPassword();
-
-    // Null before creation and after destruction.
-    PasswordListManager* Manager() const { return mManager.get(); }
-
-    void Awake() override;
-    void OnDestroy() override;
-
-private:
-    std::unique_ptr<PasswordListManager> mManager;
 };
 
 } // namespace kwo
