@@ -15,7 +15,8 @@
 // temporary data folder and writes one PNG per page into DIR/portrait and
 // DIR/landscape. --demo shows the demo page of the UI controls instead of
 // the app. --gallery opens the gallery of the toolkit pieces instead;
-// with --tour DIR it writes a picture of every gallery page into DIR.
+// with --tour DIR it writes a picture of every gallery page into
+// DIR/portrait and DIR/landscape.
 // --camera picks what the scanner screens film: a V4L2 device, a picture,
 // a folder of pictures or a video file, or none; without it the first
 // V4L2 camera that can capture, else none. --camera-rotation is the angle

@@ -158,19 +158,19 @@ void BuildButtonsPage(GalleryPage& page)
     sliderDemo->Face = slider;
 }
 
-void TourButtonsPage(Harness& h, GalleryPage&)
+void TourButtonsPage(Harness& h, GalleryPage& page)
 {
     for (int i = 0; i < 3; ++i) {
-        h.Tap(TourScreenPoint({0.f, 600.f}));
+        h.Tap(TourScreenPoint(page, {0.f, 600.f}));
         h.Step(3);
     }
-    TourDrag(h, {0.f, 270.f}, {0.f, 270.f}, 1, true);
+    TourDrag(h, page, {0.f, 270.f}, {0.f, 270.f}, 1, true);
     h.StepSeconds(0.5);
-    h.TouchUp(TourScreenPoint({0.f, 270.f}));
-    h.Tap(TourScreenPoint({270.f, -40.f}));
-    h.Tap(TourScreenPoint({-250.f, -40.f}));
+    h.TouchUp(TourScreenPoint(page, {0.f, 270.f}));
+    h.Tap(TourScreenPoint(page, {270.f, -40.f}));
+    h.Tap(TourScreenPoint(page, {-250.f, -40.f}));
     // The slider pulled half way, still held.
-    TourDrag(h, {-380.f, -420.f}, {0.f, -420.f}, 8, true);
+    TourDrag(h, page, {-380.f, -420.f}, {0.f, -420.f}, 8, true);
 }
 
 } // namespace kwo::gallery

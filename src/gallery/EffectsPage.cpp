@@ -116,6 +116,8 @@ void BuildClippedList(GalleryPage& page)
     mover->MinPos = {0.f, 0.f};
     mover->MaxPos = {0.f, kRowH * kRows - kPanelH};
     mover->CameraObj = page.CameraObj;
+    // What it moves keeps to the finger on a screen of any size.
+    mover->ScreenHeight = static_cast<int32_t>(page.ViewHeight);
     auto clipText = Material::Create(Material::kClipShader);
     for (int i = 0; i < kRows; ++i) {
         const float y = kPanelH / 2.f - kRowH * (static_cast<float>(i) + 0.5f);
@@ -141,7 +143,7 @@ void BuildEffectsPage(GalleryPage& page)
     CreateCaption(page, "ClipCaption", "Ausschnitt mit weichen Rändern, zum Rollen ziehen", 20);
     BuildClippedList(page);
 
-    CreateCaption(page, "FadeCaption", "Ein- und Ausblenden", 760);
+    CreateCaptionAt(page, "FadeCaption", "Ein- und Ausblenden", {-300.f, -20.f}, 480.f);
     Ref<GameObject> fading
         = CreateQuad(page.World, "Fading", {240.f, 240.f}, Color::White(), {-300.f, -150.f, 0.f});
     auto fadeMaterial = Material::Create();
@@ -189,10 +191,10 @@ void BuildEffectsPage(GalleryPage& page)
     }
 }
 
-void TourEffectsPage(Harness& h, GalleryPage&)
+void TourEffectsPage(Harness& h, GalleryPage& page)
 {
     // The list scrolled part way, so rows fade at both soft edges.
-    TourDrag(h, {0.f, 250.f}, {0.f, 420.f}, 12, true);
+    TourDrag(h, page, {0.f, 250.f}, {0.f, 420.f}, 12, true);
 }
 
 } // namespace kwo::gallery

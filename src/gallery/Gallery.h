@@ -11,6 +11,7 @@
 #include "gallery/GalleryPage.h"
 #include "platform/scene/Behaviour.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,13 +43,23 @@ public:
     const GalleryPage& Page() const { return mPage; }
 
     void Update() override;
+    // Lays the gallery out for the screen's present shape: the camera, the
+    // index and the open page (built anew).
+    void FitToScreen();
 
 private:
+    struct Shape {
+        // The canvas in reference pixels.
+        platform::Vector2 size;
+        bool landscape = false;
+    };
+    Shape ScreenShape() const;
     void ClosePage();
     GalleryPage mPage;
     std::shared_ptr<platform::PrefsStore> mStore;
     ObjRef mPageUi;
     std::optional<size_t> mOpen;
+    uint64_t mScreenChanges = 0;
 };
 
 // Builds the gallery (camera, canvas, index) in the current scene and

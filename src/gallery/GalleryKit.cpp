@@ -1,6 +1,7 @@
 #include "gallery/GalleryKit.h"
 
 #include "platform/harness/Harness.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -110,21 +111,26 @@ Button* CreatePageButton(GalleryPage& page, std::string name, std::string_view l
     return button;
 }
 
-Vector2 TourScreenPoint(Vector2 world)
+Vector2 TourScreenPoint(const GalleryPage& page, Vector2 world)
 {
-    return {world.x + kWorldHalfWidth, world.y - kWorldBottom};
+    const Vector3 shown = page.Shown(world);
+    auto* cam = page.CameraObj ? page.CameraObj->GetComponent<Camera>() : nullptr;
+    if (!cam)
+        return {shown.x + kWorldHalfWidth, shown.y - kWorldBottom};
+    const Vector3 screen = cam->WorldToScreenPoint(shown);
+    return {screen.x, screen.y};
 }
 
-void TourDrag(Harness& h, Vector2 from, Vector2 to, int frames, bool holdFlag)
+void TourDrag(Harness& h, const GalleryPage& page, Vector2 from, Vector2 to, int frames, bool holdFlag)
 {
     constexpr int kFinger = 1;
-    h.TouchDown(TourScreenPoint(from), kFinger);
+    h.TouchDown(TourScreenPoint(page, from), kFinger);
     for (int i = 1; i <= frames; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(frames);
-        h.TouchMove(TourScreenPoint(from + (to - from) * t), kFinger);
+        h.TouchMove(TourScreenPoint(page, from + (to - from) * t), kFinger);
     }
     if (!holdFlag)
-        h.TouchUp(TourScreenPoint(to), kFinger);
+        h.TouchUp(TourScreenPoint(page, to), kFinger);
 }
 
 OnMouseDownUpEmuScript* AddTouchEmulation(GalleryPage& page)

@@ -48,12 +48,14 @@ platform::Text* CreateCaptionAt(GalleryPage& page, std::string name, std::string
 // header, over the full width between the margins.
 platform::Button* CreatePageButton(GalleryPage& page, std::string name, std::string_view label, float top);
 
-// Where a scene point of a page lies on the tour's 1080 x 1920 screen.
-platform::Vector2 TourScreenPoint(platform::Vector2 world);
-// A finger of the tour's harness drawn from `from` to `to` (scene points)
-// in `frames` frames, pressed first; it stays down when holdFlag is set.
-void TourDrag(
-    platform::Harness& h, platform::Vector2 from, platform::Vector2 to, int frames, bool holdFlag = false);
+// Where a point of a page's portrait layout lies on the screen (pixels,
+// origin bottom left), in either orientation.
+platform::Vector2 TourScreenPoint(const GalleryPage& page, platform::Vector2 world);
+// A finger of the tour's harness drawn from `from` to `to` (points of the
+// portrait layout) in `frames` frames, pressed first; it stays down when
+// holdFlag is set.
+void TourDrag(platform::Harness& h, const GalleryPage& page, platform::Vector2 from, platform::Vector2 to,
+    int frames, bool holdFlag = false);
 
 // Pointer messages for the page's objects: a touch emulation on the page
 // that casts through the gallery camera.

@@ -8,6 +8,15 @@
 //   x in [-540, 540], y in [-960, kWorldTop].
 // Overlay is a UI rectangle filling the screen below the header.
 //
+// Turned sideways, the gallery shows that same portrait layout as two
+// columns side by side, each kColumnScale of its portrait size: what lies
+// at or above the page's Split (scene y) fills the left column from the
+// top, the rest the right one. A page picks its Split between two of its
+// groups (the entry's `split`); a page that lays itself out for the wide
+// screen reads Landscape and ColumnHeight and may move Split. Each column
+// holds ColumnHeight scene units below the header, so a group of the page
+// must lie within that of the top of its column.
+//
 // To add a page: write `void BuildFooPage(GalleryPage& page)` in a file of
 // this folder, declare it and add its row in GalleryPages.cpp, and list the
 // file in CMakeLists.txt. Nothing else of the gallery changes.
@@ -30,6 +39,8 @@ namespace kwo::gallery {
 inline constexpr float kWorldTop = 800.f;
 inline constexpr float kWorldHalfWidth = 540.f;
 inline constexpr float kWorldBottom = -960.f;
+// Two portrait widths side by side on the 1920 wide landscape screen.
+inline constexpr float kColumnScale = 1920.f / (4.f * kWorldHalfWidth);
 
 struct GalleryPage {
     platform::Ref<platform::GameObject> World;
@@ -40,6 +51,22 @@ struct GalleryPage {
     // page stores is kept across its visits but never reaches the app's
     // settings store.
     std::shared_ptr<platform::PrefsStore> Store;
+
+    // Scene units the camera shows from the screen's bottom to its top,
+    // whatever its pixels: what a finger's move in pixels is worth.
+    float ViewHeight = 1920.f;
+    bool Landscape = false;
+    float ColumnHeight = kWorldTop - kWorldBottom;
+    float Split = 0.f;
+    // Where the columns moved the scene objects (zero in portrait).
+    platform::Vector3 LeftOffset;
+    platform::Vector3 RightOffset;
+    // The scene point a point of the portrait layout is shown at.
+    platform::Vector3 Shown(platform::Vector2 portrait) const
+    {
+        const platform::Vector3 p{portrait.x, portrait.y, 0.f};
+        return p + (portrait.y >= Split ? LeftOffset : RightOffset);
+    }
 };
 
 using GalleryPageBuilder = void (*)(GalleryPage& page);
@@ -57,6 +84,8 @@ struct GalleryPageEntry {
     float tourSeconds = 1.f;
     // Optional: what the tour does on the page before those seconds.
     GalleryTourStep tour = nullptr;
+    // Where the page splits into its two landscape columns.
+    float split = 0.f;
 };
 
 // Every page in index order.

@@ -1,5 +1,6 @@
 // The gallery's table of pages, in the order the index shows them. Each
-// row's builder lives in its own file of this folder.
+// row's builder lives in its own file of this folder; a row's last number
+// is where its page splits into the landscape columns (GalleryPage.h).
 #include "gallery/GalleryPage.h"
 
 namespace kwo::gallery {
@@ -29,19 +30,19 @@ void TourVideoPage(platform::Harness& h, GalleryPage& page);
 namespace {
 
 const GalleryPageEntry kPages[] = {
-    {"ScenePage", "Szene und Kamera", &BuildScenePage},
-    {"SpritePage", "Sprites und Atlanten", &BuildSpritePage},
-    {"FrameAniPage", "Bildanimation", &BuildFrameAniPage, 0.7f},
+    {"ScenePage", "Szene und Kamera", &BuildScenePage, 1.f, nullptr, -160.f},
+    {"SpritePage", "Sprites und Atlanten", &BuildSpritePage, 1.f, nullptr, -60.f},
+    {"FrameAniPage", "Bildanimation", &BuildFrameAniPage, 0.7f, nullptr, 330.f},
     {"DigitsPage", "Ziffernanzeige", &BuildDigitsPage, 0.8f},
-    {"VideoPage", "Video", &BuildVideoPage, 0.f, &TourVideoPage},
-    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.25f},
+    {"VideoPage", "Video", &BuildVideoPage, 0.f, &TourVideoPage, 100.f},
+    {"TransformAnimationPage", "Transform-Animation", &BuildTransformAnimationPage, 0.25f, nullptr, 60.f},
     {"PageMovePage", "Seitenschieber", &BuildPageMovePage, 0.3f, &TourPageMovePage},
-    {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage},
-    {"TextPage", "Text in der Szene", &BuildTextPage},
-    {"EffectsPage", "Effekte und Ebenen", &BuildEffectsPage, 0.6f, &TourEffectsPage},
-    {"SoundPage", "Kl\xc3\xa4nge", &BuildSoundPage, 0.f, &TourSoundPage},
-    {"LanguagePage", "Sprachen", &BuildLanguagePage, 0.2f, &TourLanguagePage},
-    {"ScoreListPage", "Bestenliste", &BuildScoreListPage, 0.2f, &TourScoreListPage},
+    {"ButtonsPage", "Knöpfe in der Szene", &BuildButtonsPage, 1.2f, &TourButtonsPage, 130.f},
+    {"TextPage", "Text in der Szene", &BuildTextPage, 1.f, nullptr, 60.f},
+    {"EffectsPage", "Effekte und Ebenen", &BuildEffectsPage, 0.6f, &TourEffectsPage, 60.f},
+    {"SoundPage", "Kl\xc3\xa4nge", &BuildSoundPage, 0.f, &TourSoundPage, 100.f},
+    {"LanguagePage", "Sprachen", &BuildLanguagePage, 0.2f, &TourLanguagePage, 520.f},
+    {"ScoreListPage", "Bestenliste", &BuildScoreListPage, 0.2f, &TourScoreListPage, -420.f},
     {"ShowcasePage", "Alles zusammen", &BuildShowcasePage, 1.3f},
 };
 

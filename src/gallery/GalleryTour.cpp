@@ -8,12 +8,13 @@ namespace kwo::gallery {
 
 using namespace platform;
 
-GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
+namespace {
+
+void TourOneShape(const std::filesystem::path& dir, int width, int height, GalleryTourResult& result)
 {
-    GalleryTourResult result;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    Harness h({.screenWidth = 1080, .screenHeight = 1920});
+    Harness h({.screenWidth = width, .screenHeight = height});
     AttachUi(h);
     Ref<GameObject> root;
     h.Boot([&](Scene&) { root = BuildGallery(); });
@@ -22,7 +23,7 @@ GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
     auto* gallery = root ? root->GetComponent<GalleryScript>() : nullptr;
     if (!gallery) {
         result.mProblems.push_back("the gallery was not built");
-        return result;
+        return;
     }
     auto shot = [&](const std::string& name) {
         const auto path = dir / (name + ".png");
@@ -55,6 +56,15 @@ GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
         }
         h.Step(2);
     }
+}
+
+} // namespace
+
+GalleryTourResult RunGalleryTour(const std::filesystem::path& dir)
+{
+    GalleryTourResult result;
+    TourOneShape(dir / "portrait", 1080, 1920, result);
+    TourOneShape(dir / "landscape", 1920, 1080, result);
     return result;
 }
 

@@ -1,7 +1,8 @@
-// The gallery's tour: boots the gallery headless at 1080 x 1920, writes a
-// picture of the index and of every page (named after the page, e.g.
-// "ScenePage.png") into DIR, after letting each page run as its table row
-// asks (GalleryPage.h).
+// The gallery's tour: boots the gallery headless at 1080 x 1920 and again
+// at 1920 x 1080, and writes a picture of the index and of every page
+// (named after the page, e.g. "ScenePage.png") into DIR/portrait and
+// DIR/landscape, after letting each page run as its table row asks
+// (GalleryPage.h).
 //
 //   kwopin --gallery --tour /tmp/gallery
 #pragma once

@@ -64,7 +64,7 @@ void Origins(GalleryPage& page, TexAtlasScript* atlas)
         CreateQuad(page.World, "OriginMark" + n, {10.f, 10.f}, kMark, {s.x, s.y, -1.f});
     }
     CreateCaptionAt(
-        page, "OriginsCaption", "Neun Urspr\xc3\xbcnge (rot: Objektposition)", {-320.f, 300.f}, 460.f, 30);
+        page, "OriginsCaption", "Neun Urspr\xc3\xbcnge (rot: Objektposition)", {-320.f, 300.f}, 400.f, 30);
 }
 
 // An upright 7 shows which way a facing turns the picture.

@@ -86,7 +86,7 @@ void TourVideoPage(Harness& h, GalleryPage& page)
     auto ready = [&] {
         auto scope = h.MakeCurrent();
         for (const char* name : {"PlayingVideo", "SteppedVideo"}) {
-            Ref<GameObject> go = page.World->Find(name);
+            Ref<GameObject> go = page.World->FindDescendant(name);
             auto* v = go ? go->GetComponent<VideoSpriteScript>() : nullptr;
             if (!v || !v->IsFrameReady())
                 return false;

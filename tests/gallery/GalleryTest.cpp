@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -85,7 +86,7 @@ TEST_F(GalleryTest, OpeningAPageReplacesTheOpenOneAndUnknownNamesAreRefused)
     EXPECT_EQ(Gallery().CurrentPage(), "");
 }
 
-TEST(GalleryTourTest, WritesAReadablePictureOfTheIndexAndEveryPage)
+TEST(GalleryTourTest, WritesAReadablePictureOfTheIndexAndEveryPageInBothOrientations)
 {
     // One folder per process: other test runs on the machine tour at the same time.
     const auto dir
@@ -93,19 +94,23 @@ TEST(GalleryTourTest, WritesAReadablePictureOfTheIndexAndEveryPage)
     std::filesystem::remove_all(dir);
     const GalleryTourResult result = RunGalleryTour(dir);
     EXPECT_TRUE(result.mProblems.empty()) << result.mProblems.front();
-    std::set<std::string> names;
+    std::map<std::string, std::set<std::string>> names;
     for (const auto& p : result.mWritten) {
-        names.insert(p.stem().string());
+        const std::string folder = p.parent_path().filename().string();
+        names[folder].insert(p.stem().string());
         std::ifstream in(p, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         auto tex = Texture2D::FromImage(bytes);
         ASSERT_TRUE(tex) << p;
-        EXPECT_EQ(tex->Width(), 1080);
-        EXPECT_EQ(tex->Height(), 1920);
+        const bool portrait = folder == "portrait";
+        EXPECT_EQ(tex->Width(), portrait ? 1080 : 1920) << p;
+        EXPECT_EQ(tex->Height(), portrait ? 1920 : 1080) << p;
     }
-    EXPECT_TRUE(names.count("Index"));
-    for (const GalleryPageEntry& entry : GalleryPages())
-        EXPECT_TRUE(names.count(std::string(entry.name))) << entry.name;
+    for (const char* folder : {"portrait", "landscape"}) {
+        EXPECT_TRUE(names[folder].count("Index")) << folder;
+        for (const GalleryPageEntry& entry : GalleryPages())
+            EXPECT_TRUE(names[folder].count(std::string(entry.name))) << folder << "/" << entry.name;
+    }
     std::filesystem::remove_all(dir);
 }
 
