@@ -334,14 +334,16 @@ BENCHMARK(BM_BusiestPageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // Enough rounds (90 pictures a side each) that one odd round does not
-    // decide the median; a smoke run takes a few.
+    // One round's ratio strays by a fifth either way on a busy machine
+    // (where the scheduler puts the two threads decides what handing a
+    // picture from one core to another costs); some sixty rounds keep the
+    // median within a few hundredths. A smoke run takes a few.
     const bool smoke
         = std::any_of(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--smoke") == 0; });
     benchmark::RegisterBenchmark("BM_VideoFrameVsDecode", BM_VideoFrameVsDecode)
         ->Unit(benchmark::kMillisecond)
         ->MeasureProcessCPUTime()
-        ->MinTime(smoke ? 0.01 : 4.0);
+        ->MinTime(smoke ? 0.01 : 8.0);
     kwo::bench::CollectingReporter reporter;
     kwo::bench::RunBenchmarks(argc, argv, reporter);
     std::printf("RATIO video_frame_vs_decode %.3f 1.3\n", gVideoRatio);
