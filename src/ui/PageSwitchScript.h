@@ -9,9 +9,8 @@
 //
 //   void MyPageScript::OnPageSwitchAwake(platform::Ref<PageSwitchScript> pss)
 //   {
-//       pss->AddActivatePageCallback(Ref<GameObject>(&GetGameObject()),
-//                                    OnPageSwitchCallback::Bind(Ref<MyPageScript>(this),
-//                                    &MyPageScript::OnPageActive));
+//       if (pss)
+//           pss->AddActivatePageCallback(this, &MyPageScript::OnPageActive);
 //   }
 //
 // Requests (Switch, Back, BackTo and their ...AndRemove forms) are tasks on
@@ -75,6 +74,12 @@ public:
 
     // ---- callbacks (keyed by page clone) ----
     void AddActivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback);
+    // The page script's handler, for the clone the script sits on.
+    template <class T> void AddActivatePageCallback(T* pageScript, void (T::*handler)(PageSwitchScript&))
+    {
+        AddActivatePageCallback(ObjRef(&pageScript->GetGameObject()),
+            OnPageSwitchCallback::Bind(platform::Ref<T>(pageScript), handler));
+    }
     void RemoveActivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback);
     void AddDeactivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback);
     void RemoveDeactivatePageCallback(ObjRef pageClone, const OnPageSwitchCallback& callback);

@@ -67,11 +67,8 @@ void ChangePasswordPageScript::Awake()
 
 void ChangePasswordPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<ChangePasswordPageScript>(this), &ChangePasswordPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &ChangePasswordPageScript::OnPageActive);
 }
 
 void ChangePasswordPageScript::OnPageActive(PageSwitchScript&)

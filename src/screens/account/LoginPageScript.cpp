@@ -45,10 +45,8 @@ void LoginPageScript::Awake()
 
 void LoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<LoginPageScript>(this), &LoginPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &LoginPageScript::OnPageActive);
 }
 
 void LoginPageScript::OnPageActive(PageSwitchScript&)

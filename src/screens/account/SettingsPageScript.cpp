@@ -60,10 +60,8 @@ void SettingsPageScript::OnDestroy()
 
 void SettingsPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<SettingsPageScript>(this), &SettingsPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &SettingsPageScript::OnPageActive);
 }
 
 void SettingsPageScript::OnPageActive(PageSwitchScript&)

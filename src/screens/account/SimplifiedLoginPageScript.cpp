@@ -66,11 +66,8 @@ void SimplifiedLoginPageScript::Awake()
 
 void SimplifiedLoginPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<SimplifiedLoginPageScript>(this), &SimplifiedLoginPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &SimplifiedLoginPageScript::OnPageActive);
 }
 
 void SimplifiedLoginPageScript::OnPageActive(PageSwitchScript&)

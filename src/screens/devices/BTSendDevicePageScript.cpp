@@ -82,10 +82,8 @@ void BTSendDevicePageScript::OnDestroy()
 
 void BTSendDevicePageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<BTSendDevicePageScript>(this), &BTSendDevicePageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &BTSendDevicePageScript::OnPageActive);
 }
 
 void BTSendDevicePageScript::OnPageActive(PageSwitchScript&)

@@ -66,10 +66,8 @@ void CodeInfoPageScript::OnDestroy()
 
 void CodeInfoPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<CodeInfoPageScript>(this), &CodeInfoPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &CodeInfoPageScript::OnPageActive);
 }
 
 void CodeInfoPageScript::OnPageActive(PageSwitchScript&)

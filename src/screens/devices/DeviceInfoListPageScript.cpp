@@ -43,11 +43,8 @@ void DeviceInfoListPageScript::OnDestroy()
 
 void DeviceInfoListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<DeviceInfoListPageScript>(this), &DeviceInfoListPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &DeviceInfoListPageScript::OnPageActive);
 }
 
 void DeviceInfoListPageScript::OnPageActive(PageSwitchScript&)

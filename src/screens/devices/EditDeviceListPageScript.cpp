@@ -41,11 +41,8 @@ void EditDeviceListPageScript::OnDestroy()
 
 void EditDeviceListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<EditDeviceListPageScript>(this), &EditDeviceListPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &EditDeviceListPageScript::OnPageActive);
 }
 
 void EditDeviceListPageScript::OnPageActive(PageSwitchScript&)

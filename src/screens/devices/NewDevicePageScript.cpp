@@ -66,10 +66,8 @@ void NewDevicePageScript::OnDestroy()
 
 void NewDevicePageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(Ref<NewDevicePageScript>(this), &NewDevicePageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &NewDevicePageScript::OnPageActive);
 }
 
 void NewDevicePageScript::OnPageActive(PageSwitchScript&)

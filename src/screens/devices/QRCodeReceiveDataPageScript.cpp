@@ -97,11 +97,8 @@ void QRCodeReceiveDataPageScript::OnDestroy()
 
 void QRCodeReceiveDataPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<QRCodeReceiveDataPageScript>(this), &QRCodeReceiveDataPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &QRCodeReceiveDataPageScript::OnPageActive);
 }
 
 void QRCodeReceiveDataPageScript::OnPageActive(PageSwitchScript&)

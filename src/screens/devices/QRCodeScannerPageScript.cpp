@@ -62,11 +62,8 @@ void QRCodeScannerPageScript::OnDestroy()
 
 void QRCodeScannerPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<QRCodeScannerPageScript>(this), &QRCodeScannerPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &QRCodeScannerPageScript::OnPageActive);
 }
 
 void QRCodeScannerPageScript::OnPageActive(PageSwitchScript&)

@@ -118,11 +118,8 @@ void QRCodeSendDataPageScript::OnDestroy()
 
 void QRCodeSendDataPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<QRCodeSendDataPageScript>(this), &QRCodeSendDataPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &QRCodeSendDataPageScript::OnPageActive);
 }
 
 void QRCodeSendDataPageScript::OnPageActive(PageSwitchScript&)

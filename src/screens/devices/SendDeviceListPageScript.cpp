@@ -46,11 +46,8 @@ void SendDeviceListPageScript::OnDestroy()
 
 void SendDeviceListPageScript::OnPageSwitchAwake(Ref<PageSwitchScript> pss)
 {
-    if (!pss)
-        return;
-    pss->AddActivatePageCallback(Ref<platform::GameObject>(&GetGameObject()),
-        OnPageSwitchCallback::Bind(
-            Ref<SendDeviceListPageScript>(this), &SendDeviceListPageScript::OnPageActive));
+    if (pss)
+        pss->AddActivatePageCallback(this, &SendDeviceListPageScript::OnPageActive);
 }
 
 void SendDeviceListPageScript::OnPageActive(PageSwitchScript&)
