@@ -251,26 +251,24 @@ void SoundsScript::PlayNr(int sndNr, bool multiSndsFlag, bool loopFlag, float fa
         source.Play();
     }
     if (fadeInTime > 0.f) {
-        slot->mFadeTime = fadeInTime;
-        slot->mFadePauseFlag = false;
-        slot->mCrossFadeFlag = false;
-        StartFade(sndNr, true);
+        StartFade(sndNr, *slot, {.seconds = fadeInTime, .in = true});
     } else {
         slot->mFadingFlag = false;
         source.SetVolume(slot->mVolume);
     }
 }
 
-void SoundsScript::StopNr(int sndNr, float fadeOutTime)
+void SoundsScript::EndNr(int sndNr, float fadeOutTime, bool pauseFlag)
 {
     AudioSrcClass* slot = GetAudioSrc(sndNr, false);
     if (!slot || !slot->mAudioSrc)
         return;
     if (fadeOutTime > 0.f) {
-        slot->mFadeTime = fadeOutTime;
-        slot->mFadePauseFlag = false;
-        slot->mCrossFadeFlag = false;
-        StartFade(sndNr, false);
+        StartFade(sndNr, *slot, {.seconds = fadeOutTime, .pause = pauseFlag});
+        return;
+    }
+    if (pauseFlag) {
+        slot->mAudioSrc->Pause();
         return;
     }
     AudioSource& source = *slot->mAudioSrc;
@@ -281,21 +279,6 @@ void SoundsScript::StopNr(int sndNr, float fadeOutTime)
     slot->mFadingFlag = false;
 }
 
-void SoundsScript::PauseNr(int sndNr, float fadeOutTime)
-{
-    AudioSrcClass* slot = GetAudioSrc(sndNr, false);
-    if (!slot || !slot->mAudioSrc)
-        return;
-    if (fadeOutTime > 0.f) {
-        slot->mFadeTime = fadeOutTime;
-        slot->mFadePauseFlag = true;
-        slot->mCrossFadeFlag = false;
-        StartFade(sndNr, false);
-        return;
-    }
-    slot->mAudioSrc->Pause();
-}
-
 void SoundsScript::SetVolumeNr(int sndNr, float volume, float crossFadeTime)
 {
     AudioSrcClass* slot = GetAudioSrc(sndNr, false);
@@ -303,12 +286,9 @@ void SoundsScript::SetVolumeNr(int sndNr, float volume, float crossFadeTime)
         return;
     slot->mVolume = mMasterVolume * volume;
     slot->mLocalVolume = volume;
-    if (crossFadeTime > 0.f && slot->mAudioSrc) {
-        slot->mFadeTime = crossFadeTime;
-        slot->mFadePauseFlag = false;
-        slot->mCrossFadeFlag = true;
-        StartFade(sndNr, slot->mAudioSrc->Volume() < slot->mVolume);
-    }
+    if (crossFadeTime > 0.f && slot->mAudioSrc)
+        StartFade(sndNr, *slot,
+            {.seconds = crossFadeTime, .in = slot->mAudioSrc->Volume() < slot->mVolume, .cross = true});
     // The fade may have ended at once (a source that does not play).
     slot = GetAudioSrc(sndNr, false);
     if (slot && !slot->mFadingFlag && slot->mAudioSrc)
@@ -323,10 +303,13 @@ bool SoundsScript::IsPlayingNr(int sndNr)
 
 // ---- fades ----
 
-void SoundsScript::StartFade(int sndNr, bool fadeIn)
+void SoundsScript::StartFade(int sndNr, AudioSrcClass& slot, const FadeKind& fade)
 {
+    slot.mFadeTime = fade.seconds;
+    slot.mFadePauseFlag = fade.pause;
+    slot.mCrossFadeFlag = fade.cross;
     mCors->StartCoroutine(CoroutineBody::Bind(
-        Ref<SoundsScript>(this), fadeIn ? &SoundsScript::FadeInCoR : &SoundsScript::FadeOutCoR, sndNr));
+        Ref<SoundsScript>(this), fade.in ? &SoundsScript::FadeInCoR : &SoundsScript::FadeOutCoR, sndNr));
 }
 
 CorRunner SoundsScript::FadeInCoR(int sndNr)
@@ -408,12 +391,6 @@ bool SoundsScript::SetAudioSource(int sndNr, Ref<AudioSource> audioSrc)
     return set && set->SetAudioSrc(sndNr, std::move(audioSrc));
 }
 
-bool SoundsScript::SetAudioSource(std::string_view sndName, Ref<AudioSource> audioSrc)
-{
-    SoundsScript* set = Active();
-    return set && set->SetAudioSrc(set->NrOf(sndName), std::move(audioSrc));
-}
-
 int SoundsScript::GetSndNr(std::string_view sndName)
 {
     SoundsScript* set = Active();
@@ -426,41 +403,23 @@ void SoundsScript::Play(int sndNr, bool multiSndsFlag, bool loopFlag, float fade
         set->PlayNr(sndNr, multiSndsFlag, loopFlag, fadeInTime);
 }
 
-void SoundsScript::Play(std::string_view sndName, bool multiSndsFlag, bool loopFlag, float fadeInTime)
-{
-    if (SoundsScript* set = Active())
-        set->PlayNr(set->NrOf(sndName), multiSndsFlag, loopFlag, fadeInTime);
-}
-
 void SoundsScript::Stop(int sndNr, float fadeOutTime)
 {
     if (SoundsScript* set = Active())
-        set->StopNr(sndNr, fadeOutTime);
-}
-
-void SoundsScript::Stop(std::string_view sndName, float fadeOutTime)
-{
-    if (SoundsScript* set = Active())
-        set->StopNr(set->NrOf(sndName), fadeOutTime);
+        set->EndNr(sndNr, fadeOutTime, false);
 }
 
 void SoundsScript::StopAll(float fadeOutTime)
 {
     if (SoundsScript* set = Active())
         for (size_t i = 0; i < set->mAudioSources.size(); ++i)
-            set->StopNr(static_cast<int>(i), fadeOutTime);
+            set->EndNr(static_cast<int>(i), fadeOutTime, false);
 }
 
 void SoundsScript::Pause(int sndNr, float fadeOutTime)
 {
     if (SoundsScript* set = Active())
-        set->PauseNr(sndNr, fadeOutTime);
-}
-
-void SoundsScript::Pause(std::string_view sndName, float fadeOutTime)
-{
-    if (SoundsScript* set = Active())
-        set->PauseNr(set->NrOf(sndName), fadeOutTime);
+        set->EndNr(sndNr, fadeOutTime, true);
 }
 
 void SoundsScript::PauseAll(float fadeOutTime)
@@ -476,7 +435,7 @@ void SoundsScript::PauseAll(float fadeOutTime)
         if (slot && set->IsPlayingNr(nr)
             && (!slot->mFadingFlag || slot->mCrossFadeFlag || !slot->mFadeOutFlag))
             paused.push_back(nr);
-        set->PauseNr(nr, fadeOutTime);
+        set->EndNr(nr, fadeOutTime, true);
     }
 }
 
@@ -500,23 +459,10 @@ Ref<AudioSource> SoundsScript::GetAudioSource(int sndNr)
     return slot ? slot->mAudioSrc : Ref<AudioSource>();
 }
 
-Ref<AudioSource> SoundsScript::GetAudioSource(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set ? GetAudioSource(set->NrOf(sndName)) : Ref<AudioSource>();
-}
-
 void SoundsScript::SetPitch(int sndNr, float value)
 {
     if (Ref<AudioSource> source = GetAudioSource(sndNr))
         source->SetPitch(value);
-}
-
-void SoundsScript::SetPitch(std::string_view sndName, float value)
-{
-    SoundsScript* set = Active();
-    if (set)
-        SetPitch(set->NrOf(sndName), value);
 }
 
 void SoundsScript::SetPitch(float value)
@@ -532,12 +478,6 @@ bool SoundsScript::IsPlaying(int sndNr)
     return set && set->IsPlayingNr(sndNr);
 }
 
-bool SoundsScript::IsPlaying(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set && set->IsPlayingNr(set->NrOf(sndName));
-}
-
 bool SoundsScript::IsPlaying()
 {
     return !GetSndsPlaying().empty();
@@ -550,23 +490,11 @@ bool SoundsScript::IsLoop(int sndNr)
     return slot && slot->mAudioSrc && slot->mAudioSrc->Loop();
 }
 
-bool SoundsScript::IsLoop(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set && IsLoop(set->NrOf(sndName));
-}
-
 bool SoundsScript::IsFading(int sndNr)
 {
     SoundsScript* set = Active();
     const AudioSrcClass* slot = set ? set->GetAudioSrc(sndNr, false) : nullptr;
     return slot && slot->mFadingFlag;
-}
-
-bool SoundsScript::IsFading(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set && IsFading(set->NrOf(sndName));
 }
 
 bool SoundsScript::IsFading()
@@ -621,12 +549,6 @@ void SoundsScript::SetVolume(int sndNr, float volume, float crossFadeTime)
         set->SetVolumeNr(sndNr, volume, crossFadeTime);
 }
 
-void SoundsScript::SetVolume(std::string_view sndName, float volume, float crossFadeTime)
-{
-    if (SoundsScript* set = Active())
-        set->SetVolumeNr(set->NrOf(sndName), volume, crossFadeTime);
-}
-
 float SoundsScript::GetVolume(int sndNr)
 {
     SoundsScript* set = Active();
@@ -634,12 +556,6 @@ float SoundsScript::GetVolume(int sndNr)
         return 1.f;
     const AudioSrcClass* slot = set->GetAudioSrc(sndNr, false);
     return slot ? slot->mLocalVolume : 0.f;
-}
-
-float SoundsScript::GetVolume(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set ? GetVolume(set->NrOf(sndName)) : 1.f;
 }
 
 std::shared_ptr<const platform::AudioClip> SoundsScript::GetClip(std::string_view sndName)
@@ -656,12 +572,6 @@ float SoundsScript::GetClipLength(int sndNr)
         return 0.f;
     const auto& clip = set->Sounds[static_cast<size_t>(sndNr)].SndClip;
     return clip ? clip->Length() : 0.f;
-}
-
-float SoundsScript::GetClipLength(std::string_view sndName)
-{
-    SoundsScript* set = Active();
-    return set ? GetClipLength(set->NrOf(sndName)) : 0.f;
 }
 
 bool SoundsScript::Activate(const Ref<SoundsScript>& found, bool deleteAllAudioSrcFlag)

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kwo {
@@ -104,20 +105,35 @@ public:
     // ---- app-wide operations on the active set ----
     static int AddSndClip(std::string_view sndName, std::shared_ptr<const platform::AudioClip> sndClip);
     static bool SetAudioSource(int sndNr, platform::Ref<platform::AudioSource> audioSrc);
-    static bool SetAudioSource(std::string_view sndName, platform::Ref<platform::AudioSource> audioSrc);
+    // The number of a sound of the active set; -1 for an unknown name or
+    // no active set, which the calls below take as no sound. Every call by
+    // name is the call by this number.
     static int GetSndNr(std::string_view sndName);
+    static bool SetAudioSource(std::string_view sndName, platform::Ref<platform::AudioSource> audioSrc)
+    {
+        return SetAudioSource(GetSndNr(sndName), std::move(audioSrc));
+    }
 
     static void Play(int sndNr) { Play(sndNr, false, false, 0.f); }
     static void Play(int sndNr, bool loopFlag) { Play(sndNr, false, loopFlag, 0.f); }
     static void Play(int sndNr, bool multiSndsFlag, bool loopFlag, float fadeInTime);
     static void Play(std::string_view sndName) { Play(sndName, false, false, 0.f); }
     static void Play(std::string_view sndName, bool loopFlag) { Play(sndName, false, loopFlag, 0.f); }
-    static void Play(std::string_view sndName, bool multiSndsFlag, bool loopFlag, float fadeInTime);
+    static void Play(std::string_view sndName, bool multiSndsFlag, bool loopFlag, float fadeInTime)
+    {
+        Play(GetSndNr(sndName), multiSndsFlag, loopFlag, fadeInTime);
+    }
     static void Stop(int sndNr, float fadeOutTime = 0.f);
-    static void Stop(std::string_view sndName, float fadeOutTime = 0.f);
+    static void Stop(std::string_view sndName, float fadeOutTime = 0.f)
+    {
+        Stop(GetSndNr(sndName), fadeOutTime);
+    }
     static void StopAll(float fadeOutTime = 0.f);
     static void Pause(int sndNr, float fadeOutTime = 0.f);
-    static void Pause(std::string_view sndName, float fadeOutTime = 0.f);
+    static void Pause(std::string_view sndName, float fadeOutTime = 0.f)
+    {
+        Pause(GetSndNr(sndName), fadeOutTime);
+    }
     // Pauses everything and remembers what was audible.
     static void PauseAll(float fadeOutTime = 0.f);
     // Plays again what PauseAll remembered.
@@ -125,17 +141,20 @@ public:
 
     // Creates the pooled source if needed; null for an unknown sound.
     static platform::Ref<platform::AudioSource> GetAudioSource(int sndNr);
-    static platform::Ref<platform::AudioSource> GetAudioSource(std::string_view sndName);
+    static platform::Ref<platform::AudioSource> GetAudioSource(std::string_view sndName)
+    {
+        return GetAudioSource(GetSndNr(sndName));
+    }
     static void SetPitch(int sndNr, float value);
-    static void SetPitch(std::string_view sndName, float value);
+    static void SetPitch(std::string_view sndName, float value) { SetPitch(GetSndNr(sndName), value); }
     static void SetPitch(float value);
     static bool IsPlaying(int sndNr);
-    static bool IsPlaying(std::string_view sndName);
+    static bool IsPlaying(std::string_view sndName) { return IsPlaying(GetSndNr(sndName)); }
     static bool IsPlaying();
     static bool IsLoop(int sndNr);
-    static bool IsLoop(std::string_view sndName);
+    static bool IsLoop(std::string_view sndName) { return IsLoop(GetSndNr(sndName)); }
     static bool IsFading(int sndNr);
-    static bool IsFading(std::string_view sndName);
+    static bool IsFading(std::string_view sndName) { return IsFading(GetSndNr(sndName)); }
     static bool IsFading();
     static std::vector<int> GetSndsPlaying();
     static std::string GetNameBySndNr(int sndNr);
@@ -144,13 +163,16 @@ public:
     static void SetMasterVolume(float volume) { SetMasterVolume(volume, 0.f); }
     static void SetMasterVolume(float volume, float crossFadeTime);
     static void SetVolume(int sndNr, float volume, float crossFadeTime = 0.f);
-    static void SetVolume(std::string_view sndName, float volume, float crossFadeTime = 0.f);
+    static void SetVolume(std::string_view sndName, float volume, float crossFadeTime = 0.f)
+    {
+        SetVolume(GetSndNr(sndName), volume, crossFadeTime);
+    }
     static float GetVolume(int sndNr);
-    static float GetVolume(std::string_view sndName);
+    static float GetVolume(std::string_view sndName) { return GetVolume(GetSndNr(sndName)); }
     // The clip of a sound of the active set, or null.
     static std::shared_ptr<const platform::AudioClip> GetClip(std::string_view sndName);
     static float GetClipLength(int sndNr);
-    static float GetClipLength(std::string_view sndName);
+    static float GetClipLength(std::string_view sndName) { return GetClipLength(GetSndNr(sndName)); }
 
     static bool SetActiveSoundsScript(std::string_view name, bool deleteAllAudioSrcFlag);
     static bool SetActiveSoundsScript(LanguageId language, bool deleteAllAudioSrcFlag);
@@ -181,12 +203,22 @@ private:
     bool SetAudioSrc(int sndNr, platform::Ref<platform::AudioSource> audioSrc);
     void GrowFor(int sndNr);
     void PlayNr(int sndNr, bool multiSndsFlag, bool loopFlag, float fadeInTime);
-    void StopNr(int sndNr, float fadeOutTime);
-    void PauseNr(int sndNr, float fadeOutTime);
+    // Stops (back to the start when it was not playing) or pauses, at once
+    // or after a fade out.
+    void EndNr(int sndNr, float fadeOutTime, bool pauseFlag);
     void SetVolumeNr(int sndNr, float volume, float crossFadeTime);
     bool IsPlayingNr(int sndNr);
     int NrOf(std::string_view sndName) const;
-    void StartFade(int sndNr, bool fadeIn);
+    // How a fade runs: its length, its direction, whether it ends in a
+    // pause (else a stop, for a fade out) and whether it goes to a new
+    // volume instead of from or to silence.
+    struct FadeKind {
+        float seconds = 0.f;
+        bool in = false;
+        bool pause = false;
+        bool cross = false;
+    };
+    void StartFade(int sndNr, AudioSrcClass& slot, const FadeKind& fade);
     CorRunner FadeInCoR(int sndNr);
     CorRunner FadeOutCoR(int sndNr);
     void Unregister();
