@@ -38,6 +38,11 @@ std::shared_ptr<const TextAsset> Asset(std::string text)
     return std::make_shared<const TextAsset>(TextAsset{"texts", std::move(text)});
 }
 
+// The German texts of kTable (the split keeps "c" out of the escape).
+const std::string kTitleDe = "Ger\xc3\xa4te";
+const std::string kBackDe = "Zur\xc3\xbc"
+                            "ck";
+
 const char* kTable = "version_3\n"
                      "TextId;German;English\n"
                      "Title;Ger\xc3\xa4te;Devices\n"
@@ -45,7 +50,8 @@ const char* kTable = "version_3\n"
                      "ck;Back\n"
                      "A;x;x\n"
                      "AB;y;y\n"
-                     "OnlyGerman;nur deutsch\n";
+                     "OnlyGerman;nur deutsch\n"
+                     "Piece;Teil {0} von {1};{1}: part {0}\n";
 
 class I18nTest : public ::testing::Test {
 protected:
@@ -57,6 +63,16 @@ protected:
         Text* label = obj->AddComponent<Text>();
         label->SetText(std::move(text));
         return label;
+    }
+    // The instance that defines the app's language, with kTable, on an
+    // object of its own.
+    static I18n* Definer(LanguageId language = LanguageId::German)
+    {
+        auto* i18n = GameObject::Create("Root")->AddComponent<I18n>();
+        i18n->DefineGlobalLanguageFlag = true;
+        i18n->GlobalLanguage = language;
+        i18n->LanguageDataCsv = Asset(kTable);
+        return i18n;
     }
     void WriteDataFile(const std::string& name, const std::string& text)
     {
@@ -107,7 +123,7 @@ TEST(LanguageTableTest, VersionRowsHeadersAndColumns)
     };
     const std::vector<Case> cases = {
         {"version and German", "version_3\nTextId;German;English\nTitle;Ger\xc3\xa4te;Devices",
-            LanguageId::German, true, 3, {{"TextId", "German"}, {"Title", "Ger\xc3\xa4te"}}},
+            LanguageId::German, true, 3, {{"TextId", "German"}, {"Title", kTitleDe}}},
         {"version 12", "version_12\ntextid;English\nA;a", LanguageId::English, true, 12,
             {{"textid", "English"}, {"A", "a"}}},
         {"unreadable version", "Version_x\ntextid;English\nA;a", LanguageId::English, true, 0,
@@ -164,13 +180,10 @@ TEST_F(I18nTest, TranslatesAPageAndItsDescendantsAndSwitchesAtRunTime)
     Text* otherPage = nullptr;
     Text* flatChild = nullptr;
     phone.Boot([&](platform::Scene&) {
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
+        I18n* i18n = Definer();
         i18n->IncludeChildrenFlag = true;
-        i18n->GlobalLanguage = LanguageId::German;
         i18n->GlobalAlternativeLanguage = LanguageId::English;
-        i18n->LanguageDataCsv = Asset(kTable);
+        Ref<GameObject> root(&i18n->GetGameObject());
         title = Label(root, "Title", "IDS_Title");
         Ref<GameObject> box = GameObject::Create("Box", root);
         hidden = Label(box, "Hidden", "<IDS_Back>");
@@ -190,30 +203,18 @@ TEST_F(I18nTest, TranslatesAPageAndItsDescendantsAndSwitchesAtRunTime)
         flat->AddComponent<I18n>();
         flatChild = Label(flat, "Child", "IDS_Back");
     });
-    EXPECT_EQ(title->GetText(), "Ger\xc3\xa4te");
-    EXPECT_EQ(hidden->GetText(),
-        "<Zur\xc3\xbc"
-        "ck>")
-        << "inactive descendants are translated too";
+    EXPECT_EQ(title->GetText(), kTitleDe);
+    EXPECT_EQ(hidden->GetText(), "<" + kBackDe + ">") << "inactive descendants are translated too";
     EXPECT_EQ(mixed->GetText(), "x xB") << "the first replacement also hits the longer token";
     EXPECT_EQ(missing->GetText(), "IDS_Nope!");
     EXPECT_EQ(plain->GetText(), "Bitte warten!");
-    EXPECT_EQ(hint->Hint,
-        "Ger\xc3\xa4te: Zur\xc3\xbc"
-        "ck");
-    EXPECT_EQ(hint->Choices,
-        (std::vector<std::string>{"Zur\xc3\xbc"
-                                  "ck",
-            "plain", "Ger\xc3\xa4te"}));
-    EXPECT_EQ(otherPage->GetText(),
-        "Zur\xc3\xbc"
-        "ck");
+    EXPECT_EQ(hint->Hint, kTitleDe + ": " + kBackDe);
+    EXPECT_EQ(hint->Choices, (std::vector<std::string>{kBackDe, "plain", kTitleDe}));
+    EXPECT_EQ(otherPage->GetText(), kBackDe);
     EXPECT_EQ(flatChild->GetText(), "IDS_Back");
     EXPECT_EQ(I18n::GlobalLanguageDataVersion(), 3);
-    EXPECT_EQ(I18n::TranslateTextGL("IDS_Title!"), "Ger\xc3\xa4te!");
-    EXPECT_EQ(I18n::GetGlobalText("Back", "alt"),
-        "Zur\xc3\xbc"
-        "ck");
+    EXPECT_EQ(I18n::TranslateTextGL("IDS_Title!"), kTitleDe + "!");
+    EXPECT_EQ(I18n::GetGlobalText("Back", "alt"), kBackDe);
     EXPECT_EQ(I18n::GetGlobalText("Nope", "alt"), "alt");
 
     I18n::SetGlobalLanguage(LanguageId::English);
@@ -227,7 +228,7 @@ TEST_F(I18nTest, TranslatesAPageAndItsDescendantsAndSwitchesAtRunTime)
     // the next switch.
     title->SetText("changed");
     I18n::SetGlobalLanguage(LanguageId::German);
-    EXPECT_EQ(title->GetText(), "Ger\xc3\xa4te");
+    EXPECT_EQ(title->GetText(), kTitleDe);
     EXPECT_FALSE(I18n::IsGlobalAlternativeLanguageUsedFlag());
 
     // A language without a column falls back.
@@ -241,23 +242,17 @@ TEST_F(I18nTest, ADataFolderTableOverridesThePackagedOne)
     WriteDataFile("texts.csv", "version_9\ntextid;German\nTitle;Neu\n");
     Text* title = nullptr;
     phone.Boot([&](platform::Scene&) {
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
+        I18n* i18n = Definer();
         i18n->IncludeChildrenFlag = true;
-        i18n->GlobalLanguage = LanguageId::German;
-        i18n->LanguageDataCsv = Asset(kTable);
         i18n->GlobalLanguageDataCsvFilename = "texts.csv";
-        title = Label(root, "Title", "IDS_Title IDS_Back");
+        title = Label(Ref<GameObject>(&i18n->GetGameObject()), "Title", "IDS_Title IDS_Back");
     });
     EXPECT_EQ(title->GetText(), "Neu IDS_Back") << "the whole packaged table is replaced";
     EXPECT_EQ(I18n::GlobalLanguageDataVersion(), 9);
     // An empty file counts as none.
     WriteDataFile("texts.csv", "");
     I18n::RefreshGlobalLanguage();
-    EXPECT_EQ(title->GetText(),
-        "Ger\xc3\xa4te Zur\xc3\xbc"
-        "ck");
+    EXPECT_EQ(title->GetText(), kTitleDe + " " + kBackDe);
 }
 
 TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
@@ -265,46 +260,58 @@ TEST_F(I18nTest, TextsSetByCodeAreFoundByTheirGermanText)
     Text* literal = nullptr;
     Text* other = nullptr;
     phone.Boot([&](platform::Scene&) {
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
-        i18n->GlobalLanguage = LanguageId::German;
-        i18n->LiteralLanguage = LanguageId::German;
-        i18n->LanguageDataCsv = Asset(kTable);
+        Definer()->LiteralLanguage = LanguageId::German;
         // A page whose shared builder wrote a German default without a token.
         Ref<GameObject> page = GameObject::Create("Page");
         auto* pageI18n = page->AddComponent<I18n>();
         pageI18n->IncludeChildrenFlag = true;
         pageI18n->LiteralLanguage = LanguageId::German;
-        literal = Label(page, "Literal",
-            "Zur\xc3\xbc"
-            "ck");
-        other = Label(page, "Other",
-            "Zur\xc3\xbc"
-            "ck!");
+        literal = Label(page, "Literal", kBackDe);
+        other = Label(page, "Other", kBackDe + "!");
     });
-    EXPECT_EQ(literal->GetText(),
-        "Zur\xc3\xbc"
-        "ck");
-    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Ger\xc3\xa4te");
+    EXPECT_EQ(literal->GetText(), kBackDe);
+    EXPECT_EQ(I18n::TranslateLiteral(kTitleDe), kTitleDe);
     I18n::SetGlobalLanguage(LanguageId::English);
     EXPECT_EQ(literal->GetText(), "Back");
-    EXPECT_EQ(other->GetText(),
-        "Zur\xc3\xbc"
-        "ck!")
-        << "only whole texts";
-    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te"), "Devices");
-    EXPECT_EQ(I18n::TranslateLiteral("Zur\xc3\xbc"
-                                     "ck"),
-        "Back");
+    EXPECT_EQ(other->GetText(), kBackDe + "!") << "only whole texts";
+    EXPECT_EQ(I18n::TranslateLiteral(kTitleDe), "Devices");
+    EXPECT_EQ(I18n::TranslateLiteral(kBackDe), "Back");
     EXPECT_EQ(I18n::TranslateLiteral("nur deutsch"), "nur deutsch") << "no English text: unchanged";
-    EXPECT_EQ(I18n::TranslateLiteral("Ger\xc3\xa4te!"), "Ger\xc3\xa4te!") << "only whole texts";
+    EXPECT_EQ(I18n::TranslateLiteral(kTitleDe + "!"), kTitleDe + "!") << "only whole texts";
     EXPECT_EQ(I18n::GlobalLanguageDataVersion(), 3);
     I18n::SetGlobalLanguage(LanguageId::German);
-    EXPECT_EQ(literal->GetText(),
-        "Zur\xc3\xbc"
-        "ck")
-        << "restored on the way back";
+    EXPECT_EQ(literal->GetText(), kBackDe) << "restored on the way back";
+}
+
+TEST_F(I18nTest, NumbersGoWhereEachLanguagePutsThem)
+{
+    phone.Boot([&](platform::Scene&) { Definer(); });
+    struct Case {
+        const char* id;
+        const char* alternative;
+        std::vector<std::string_view> arguments;
+        std::string german;
+        std::string english;
+    };
+    const std::vector<Case> cases = {
+        {"Piece", "", {"1", "3"}, "Teil 1 von 3", "3: part 1"},
+        {"Piece", "", {"{1}", "3"}, "Teil {1} von 3", "3: part {1}"},
+        {"Piece", "", {"1"}, "Teil 1 von {1}", "{1}: part 1"},
+        {"Nope", "noch {0} s", {"42"}, "noch 42 s", "noch 42 s"},
+        {"Nope", "{0}{0} {9} {x} {", {"a"}, "aa {9} {x} {", "aa {9} {x} {"},
+    };
+    for (const LanguageId language : {LanguageId::German, LanguageId::English}) {
+        I18n::SetGlobalLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.id) + " " + c.alternative);
+            std::string text;
+            if (c.arguments.size() == 1)
+                text = I18n::FormatGlobalText(c.id, c.alternative, {c.arguments[0]});
+            else
+                text = I18n::FormatGlobalText(c.id, c.alternative, {c.arguments[0], c.arguments[1]});
+            EXPECT_EQ(text, language == LanguageId::German ? c.german : c.english);
+        }
+    }
 }
 
 TEST_F(I18nTest, OwnTablesSecondDefinersAndCreationOrder)
@@ -320,11 +327,7 @@ TEST_F(I18nTest, OwnTablesSecondDefinersAndCreationOrder)
         user->AddComponent<I18n>()->IncludeChildrenFlag = true;
         shared = Label(user, "Label", "IDS_Title");
 
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
-        i18n->GlobalLanguage = LanguageId::English;
-        i18n->LanguageDataCsv = Asset(kTable);
+        Definer(LanguageId::English);
 
         Ref<GameObject> other = GameObject::Create("Other");
         second = other->AddComponent<I18n>();
@@ -342,18 +345,16 @@ TEST_F(I18nTest, OwnTablesSecondDefinersAndCreationOrder)
     EXPECT_FALSE(second->DefineGlobalLanguageFlag) << "only the first definer wins";
     EXPECT_EQ(I18n::CurGlobalLanguage(), LanguageId::English);
     EXPECT_EQ(shared->GetText(), "Devices");
-    EXPECT_EQ(own->GetText(), "Ger\xc3\xa4te") << "its own table, its own language";
-    EXPECT_EQ(ownInstance->GetText("Back", "alt"),
-        "Zur\xc3\xbc"
-        "ck");
+    EXPECT_EQ(own->GetText(), kTitleDe) << "its own table, its own language";
+    EXPECT_EQ(ownInstance->GetText("Back", "alt"), kBackDe);
 
     I18n::SetGlobalLanguage(LanguageId::German);
-    EXPECT_EQ(shared->GetText(), "Ger\xc3\xa4te");
+    EXPECT_EQ(shared->GetText(), kTitleDe);
     ownInstance->SetLanguage(LanguageId::English);
     EXPECT_EQ(own->GetText(), "Devices");
     ownInstance->SetLanguage(LanguageId::Thai, LanguageId::German);
     EXPECT_TRUE(ownInstance->IsAlternativeLanguageUsedFlag());
-    EXPECT_EQ(own->GetText(), "Ger\xc3\xa4te");
+    EXPECT_EQ(own->GetText(), kTitleDe);
     EXPECT_EQ(ownInstance->LanguageDataVersion(), 3);
     EXPECT_EQ(I18n::ConvertSystemLanguageToCultureInfo(LanguageId::German), "de-DE");
     EXPECT_EQ(I18n::ConvertSystemLanguageToCultureInfo(LanguageId::French), "");
@@ -363,11 +364,7 @@ TEST_F(I18nTest, CopiesOfAPageAreTranslatedAndFollowTheLanguage)
 {
     Ref<GameObject> templ;
     phone.Boot([&](platform::Scene&) {
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
-        i18n->GlobalLanguage = LanguageId::German;
-        i18n->LanguageDataCsv = Asset(kTable);
+        Definer();
         // A page template: inactive, so its own instance wakes only in copies.
         templ = GameObject::Create("Template");
         templ->AddComponent<I18n>()->IncludeChildrenFlag = true;
@@ -380,9 +377,7 @@ TEST_F(I18nTest, CopiesOfAPageAreTranslatedAndFollowTheLanguage)
     EXPECT_EQ(templ->Find("Label")->GetComponent<Text>()->GetText(), "IDS_Back")
         << "the template keeps its tokens";
     Text* label = copy->Find("Label")->GetComponent<Text>();
-    EXPECT_EQ(label->GetText(),
-        "Zur\xc3\xbc"
-        "ck");
+    EXPECT_EQ(label->GetText(), kBackDe);
     I18n::SetGlobalLanguage(LanguageId::English);
     EXPECT_EQ(label->GetText(), "Back");
     platform::Destroy(copy);
@@ -399,12 +394,7 @@ TEST_F(I18nTest, TheLanguageSwitchesTheSoundSet)
         german->Language = LanguageId::German;
         english = GameObject::Create("EnglishSounds")->AddComponent<SoundsScript>();
         english->Language = LanguageId::English;
-        Ref<GameObject> root = GameObject::Create("Root");
-        auto* i18n = root->AddComponent<I18n>();
-        i18n->DefineGlobalLanguageFlag = true;
-        i18n->GlobalLanguage = LanguageId::German;
-        i18n->GlobalSetSoundScriptAutoFlag = true;
-        i18n->LanguageDataCsv = Asset(kTable);
+        Definer()->GlobalSetSoundScriptAutoFlag = true;
     });
     EXPECT_EQ(SoundsScript::Active(), german) << "set before the first frame";
     I18n::SetGlobalLanguage(LanguageId::English);
