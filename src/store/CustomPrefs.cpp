@@ -3,6 +3,7 @@
 #include "platform/base/AppContext.h"
 #include "platform/data/JsonFields.h"
 #include "platform/data/JsonSerializer.h"
+#include "platform/device/File.h"
 #include "platform/prefs/Prefs.h"
 #include "util/DebugScript.h"
 
@@ -60,38 +61,6 @@ PrefsItem& Entry(std::string_view key)
         it->second.mKey = std::string(key);
     }
     return it->second;
-}
-
-// The file's text; none when it is missing, a link, not a regular file,
-// too large or unreadable.
-std::optional<std::string> ReadNoFollow(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || static_cast<uint64_t>(st.st_size) > CustomPrefs::kMaxFileBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    text.resize(done);
-    return text;
 }
 
 bool WriteAll(int fd, std::string_view text)
@@ -341,7 +310,8 @@ bool CustomPrefs::Save(bool /*flushFlag*/)
 bool CustomPrefs::Load()
 {
     State& s = S();
-    const std::optional<std::string> text = ReadNoFollow(s.msDestFile);
+    const std::optional<std::string> text
+        = platform::File::ReadAllText(s.msDestFile, kMaxFileBytes, platform::File::Links::REFUSE);
     if (!text)
         return false;
     const nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);

@@ -3,6 +3,7 @@
 #include "platform/base/Secret.h"
 #include "store/Crypt.h"
 #include "store/TextRules.h"
+#include "util/Hex.h"
 
 #include <algorithm>
 #include <array>
@@ -12,37 +13,6 @@
 namespace kwo {
 
 namespace {
-
-std::optional<int> HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
-
-// Two hexadecimal digits per byte, most significant first; anything else
-// (odd length, a non-digit) gives none.
-std::optional<std::vector<uint8_t>> HexToBytes(std::string_view text)
-{
-    if (text.size() % 2 != 0)
-        return std::nullopt;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const auto high = HexDigit(text[i]);
-        const auto low = HexDigit(text[i + 1]);
-        if (!high || !low) {
-            platform::SecureWipe(bytes.data(), bytes.size());
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<uint8_t>(*high * 16 + *low));
-    }
-    return bytes;
-}
 
 Crypt::OnCryptKeyChangeCallback KeyChangeCallback(Device* device)
 {
@@ -201,7 +171,7 @@ std::string Device::GetCode() const
         platform::Wipe(keyText);
         return "";
     }
-    auto key = HexToBytes(keyText);
+    auto key = hex::ToBytes(keyText);
     platform::Wipe(keyText);
     if (!key)
         return "";

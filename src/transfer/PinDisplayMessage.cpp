@@ -3,6 +3,7 @@
 #include "platform/base/Secret.h"
 #include "store/Crypt.h"
 #include "store/PinDisplaySettings.h"
+#include "util/Hex.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,30 +30,12 @@ bool HasMembers(const Json& object, std::initializer_list<std::string_view> name
     return true;
 }
 
+// A key of at least one byte.
 std::optional<std::vector<uint8_t>> HexBytes(std::string_view text)
 {
-    if (text.size() < 2 || text.size() % 2 != 0)
+    if (text.empty())
         return std::nullopt;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        auto digit = [](char c) -> int {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
-        if (high < 0 || low < 0) {
-            platform::SecureWipe(bytes.data(), bytes.size());
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<uint8_t>(high * 16 + low));
-    }
-    return bytes;
+    return hex::ToBytes(text);
 }
 
 } // namespace

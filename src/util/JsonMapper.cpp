@@ -1,5 +1,6 @@
 #include "util/JsonMapper.h"
 
+#include "util/Hex.h"
 #include "util/Utf16.h"
 
 #include <charconv>
@@ -150,17 +151,6 @@ private:
         return JsonValue(std::move(s));
     }
 
-    static int HexDigit(char16_t c)
-    {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    }
-
     // Skips white space and the opening character, whatever it is.
     bool ParseString(std::string& out)
     {
@@ -206,7 +196,7 @@ private:
                     return false;
                 int code = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int d = HexDigit(mJson[mIndex + static_cast<size_t>(i)]);
+                    const int d = hex::DigitValue(mJson[mIndex + static_cast<size_t>(i)]);
                     if (d < 0)
                         return false;
                     code = code * 16 + d;

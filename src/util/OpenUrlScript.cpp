@@ -1,5 +1,7 @@
 #include "util/OpenUrlScript.h"
 
+#include "util/Hex.h"
+
 #include "platform/device/OS.h"
 
 #include <charconv>
@@ -11,17 +13,6 @@ namespace {
 bool KeptAsIs(unsigned char c)
 {
     return c > 0x20 && c < 0x7f && c != '%' && c != '/' && c != '?' && c != '#';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Decimal digits only: no sign, blanks or anything after them.
@@ -68,9 +59,9 @@ std::string OpenUrlScript::PercentDecoded(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
-            && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && hex::DigitValue(text[i + 1]) >= 0
+            && hex::DigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex::DigitValue(text[i + 1]) * 16 + hex::DigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -9,12 +9,14 @@
 namespace kwo::platform {
 
 namespace {
-template <class Buffer> std::optional<Buffer> ReadAll(const std::string& path, uint64_t maxBytes)
+template <class Buffer>
+std::optional<Buffer> ReadAll(const std::string& path, uint64_t maxBytes, File::Links links)
 {
     // O_NONBLOCK keeps open() of a FIFO from waiting for a writer; fstat on
     // the opened descriptor then decides, so the file cannot be swapped in
     // between a check and the read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int noFollow = links == File::Links::REFUSE ? O_NOFOLLOW : 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow);
     if (fd < 0)
         return std::nullopt;
     struct stat st { };
@@ -43,14 +45,15 @@ template <class Buffer> std::optional<Buffer> ReadAll(const std::string& path, u
 }
 } // namespace
 
-std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path, uint64_t maxBytes)
+std::optional<std::vector<uint8_t>> File::ReadAllBytes(
+    const std::string& path, uint64_t maxBytes, Links links)
 {
-    return ReadAll<std::vector<uint8_t>>(path, maxBytes);
+    return ReadAll<std::vector<uint8_t>>(path, maxBytes, links);
 }
 
-std::optional<std::string> File::ReadAllText(const std::string& path, uint64_t maxBytes)
+std::optional<std::string> File::ReadAllText(const std::string& path, uint64_t maxBytes, Links links)
 {
-    return ReadAll<std::string>(path, maxBytes);
+    return ReadAll<std::string>(path, maxBytes, links);
 }
 
 } // namespace kwo::platform
