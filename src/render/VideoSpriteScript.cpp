@@ -65,6 +65,7 @@ void VideoSpriteScript::Init()
         player->WaitForFirstFrame = true;
     }
     player->SkipOnDrop = SkipOnDropFlag;
+    player->IsLooping = LoopingFlag;
     if (mSubscribedPlayer.Get() != player) {
         // A player put in place of the one subscribed to starts unheard.
         mSubscribedPlayer = player;
@@ -253,11 +254,12 @@ float VideoSpriteScript::FrameRate() const
 bool VideoSpriteScript::Looping() const
 {
     const VideoPlayer* p = GetVideoPlayer();
-    return p && p->IsLooping;
+    return p ? p->IsLooping : LoopingFlag;
 }
 
 void VideoSpriteScript::SetLooping(bool looping)
 {
+    LoopingFlag = looping;
     if (VideoPlayer* p = GetVideoPlayer())
         p->IsLooping = looping;
 }

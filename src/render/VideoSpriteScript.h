@@ -41,11 +41,14 @@ public:
     bool SkipOnDropFlag = false;
     bool PlayOnAwakeFlag = false;
     bool PlayOnEnableFlag = false;
+    // Kept here too, so that looping asked for before the player exists
+    // (a page built in a load scope, before Awake) holds once it does.
+    bool LoopingFlag = false;
 
     VideoSpriteScript();
     ~VideoSpriteScript() override;
     KWO_SCENE_FIELDS(VideoSpriteScript, platform::Component, Source, Clip, Url, VisibleFlag, SkipOnDropFlag,
-        PlayOnAwakeFlag, PlayOnEnableFlag)
+        PlayOnAwakeFlag, PlayOnEnableFlag, LoopingFlag)
     KWO_STATE_REFS(VideoSpriteScript, mSubscribedPlayer)
 
     void Awake() override;

@@ -148,6 +148,32 @@ TEST_F(VideoSpriteScriptTest, SpriteTakesTheVideoSizeUnlessLocked)
     EXPECT_EQ(locked->GetSprite()->Width, 320.f);
 }
 
+// A page builds its videos inside a load scope, where Awake (and with it
+// the player) comes only at the scope's end: what was asked for before
+// must hold all the same.
+TEST_F(VideoSpriteScriptTest, LoopingAndPlayAskedForBeforeAwakeHold)
+{
+    ASSERT_TRUE(WriteTestClip(h.DataFolder() + "/clips/count.mp4", 4));
+    VideoSpriteScript* v = nullptr;
+    {
+        platform::Scene::LoadScope load(h.GetScene());
+        Ref<GameObject> go = GameObject::Create("Video");
+        v = go->AddComponent<VideoSpriteScript>();
+        v->Clip = "clips/count";
+        v->SetLooping(true);
+        v->Play();
+        EXPECT_TRUE(v->Looping());
+    }
+    std::vector<int> shown;
+    ASSERT_TRUE(StepUntil([&] {
+        if (v->IsFrameReady() && (shown.empty() || shown.back() != ShownFrame(*v)))
+            shown.push_back(ShownFrame(*v));
+        return shown.size() >= 7;
+    })) << "stopped after "
+        << shown.size() << " pictures";
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 0, 1, 2}));
+}
+
 TEST_F(VideoSpriteScriptTest, MissingClipIsALogLineAndTheSpriteStaysHidden)
 {
     std::vector<std::string> lines;
