@@ -1,11 +1,13 @@
 // Buttons on objects of the scene: a plain one that counts its taps, one
 // that repeats while held, one locked by the lock button, and a slide to
-// confirm with its running hint. Each lights while pressed.
+// confirm with its running hint that goes back after a while. Each
+// lights while pressed.
 #include "gallery/GalleryKit.h"
 #include "platform/base/Time.h"
 #include "platform/harness/Harness.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Behaviour.h"
+#include "platform/ui/Text.h"
 #include "ui/Messages.h"
 #include "ui/OnButtonScript.h"
 
@@ -23,6 +25,8 @@ const Color kPressed = Color::FromHex(0x0F3F7F);
 const Color kLocked = Color::FromHex(0x9AA3AD);
 const Color kPip = Color::FromHex(0xF9A825);
 const Color kPipOff = Color::FromHex(0xE3E6EA);
+const Color kTrack = Color::FromHex(0xD0D4DA);
+const Color kDone = Color::FromHex(0x2E7D32);
 
 void Tint(const Ref<GameObject>& go, const Color& c)
 {
@@ -32,14 +36,17 @@ void Tint(const Ref<GameObject>& go, const Color& c)
 }
 
 // Counts the button messages of one button on a row of pips (ten, then
-// round again) and tints the button while it is pressed.
+// round again) and tints the button while it is pressed. Held repeats
+// come every frame, far too fast for the pips to be read: a caption
+// counts them too.
 class ButtonDemoScript : public Behaviour<ButtonDemoScript> {
 public:
     Ref<GameObject> Face;
     std::vector<Ref<GameObject>> Pips;
     // Count presses only, or every message (held repeats).
     bool CountAllFlag = false;
-    KWO_SCENE_FIELDS(ButtonDemoScript, Component, Face, Pips, CountAllFlag)
+    Ref<Text> Count;
+    KWO_SCENE_FIELDS(ButtonDemoScript, Component, Face, Pips, CountAllFlag, Count)
     int mCount = 0;
 
     static void RegisterMessages(MessageTable<ButtonDemoScript>& t)
@@ -53,6 +60,8 @@ public:
         Tint(Face, b->ButtonPressedFlag ? kPressed : (b->IsLocked() ? kLocked : kIdle));
         if (b->ButtonPressedFlag && (CountAllFlag || !b->ButtonHeldFlag))
             ++mCount;
+        if (Count)
+            Count->SetText(std::to_string(mCount) + " Meldungen");
         const int lit = mCount % static_cast<int>(Pips.size() + 1);
         for (size_t i = 0; i < Pips.size(); ++i)
             Tint(Pips[i], static_cast<int>(i) < lit ? kPip : kPipOff);
@@ -78,20 +87,39 @@ public:
     }
 };
 
-// Turns the slider's track green once the slide reached its end.
+// Turns the slider's track green once the slide reached its end, and
+// after a while puts the slider back so it can be tried again.
 class SlideDoneScript : public Behaviour<SlideDoneScript> {
 public:
     Ref<GameObject> Track;
-    KWO_SCENE_FIELDS(SlideDoneScript, Component, Track)
+    Ref<OnButtonScript> Slider;
+    float ResetAfter = 1.5f;
+    KWO_SCENE_FIELDS(SlideDoneScript, Component, Track, Slider, ResetAfter)
     static void RegisterMessages(MessageTable<SlideDoneScript>& t)
     {
         t.Add(msg::OnButton, &SlideDoneScript::OnButton);
     }
     void OnButton(Ref<OnButtonScript> b)
     {
-        if (b && !b->ButtonPressedFlag)
-            Tint(Track, b->SlideButtonOnFlag ? Color::FromHex(0x2E7D32) : Color::FromHex(0xD0D4DA));
+        if (!b || b->ButtonPressedFlag)
+            return;
+        Tint(Track, b->SlideButtonOnFlag ? kDone : kTrack);
+        mDoneFor = b->SlideButtonOnFlag ? 0.f : -1.f;
     }
+    void Update() override
+    {
+        if (mDoneFor < 0.f)
+            return;
+        mDoneFor += Time::DeltaTime();
+        if (mDoneFor < ResetAfter || !Slider)
+            return;
+        mDoneFor = -1.f;
+        Slider->ResetSlideButton();
+        Tint(Track, kTrack);
+    }
+
+private:
+    float mDoneFor = -1.f;
 };
 
 struct Made {
@@ -127,6 +155,7 @@ void BuildButtonsPage(GalleryPage& page)
     Made held = MakeButton(page, "HeldButton", {0.f, 270.f}, {480.f, 132.f});
     held.button->ButtonHeldTime = 0.4f;
     held.demo->CountAllFlag = true;
+    held.demo->Count = CreateCaptionAt(page, "HeldCount", "0 Meldungen", {400.f, 164.f}, 240.f, 30);
 
     CreateCaption(page, "LockCaption", "Links gesperrt, rechts sperrt und entsperrt", 680);
     Made locked = MakeButton(page, "LockedButton", {-250.f, -40.f}, {400.f, 132.f});
@@ -142,8 +171,7 @@ void BuildButtonsPage(GalleryPage& page)
 
     CreateCaption(page, "SlideCaption", "Zum Bestätigen ganz nach rechts schieben", 1000);
     const float y = -420.f;
-    Ref<GameObject> track
-        = CreateQuad(page.World, "SlideTrack", {900.f, 150.f}, Color::FromHex(0xD0D4DA), {0.f, y, 1.f});
+    Ref<GameObject> track = CreateQuad(page.World, "SlideTrack", {900.f, 150.f}, kTrack, {0.f, y, 1.f});
     Ref<GameObject> hint = CreateQuad(
         page.World, "SlideHint", {130.f, 130.f}, Color::FromHex(0x1F5FAF, 0.3f), {-380.f, y, 0.5f});
     Ref<GameObject> slider = CreateQuad(page.World, "Slider", {130.f, 130.f}, kIdle, {-380.f, y, 0.f});
@@ -153,7 +181,9 @@ void BuildButtonsPage(GalleryPage& page)
     slide->EnableSlideButtonFlag = true;
     slide->SlideEnd = {380.f, y, 0.f};
     slide->SlideEffectObject = hint;
-    slider->AddComponent<SlideDoneScript>()->Track = track;
+    auto* done = slider->AddComponent<SlideDoneScript>();
+    done->Track = track;
+    done->Slider = Ref<OnButtonScript>(slide);
     auto* sliderDemo = slider->AddComponent<ButtonDemoScript>();
     sliderDemo->Face = slider;
 }

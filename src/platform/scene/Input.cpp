@@ -97,6 +97,11 @@ bool InputState::ApplyTouch(Kind kind, int fingerId, Vector2 p)
     case Kind::TouchMove:
         if (!t || endedNow)
             return true;
+        // A press is seen where it was made: a move that came in the same
+        // frame (a slow frame, a quick drag) waits for the next, or the
+        // press would land beside what it was made on.
+        if (t->phase == TouchPhase::Began)
+            return false;
         t->deltaPosition += p - t->position;
         t->position = p;
         if (t->phase != TouchPhase::Began)
@@ -153,9 +158,11 @@ bool InputState::Apply(const Event& e)
         return true;
     }
     case Kind::MouseMove:
+        if (mMouseHeld & 1) {
+            if (!ApplyTouch(Kind::TouchMove, 0, e.position))
+                return false;
+        }
         mMousePosition = e.position;
-        if (mMouseHeld & 1)
-            ApplyTouch(Kind::TouchMove, 0, e.position);
         return true;
     case Kind::Wheel:
         mScroll += e.position;

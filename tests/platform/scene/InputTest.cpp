@@ -55,13 +55,17 @@ TEST(Input, MouseIsFingerZeroAndKeysReportDownAndUpInSeparateFrames)
     ASSERT_EQ(in.TouchCount(), 1);
     EXPECT_EQ(in.GetTouch(0).fingerId, 0);
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Began);
-    EXPECT_EQ(in.MousePosition(), (Vector2{6, 8}));
-    // The queue stops at the first release that must wait, keeping order.
+    // The press is seen where it was made; the move, and everything after
+    // it, waits for the next frame, keeping order.
+    EXPECT_EQ(in.GetTouch(0).position, (Vector2{3, 4}));
+    EXPECT_EQ(in.MousePosition(), (Vector2{3, 4}));
     EXPECT_FALSE(in.GetKeyDown(Key::Return));
     EXPECT_EQ(in.InputString(), "");
     Frame(in);
     EXPECT_TRUE(in.GetMouseButtonUp(0));
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(in.GetTouch(0).position, (Vector2{6, 8}));
+    EXPECT_EQ(in.MousePosition(), (Vector2{6, 8}));
     EXPECT_TRUE(in.GetKeyDown(Key::Return));
     EXPECT_FALSE(in.GetKeyUp(Key::Return));
     Frame(in);
