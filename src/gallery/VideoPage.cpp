@@ -97,6 +97,9 @@ void TourVideoPage(Harness& h, GalleryPage& page)
         h.Step(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // The caption reads the picture number in its own update, which may
+    // have run before the first picture came in that frame.
+    h.Step(1);
 }
 
 } // namespace kwo::gallery
