@@ -1,5 +1,7 @@
 #include "platform/camera/TestMedia.h"
 
+#include "platform/ffmpeg/Ffmpeg.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,43 +9,28 @@ extern "C" {
 }
 
 #include <fstream>
-#include <memory>
 
 namespace kwo::platform::test {
 
 namespace {
 
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-
 // An encoder frame in `format` holding `picture`, converted by swscale.
-FramePtr ToFrame(const RgbaImage& picture, AVPixelFormat format)
+ffmpeg::Frame ToFrame(const RgbaImage& picture, AVPixelFormat format)
 {
     // swscale warns about the full-range JPEG format on every picture.
     av_log_set_level(AV_LOG_ERROR);
-    FramePtr frame(av_frame_alloc());
+    ffmpeg::Frame frame(av_frame_alloc());
     frame->format = format;
     frame->width = picture.mWidth;
     frame->height = picture.mHeight;
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         return nullptr;
     }
-    SwsContext* sws = sws_getContext(picture.mWidth, picture.mHeight, AV_PIX_FMT_RGBA, picture.mWidth,
-        picture.mHeight, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const ffmpeg::Scaler sws(sws_getContext(picture.mWidth, picture.mHeight, AV_PIX_FMT_RGBA, picture.mWidth,
+        picture.mHeight, format, SWS_BILINEAR, nullptr, nullptr, nullptr));
     const uint8_t* src[4] = {picture.mPixels.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {picture.mWidth * 4, 0, 0, 0};
-    sws_scale(sws, src, srcStride, 0, picture.mHeight, frame->data, frame->linesize);
-    sws_freeContext(sws);
+    sws_scale(sws.get(), src, srcStride, 0, picture.mHeight, frame->data, frame->linesize);
     return frame;
 }
 
@@ -54,7 +41,7 @@ bool WriteStill(
     if (codec == nullptr) {
         return false;
     }
-    CodecPtr ctx(avcodec_alloc_context3(codec));
+    ffmpeg::CodecContext ctx(avcodec_alloc_context3(codec));
     ctx->width = picture.mWidth;
     ctx->height = picture.mHeight;
     ctx->pix_fmt = format;
@@ -66,8 +53,8 @@ bool WriteStill(
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
         return false;
     }
-    FramePtr frame = ToFrame(picture, format);
-    PacketPtr packet(av_packet_alloc());
+    ffmpeg::Frame frame = ToFrame(picture, format);
+    ffmpeg::Packet packet(av_packet_alloc());
     if (!frame || avcodec_send_frame(ctx.get(), frame.get()) < 0 || avcodec_send_frame(ctx.get(), nullptr) < 0
         || avcodec_receive_packet(ctx.get(), packet.get()) < 0) {
         return false;
@@ -128,18 +115,13 @@ bool WriteVideo(const std::filesystem::path& path, const std::vector<RgbaImage>&
     if (avformat_alloc_output_context2(&oc, nullptr, nullptr, path.c_str()) < 0) {
         return false;
     }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> own(oc, [](AVFormatContext* c) {
-        if (c->pb != nullptr) {
-            avio_closep(&c->pb);
-        }
-        avformat_free_context(c);
-    });
+    const ffmpeg::OutputFormat own(oc);
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     AVStream* stream = avformat_new_stream(oc, nullptr);
     if (codec == nullptr || stream == nullptr) {
         return false;
     }
-    CodecPtr ctx(avcodec_alloc_context3(codec));
+    ffmpeg::CodecContext ctx(avcodec_alloc_context3(codec));
     ctx->width = frames[0].mWidth;
     ctx->height = frames[0].mHeight;
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -158,9 +140,9 @@ bool WriteVideo(const std::filesystem::path& path, const std::vector<RgbaImage>&
     if (avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(oc, nullptr) < 0) {
         return false;
     }
-    PacketPtr packet(av_packet_alloc());
+    ffmpeg::Packet packet(av_packet_alloc());
     for (size_t i = 0; i < frames.size(); ++i) {
-        FramePtr frame = ToFrame(frames[i], AV_PIX_FMT_YUV420P);
+        ffmpeg::Frame frame = ToFrame(frames[i], AV_PIX_FMT_YUV420P);
         frame->pts = static_cast<int64_t>(i);
         if (avcodec_send_frame(ctx.get(), frame.get()) < 0 || !Drain(ctx.get(), oc, stream, packet.get())) {
             return false;
