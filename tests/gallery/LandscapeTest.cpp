@@ -178,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GalleryShapeTest,
         Shape{"Portrait", 1080, 1920}, Shape{"Window", 540, 960}, Shape{"Landscape", 1920, 1080}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Turned sideways the index shows every row at once, and each opens its page.
+TEST(GalleryLandscapeIndexTest, EveryRowIsOnTheScreenAndOpensItsPage)
+{
+    Harness h({.screenWidth = 1920, .screenHeight = 1080});
+    AttachUi(h);
+    Ref<GameObject> root;
+    h.Boot([&](Scene&) { root = BuildGallery(); });
+    h.Step(2);
+    for (const GalleryPageEntry& entry : GalleryPages()) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(Click(h, "Canvas/Index/Area/" + std::string(entry.name)));
+        h.Step(2);
+        {
+            auto scope = h.MakeCurrent();
+            EXPECT_EQ(root->GetComponent<GalleryScript>()->CurrentPage(), entry.name);
+        }
+        ASSERT_TRUE(Click(h, "Canvas/" + std::string(entry.name) + "/Header/BackButton"));
+        h.Step(2);
+    }
+}
+
 TEST(GalleryTurnTest, TurningThePhoneRebuildsTheOpenPageInColumnsAndBack)
 {
     Harness h;
