@@ -2,7 +2,16 @@
 #include "AppHarness.h"
 #include "i18n/CsvParser.h"
 #include "i18n/InternationalizationScript.h"
+#include "platform/ble/BleErrorTexts.h"
 #include "platform/device/DeviceInfo.h"
+#include "screens/account/ChangePasswordPageScript.h"
+#include "screens/account/LoginTexts.h"
+#include "screens/account/SimplifiedLoginPageScript.h"
+#include "screens/devices/CodeInfoPageScript.h"
+#include "screens/devices/SendDeviceListPageScript.h"
+#include "session/IntegrityCheck.h"
+#include "session/MainScript.h"
+#include "session/StartScript.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +122,34 @@ TEST_F(AppLanguageTest, TheStoredChoiceAndTheRunOverrideDecideTheStart)
     other.Boot();
     other.Settle();
     EXPECT_EQ(other.Header(), "Login") << "--ui-language en for this run";
+}
+
+// The messages the code sets in German, many of them on no page of the
+// tour: each must have its English text in the table.
+TEST_F(AppLanguageTest, EveryMessageTheCodeSetsHasAnEnglishText)
+{
+    AppHarness phone;
+    phone.Seed();
+    {
+        auto scope = phone.MakeCurrent();
+        app_language::SetRunLanguage(LanguageId::English);
+    }
+    phone.Boot();
+    phone.Settle();
+    auto scope = phone.MakeCurrent();
+    const std::string_view messages[]
+        = {login_texts::mcPleaseWait, login_texts::mcInvalidPassword, login_texts::mcInvalidPasswordWait,
+            ChangePasswordPageScript::mcMismatch, ChangePasswordPageScript::mcChangeFailed,
+            ChangePasswordPageScript::mcAdminChanged, ChangePasswordPageScript::mcUserChanged,
+            ChangePasswordPageScript::mcSimplifiedLoginOff, SimplifiedLoginPageScript::mcFailed,
+            CodeInfoPageScript::mcCodeError, CodeInfoPageScript::mcNoUsableKey, CodeInfoPageScript::mcExpired,
+            SendDeviceListPageScript::mcTooLargeText, IntegrityCheck::mcLockMessage,
+            StartScript::mcCameraMissing, StartScript::mcLocationMissing, StartScript::mcBluetoothScanMissing,
+            MainScript::mcUserLoginsUsedUp, platform::BleErrorTexts::mcNoService,
+            platform::BleErrorTexts::mcNoAdapter, platform::BleErrorTexts::mcAdapterOff,
+            platform::BleErrorTexts::mcNoBackend, platform::BleErrorTexts::mcConnectionLost};
+    for (const std::string_view german : messages)
+        EXPECT_NE(app_language::Text(german), german) << german;
 }
 
 TEST_F(AppLanguageTest, ADownloadedTableInTheDataFolderReplacesThePackagedOne)
