@@ -80,17 +80,22 @@ protected:
         sheet.Yframes = 2;
         sheet.NrOfFramesEnabledFlag = true;
         sheet.NrOfFrames = 8;
-        TexAtlasScript::TexProperties plain;
-        plain.Name = "Plain";
-        plain.Width = 16;
-        plain.Height = 16;
-        plain.SpriteSizeEnabledFlag = true;
-        plain.LockWidthAndHeightFlag = true;
-        plain.SpriteWidth = 50.f;
-        plain.SpriteHeight = 25.f;
-        atlas->Atlas = {sheet, plain};
+        atlas->Atlas = {sheet, Sized("Plain", 50.f, 25.f)};
         atlas->AtlasResources = std::move(res);
         return atlas;
+    }
+    // A 16 x 16 picture drawn at a locked size.
+    static TexAtlasScript::TexProperties Sized(std::string name, float width, float height)
+    {
+        TexAtlasScript::TexProperties t;
+        t.Name = std::move(name);
+        t.Width = 16;
+        t.Height = 16;
+        t.SpriteSizeEnabledFlag = true;
+        t.LockWidthAndHeightFlag = true;
+        t.SpriteWidth = width;
+        t.SpriteHeight = height;
+        return t;
     }
     static TexAtlasScript::ResourceProperties Res(std::string path, int minMb = 0, int maxMb = 0)
     {
@@ -216,15 +221,7 @@ TEST_F(TexAtlasScriptTest, JpegColourTakesItsAlphaFromTheSeparateTexture)
         }
     WritePng("atlas/photo.atlas_tex_alpha8.png", mask);
     TexAtlasScript* atlas = MakeAtlas("Atlas", {Res("atlas/photo.atlas_tex_jpg")});
-    TexAtlasScript::TexProperties whole;
-    whole.Name = "Whole";
-    whole.Width = 16;
-    whole.Height = 16;
-    whole.SpriteSizeEnabledFlag = true;
-    whole.LockWidthAndHeightFlag = true;
-    whole.SpriteWidth = 160.f;
-    whole.SpriteHeight = 160.f;
-    atlas->Atlas.push_back(whole);
+    atlas->Atlas.push_back(Sized("Whole", 160.f, 160.f));
     atlas->Apply();
     SpriteScript* s = SpriteOn(atlas, "Whole");
     const auto& material = atlas->AtlasMaterials[0];
