@@ -11,6 +11,10 @@
 
 namespace kwo::platform {
 
+// How the rows of a block of pixels run: a picture's from its top, a
+// texture's (as texture coordinates count them) from its bottom.
+enum class RowOrder { TopDown, BottomUp };
+
 struct RgbaImage {
     int mWidth = 0;
     int mHeight = 0;

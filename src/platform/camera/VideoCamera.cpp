@@ -27,6 +27,14 @@ void VideoCamera::BeginFrame()
     mUpdatedFlag = mPlayingFlag && mSlot.Take(mFrame);
 }
 
+bool VideoCamera::ExchangePixels(std::vector<uint8_t>& pixels)
+{
+    if (pixels.size() != mFrame.mPixels.size())
+        return false;
+    mFrame.mPixels.swap(pixels);
+    return true;
+}
+
 void VideoCamera::SetVideoRotationAngle(int degrees)
 {
     int quarter = ((degrees % 360) + 360) % 360;

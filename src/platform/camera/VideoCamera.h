@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kwo::platform {
 
@@ -44,6 +45,12 @@ public:
     // The current picture, rows from the top, Width() * Height() * 4 bytes.
     const RgbaImage& Frame() const { return mFrame; }
     std::span<const uint8_t> Pixels() const { return mFrame.mPixels; }
+    // Hands the current picture's bytes over without copying them: they
+    // are exchanged with `pixels`, which must hold as many bytes (false,
+    // nothing exchanged, otherwise). Frame() keeps its size but holds the
+    // bytes given in exchange until the next picture; those go back to the
+    // source to be filled again.
+    [[nodiscard]] bool ExchangePixels(std::vector<uint8_t>& pixels);
 
     // Degrees the picture must be turned clockwise to stand upright, as
     // the camera reports it: 0, 90, 180 or 270.

@@ -18,8 +18,6 @@
 
 namespace kwo::platform {
 
-enum class RowOrder { TopDown, BottomUp };
-
 class QrReader {
 public:
     // Longest side and largest area accepted; bigger pictures are refused

@@ -2,8 +2,6 @@
 
 #include "platform/scene/Application.h"
 
-#include <cstring>
-
 namespace kwo::platform {
 
 CameraTexture::CameraTexture(std::shared_ptr<VideoCamera> camera, Application& app)
@@ -82,13 +80,14 @@ void CameraTexture::State::BeginFrame()
     if (mTexture->Width() != frame.mWidth || mTexture->Height() != frame.mHeight) {
         mTexture->Reinitialize(frame.mWidth, frame.mHeight);
     }
-    // The camera's rows run from the top, the texture's from the bottom.
-    const size_t rowBytes = static_cast<size_t>(frame.mWidth) * 4;
-    uint8_t* out = mTexture->RawData().data();
-    for (int y = 0; y < frame.mHeight; ++y) {
-        std::memcpy(out + static_cast<size_t>(frame.mHeight - 1 - y) * rowBytes, frame.Row(y), rowBytes);
+    // Three buffers change places, none is copied: the camera's picture
+    // becomes the texture's store (rows from the top, as cameras give
+    // them), the texture's old store the spare, and the spare goes to the
+    // camera. Only a change of size allocates.
+    mSpare.resize(frame.mPixels.size());
+    if (!mCamera->ExchangePixels(mSpare) || !mTexture->SwapPixels(mSpare, RowOrder::TopDown)) {
+        mUpdatedFlag = false;
     }
-    mTexture->Apply();
 }
 
 } // namespace kwo::platform

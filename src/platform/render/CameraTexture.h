@@ -6,9 +6,11 @@
 // each frame (the event phase) the newest picture the camera delivered
 // becomes the texture's pixels, and DidUpdateThisFrame() says so for that
 // frame. Until the first picture the texture is a black 16 x 16 square, as
-// engine camera textures are, so callers wait for a width above 16. The
-// texture keeps its rows bottom-up like every Texture2D; Pixels() gives
-// them for a reader that reads in place (QrReader with RowOrder::BottomUp).
+// engine camera textures are, so callers wait for a width above 16. A
+// picture is not copied on its way: the camera's buffer becomes the
+// texture's store as it is, rows from the top (Rows() says so), and the
+// texture's previous store goes back to the camera to be filled again.
+// Pixels() and Rows() are for a reader that reads in place (QrReader).
 // The camera texture must not outlive the Application it plays in.
 #pragma once
 
@@ -47,8 +49,9 @@ public:
     int Height() const { return mState->mTexture->Height(); }
     int VideoRotationAngle() const;
     const std::shared_ptr<Texture2D>& Texture() const { return mState->mTexture; }
-    // The picture's RGBA bytes, rows bottom-up, Width() * Height() * 4.
+    // The picture's RGBA bytes, Width() * Height() * 4, rows as Rows() says.
     std::span<const uint8_t> Pixels() const { return mState->mTexture->RawData(); }
+    RowOrder Rows() const { return mState->mTexture->Rows(); }
     std::vector<Color32> GetPixels32() const { return mState->mTexture->GetPixels32(); }
     VideoCamera* Source() const { return mState->mCamera.get(); }
 
@@ -59,6 +62,8 @@ private:
         std::shared_ptr<VideoCamera> mCamera;
         std::shared_ptr<Texture2D> mTexture;
         bool mUpdatedFlag = false;
+        // The buffer passed between camera and texture at each picture.
+        std::vector<uint8_t> mSpare;
         void BeginFrame();
     };
     std::shared_ptr<State> mState;

@@ -111,16 +111,22 @@ std::shared_ptr<Texture2D> Material::DrawnTexture() const
     const auto mask = alpha->RawData();
     auto out = c.texture->RawData();
     const int aw = alpha->Width(), ah = alpha->Height();
+    // Rows are counted from the bottom here; either store may run the
+    // other way.
+    const bool colorTopDown = color.Rows() == RowOrder::TopDown;
+    const bool alphaTopDown = alpha->Rows() == RowOrder::TopDown;
     for (int y = 0; y < h; ++y) {
         const int ay = static_cast<int>(static_cast<int64_t>(y) * ah / h);
+        const size_t srcRow = static_cast<size_t>(colorTopDown ? h - 1 - y : y);
+        const size_t maskRow = static_cast<size_t>(alphaTopDown ? ah - 1 - ay : ay);
         for (int x = 0; x < w; ++x) {
             const int ax = static_cast<int>(static_cast<int64_t>(x) * aw / w);
             const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-            const size_t a
-                = (static_cast<size_t>(ay) * static_cast<size_t>(aw) + static_cast<size_t>(ax)) * 4;
-            out[i] = src[i];
-            out[i + 1] = src[i + 1];
-            out[i + 2] = src[i + 2];
+            const size_t from = (srcRow * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            const size_t a = (maskRow * static_cast<size_t>(aw) + static_cast<size_t>(ax)) * 4;
+            out[i] = src[from];
+            out[i + 1] = src[from + 1];
+            out[i + 2] = src[from + 2];
             out[i + 3] = mask[a];
         }
     }

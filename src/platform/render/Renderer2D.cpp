@@ -539,9 +539,11 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
     // (the texture's last row), so upright sprites are plain copies.
     const auto src = tex->RawData();
     const int tw = tex->Width(), th = tex->Height();
+    const bool topDown = tex->Rows() == RowOrder::TopDown;
     uint32_t opaque = 0xFF000000u;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = &src[static_cast<size_t>(th - 1 - y / factor) * static_cast<size_t>(tw) * 4];
+        const int texRow = topDown ? y / factor : th - 1 - y / factor;
+        const uint8_t* row = &src[static_cast<size_t>(texRow) * static_cast<size_t>(tw) * 4];
         auto* out
             = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         if (factor == 1) {
@@ -587,13 +589,17 @@ namespace {
 constexpr float kLastInside = 1.f - 1e-6f;
 }
 
-bool Renderer2D::DrawUprightQuad(
-    SDL_Texture* t, bool opaque, std::span<const ScreenVertex> vertices, std::span<const int> indices)
+bool Renderer2D::DrawAxisQuad(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
+    std::span<const int> indices)
 {
-    // A quad that lies straight on the screen and shows an upright,
-    // unmirrored, whole-texel part of its texture is a copy of that part:
-    // SDL copies rectangles far faster than it fills textured triangles.
-    if (vertices.size() != 4 || indices.size() != 6)
+    // A quad that lies straight on the screen and shows a whole-texel part
+    // of its texture upright, turned by quarters or mirrored is a copy of
+    // that part: SDL copies rectangles far faster than it fills textured
+    // triangles, and its software triangle filler draws a quad whose
+    // texture runs across it (a quarter turn) mirrored. A picture on its
+    // side is copied from a copy turned as it went up (a camera preview of
+    // a phone held the other way).
+    if (!tex || vertices.size() != 4 || indices.size() != 6)
         return false;
     float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
     for (const ScreenVertex& v : vertices) {
@@ -606,50 +612,206 @@ bool Renderer2D::DrawUprightQuad(
     }
     if (x1 - x0 < 1.f || y1 - y0 < 1.f)
         return false;
-    float u0 = 0.f, u1 = 0.f, v0 = 0.f, v1 = 0.f; // at the left, right, top and bottom edges
+    // The texture position (s to the right, r down the upright picture,
+    // both 0..1) at each screen corner, [right][bottom]; every corner
+    // exactly once.
+    Vector2 at[2][2]{};
+    bool seen[2][2]{};
     for (const ScreenVertex& v : vertices) {
         const bool left = v.position.x == x0, right = v.position.x == x1;
         const bool top = v.position.y == y0, bottom = v.position.y == y1;
         if (!(left || right) || !(top || bottom))
             return false;
-        (left ? u0 : u1) = v.uv.x;
-        (top ? v0 : v1) = v.uv.y;
-    }
-    // Every corner must agree with the edges it lies on.
-    for (const ScreenVertex& v : vertices)
-        if (v.uv.x != (v.position.x == x0 ? u0 : u1) || v.uv.y != (v.position.y == y0 ? v0 : v1))
+        const int i = right ? 1 : 0, j = bottom ? 1 : 0;
+        if (seen[i][j])
             return false;
+        seen[i][j] = true;
+        at[i][j] = {v.uv.x, 1.f - v.uv.y};
+    }
     // Two triangles that together cover the four corners.
     bool used[4] = {false, false, false, false};
     for (int i : indices)
         used[i] = true;
     if (!(used[0] && used[1] && used[2] && used[3]))
         return false;
+    // The texture's steps along the screen's x and y; the fourth corner
+    // must follow from the other three.
+    const Vector2 origin = at[0][0];
+    const Vector2 alongX{at[1][0].x - origin.x, at[1][0].y - origin.y};
+    const Vector2 alongY{at[0][1].x - origin.x, at[0][1].y - origin.y};
+    auto near = [](float a, float b) { return std::fabs(a - b) < 1e-5f; };
+    if (!near(at[1][1].x, origin.x + alongX.x + alongY.x)
+        || !near(at[1][1].y, origin.y + alongX.y + alongY.y))
+        return false;
+    auto sign = [](float f) { return f > 1e-6f ? 1 : (f < -1e-6f ? -1 : 0); };
+    // SDL mirrors the source (left to right) first, then turns it
+    // clockwise; each entry says which way the texture runs along the
+    // screen's x and y as signs of (s, r).
+    struct Placement {
+        int xs, xr, ys, yr;
+        int degrees;
+        bool mirrored;
+    };
+    static constexpr Placement kPlacements[] = {
+        {1, 0, 0, 1, 0, false},
+        {0, -1, 1, 0, 90, false},
+        {-1, 0, 0, -1, 180, false},
+        {0, 1, -1, 0, 270, false},
+        {-1, 0, 0, 1, 0, true},
+        {0, -1, -1, 0, 90, true},
+        {1, 0, 0, -1, 180, true},
+        {0, 1, 1, 0, 270, true},
+    };
+    const int xs = sign(alongX.x), xr = sign(alongX.y), ys = sign(alongY.x), yr = sign(alongY.y);
+    const Placement* placement = nullptr;
+    for (const Placement& p : kPlacements)
+        if (p.xs == xs && p.xr == xr && p.ys == ys && p.yr == yr)
+            placement = &p;
+    if (!placement)
+        return false;
+    const bool quarterFlag = placement->degrees % 180 != 0;
+    // The part shown, in the upright picture, as shares of its size.
+    const float nw = std::fabs(quarterFlag ? alongY.x : alongX.x);
+    const float nh = std::fabs(quarterFlag ? alongX.y : alongY.y);
+    const float nx = std::min({at[0][0].x, at[1][0].x, at[0][1].x, at[1][1].x});
+    const float ny = std::min({at[0][0].y, at[1][0].y, at[0][1].y, at[1][1].y});
+    // The part in texels of an SDL texture tw x th, if it is made of whole texels.
+    auto texels = [](float x, float y, float w, float h, int tw, int th, SDL_Rect& out) {
+        const float fx = x * static_cast<float>(tw), fy = y * static_cast<float>(th);
+        const float fw = w * static_cast<float>(tw), fh = h * static_cast<float>(th);
+        auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+        if (!whole(fx) || !whole(fy) || !whole(fw) || !whole(fh))
+            return false;
+        out = {static_cast<int>(std::round(fx)), static_cast<int>(std::round(fy)),
+            static_cast<int>(std::round(fw)), static_cast<int>(std::round(fh))};
+        return out.x >= 0 && out.y >= 0 && out.w >= 1 && out.h >= 1 && out.x + out.w <= tw
+            && out.y + out.h <= th;
+    };
+    const SDL_Color k = ToSdl(vertices[0].color);
+    auto prepare = [&](SDL_Texture* t, bool opaque) {
+        SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(t, k.a);
+        SDL_SetTextureBlendMode(t, opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    };
+    const SDL_FRect box{x0, y0, x1 - x0, y1 - y0};
+    if (quarterFlag && !placement->mirrored) {
+        // Turned clockwise the picture's left edge is the top: a part at
+        // (x, y) of the upright picture lies at (1 - y - h, x) of the copy
+        // turned clockwise, at (y, 1 - x - w) of the one turned the other way.
+        const int quarter = placement->degrees / 90;
+        SDL_Texture* turned = UploadTurned(tex, quarter);
+        SDL_Rect part{};
+        const bool clockwise = quarter == 1;
+        if (turned
+            && texels(clockwise ? 1.f - ny - nh : ny, clockwise ? nx : 1.f - nx - nw, nh, nw, tex->Height(),
+                tex->Width(), part)) {
+            if (k.a == 0)
+                return true;
+            prepare(turned, mTextures[tex->Id() | static_cast<uint64_t>(quarter) << 62].opaque);
+            SDL_RenderCopyF(mRenderer, turned, &part, &box);
+            ++mStats.drawCalls;
+            return true;
+        }
+    }
+    SDL_Texture* t = Upload(tex);
+    if (!t)
+        return false;
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    // Upright and unmirrored: u grows to the right, v (counted from the
-    // bottom) grows upwards.
-    if (!(u1 > u0) || !(v0 > v1))
+    SDL_Rect src{};
+    if (!texels(nx, ny, nw, nh, tw, th, src))
         return false;
-    const float sx = u0 * tw, sw = (u1 - u0) * tw;
-    const float sy = (1.f - v0) * th, sh = (v0 - v1) * th;
-    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
-    if (!whole(sx) || !whole(sw) || !whole(sy) || !whole(sh))
-        return false;
-    const SDL_Rect src{static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)),
-        static_cast<int>(std::round(sw)), static_cast<int>(std::round(sh))};
-    if (src.x < 0 || src.y < 0 || src.w < 1 || src.h < 1 || src.x + src.w > tw || src.y + src.h > th)
-        return false;
-    const SDL_Color k = ToSdl(vertices[0].color);
     if (k.a == 0)
         return true;
-    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
-    SDL_SetTextureAlphaMod(t, k.a);
-    SDL_SetTextureBlendMode(t, opaque && k.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-    SDL_RenderCopyF(mRenderer, t, &src, &dst);
+    prepare(t, mTextures[tex->Id()].opaque);
+    if (placement->degrees == 0 && !placement->mirrored) {
+        SDL_RenderCopyF(mRenderer, t, &src, &box);
+    } else {
+        // SDL turns the rectangle about its centre: a quarter-turned
+        // picture is given with the screen box's sides exchanged.
+        const float w = quarterFlag ? y1 - y0 : x1 - x0, h = quarterFlag ? x1 - x0 : y1 - y0;
+        const SDL_FRect dst{(x0 + x1 - w) * 0.5f, (y0 + y1 - h) * 0.5f, w, h};
+        SDL_RenderCopyExF(mRenderer, t, &src, &dst, static_cast<double>(placement->degrees), nullptr,
+            placement->mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
     ++mStats.drawCalls;
     return true;
+}
+
+SDL_Texture* Renderer2D::UploadTurned(const std::shared_ptr<Texture2D>& tex, int quarter)
+{
+    if (!tex || (quarter != 1 && quarter != 3) || std::min(tex->Width(), tex->Height()) < 4)
+        return nullptr;
+    // Texture ids count up from 1 and never reach the top bits.
+    const uint64_t key = tex->Id() | static_cast<uint64_t>(quarter) << 62;
+    UploadedTexture& u = mTextures[key];
+    if (u.texture && u.version == tex->Version())
+        return u.texture;
+    const int tw = tex->Width(), th = tex->Height();
+    // Turned, the picture's rows become columns.
+    const int w = th, h = tw;
+    if (u.texture && (u.width != w || u.height != h)) {
+        SDL_DestroyTexture(u.texture);
+        u.texture = nullptr;
+    }
+    if (!u.texture) {
+        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!u.texture) {
+            mTextures.erase(key);
+            return nullptr;
+        }
+        u.width = w;
+        u.height = h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(u.texture, nullptr, &pixels, &pitch) != 0) {
+        mTextures.erase(key);
+        return nullptr;
+    }
+    const uint8_t* src = tex->RawData().data();
+    const bool topDown = tex->Rows() == RowOrder::TopDown;
+    const size_t rowBytes = static_cast<size_t>(tw) * 4;
+    uint32_t opaque = 0xFF000000u;
+    // Row r of the turned copy is column r of the upright picture read
+    // upwards (clockwise) or column tw - 1 - r read downwards. Walked in
+    // tiles, so the picture's rows read and the copy's rows written stay in
+    // the cache; each written row is a run of neighbouring texels.
+    constexpr int kTile = 16;
+    const uint8_t* lines[kTile];
+    for (int c0 = 0; c0 < w; c0 += kTile) {
+        const int n = std::min(kTile, w - c0);
+        for (int i = 0; i < n; ++i) {
+            // The upright picture's row, counted from its top, and where the
+            // store keeps it.
+            const int uprightRow = quarter == 1 ? th - 1 - (c0 + i) : c0 + i;
+            lines[i] = src + static_cast<size_t>(topDown ? uprightRow : th - 1 - uprightRow) * rowBytes;
+        }
+        for (int r = 0; r < h; ++r) {
+            const size_t column = static_cast<size_t>(quarter == 1 ? r : tw - 1 - r) * 4;
+            auto* out = reinterpret_cast<uint32_t*>(
+                            static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(r) * pitch)
+                + c0;
+            for (int i = 0; i < n; ++i) {
+                // Bytes R, G, B, A read as one little-endian word, red and
+                // blue exchanged.
+                uint32_t rgba = 0;
+                std::memcpy(&rgba, lines[i] + column, 4);
+                const uint32_t argb = (rgba & 0xFF00FF00u) | (rgba >> 16 & 0xFFu) | (rgba & 0xFFu) << 16;
+                opaque &= argb;
+                out[i] = argb;
+            }
+        }
+    }
+    SDL_UnlockTexture(u.texture);
+    u.opaque = (opaque & 0xFF000000u) == 0xFF000000u;
+    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(
+        u.texture, tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    u.source = tex;
+    u.version = tex->Version();
+    ++mStats.textureUploads;
+    return u.texture;
 }
 
 void Renderer2D::DrawTextureQuad(const std::shared_ptr<Texture2D>& tex, const Rect& uv, Vector2 center,
@@ -684,9 +846,9 @@ void Renderer2D::DrawGeometry(const std::shared_ptr<Texture2D>& tex, std::span<c
     for (int i : indices)
         if (i < 0 || static_cast<size_t>(i) >= vertices.size())
             return;
-    SDL_Texture* t = tex ? Upload(tex) : nullptr;
-    if (t && DrawUprightQuad(t, mTextures[tex->Id()].opaque, vertices, indices))
+    if (DrawAxisQuad(tex, vertices, indices))
         return;
+    SDL_Texture* t = tex ? Upload(tex) : nullptr;
     if (t) {
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);

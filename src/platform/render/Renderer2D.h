@@ -153,10 +153,17 @@ private:
     bool InitOffscreen(int width, int height);
     void DropCaches();
     SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);
-    // Draws an axis-aligned, upright textured quad as a rectangle copy;
-    // false (nothing drawn) for any other geometry.
-    bool DrawUprightQuad(
-        SDL_Texture* t, bool opaque, std::span<const ScreenVertex> vertices, std::span<const int> indices);
+    // The texture turned a quarter clockwise (quarter 1) or anticlockwise
+    // (quarter 3) as it goes up, kept beside the upright copy: a picture
+    // drawn on its side is then a plain scaled copy. None for textures with
+    // a side under four texels.
+    SDL_Texture* UploadTurned(const std::shared_ptr<Texture2D>& tex, int quarter);
+    // Draws an axis-aligned textured quad that shows a whole-texel part of
+    // its texture upright, turned by a quarter, half or three quarters, or
+    // mirrored, as a rectangle copy; false (nothing drawn) for any other
+    // geometry.
+    bool DrawAxisQuad(const std::shared_ptr<Texture2D>& tex, std::span<const ScreenVertex> vertices,
+        std::span<const int> indices);
     SDL_Texture* CornerMask(int radius, int hole, int corner);
     CachedText* TextTexture(const TextRequest& req);
     void BlendCoverage(const CachedText& t, int x, int y, const Color& color);

@@ -324,12 +324,14 @@ bool Renderer2D::DrawAlignedQuad(const Texture2D* tex, std::span<const ScreenVer
     const float dv = (q.vBottom - q.vTop) / (q.y1 - q.y0);
     const bool plainTint = tint.r == 255 && tint.g == 255 && tint.b == 255;
     const uint8_t* pixels = tex ? tex->RawData().data() : nullptr;
+    const bool topDown = tex && tex->Rows() == RowOrder::TopDown;
     auto* base = static_cast<uint8_t*>(mSurface->pixels);
 
     const uint32_t* filledRow = nullptr;
     for (int y = py0; y < py1; ++y) {
         const float v = q.vTop + (static_cast<float>(y) + 0.5f - q.y0) * dv;
-        const int row = std::clamp(static_cast<int>(std::floor(v * th)), 0, th - 1);
+        const int vRow = std::clamp(static_cast<int>(std::floor(v * th)), 0, th - 1);
+        const int row = topDown ? th - 1 - vRow : vRow;
         uint32_t rowAlpha = 256;
         if (soft)
             rowAlpha = Ramp(static_cast<float>(y) + 0.5f - soft->rect.y, soft->top)

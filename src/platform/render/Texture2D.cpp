@@ -68,6 +68,7 @@ void Texture2D::Reinitialize(int width, int height)
     mWidth = std::clamp(width, 1, kMaxSide);
     mHeight = std::clamp(height, 1, kMaxSide);
     mPixels.assign(static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight) * 4, 0);
+    mRows = RowOrder::BottomUp;
     ++mVersion;
 }
 
@@ -90,7 +91,7 @@ Color32 Texture2D::GetPixel32(int x, int y) const
 {
     x = std::clamp(x, 0, mWidth - 1);
     y = std::clamp(y, 0, mHeight - 1);
-    const uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+    const uint8_t* p = &mPixels[(StoreRow(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
@@ -98,7 +99,7 @@ void Texture2D::SetPixel32(int x, int y, Color32 c)
 {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return;
-    uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * 4];
+    uint8_t* p = &mPixels[(StoreRow(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)) * 4];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -113,7 +114,10 @@ void Texture2D::SetPixel(int x, int y, const Color& c)
 std::vector<Color32> Texture2D::GetPixels32() const
 {
     std::vector<Color32> out(static_cast<size_t>(mWidth) * mHeight);
-    std::memcpy(out.data(), mPixels.data(), mPixels.size());
+    const size_t row = static_cast<size_t>(mWidth) * 4;
+    for (int y = 0; y < mHeight; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth),
+            &mPixels[StoreRow(y) * row], row);
     return out;
 }
 
@@ -123,6 +127,7 @@ bool Texture2D::SetPixels32(std::span<const Color32> pixels)
     if (pixels.size() != static_cast<size_t>(mWidth) * mHeight)
         return false;
     std::memcpy(mPixels.data(), pixels.data(), mPixels.size());
+    mRows = RowOrder::BottomUp;
     return true;
 }
 
@@ -134,14 +139,16 @@ bool Texture2D::SetPixels(std::span<const Color> pixels)
         const Color32 c = Color32::From(pixels[i]);
         std::memcpy(&mPixels[i * 4], &c, 4);
     }
+    mRows = RowOrder::BottomUp;
     return true;
 }
 
-bool Texture2D::SwapPixels(std::vector<uint8_t>& pixels)
+bool Texture2D::SwapPixels(std::vector<uint8_t>& pixels, RowOrder order)
 {
     if (pixels.size() != mPixels.size())
         return false;
     mPixels.swap(pixels);
+    mRows = order;
     Apply();
     return true;
 }

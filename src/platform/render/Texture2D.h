@@ -1,6 +1,9 @@
 // A picture held as 32-bit RGBA pixels in memory (bytes R, G, B, A), with
 // row 0 at the bottom as texture coordinates count it (v = 0 is the first
-// row). Writers change pixels with SetPixels/SetPixels32/SetPixel or write
+// row). A store handed over whole may keep its rows from the top instead
+// (SwapPixels with RowOrder::TopDown, as a camera picture comes): the
+// pixel accessors count rows from the bottom whatever the store's order,
+// and RawData() readers ask Rows(). Writers change pixels with SetPixels/SetPixels32/SetPixel or write
 // into RawData() directly, then call Apply() to publish the change: every
 // renderer that draws the texture uploads it again on its next use, once.
 //
@@ -9,6 +12,7 @@
 // go. Make them with Texture2D::Create.
 #pragma once
 
+#include "platform/base/RgbaImage.h"
 #include "platform/scene/Math.h"
 
 #include <cstdint>
@@ -71,15 +75,18 @@ public:
     // Needs exactly Width() * Height() pixels; false (nothing changed) otherwise.
     [[nodiscard]] bool SetPixels32(std::span<const Color32> pixels);
     [[nodiscard]] bool SetPixels(std::span<const Color> pixels);
-    // Width() * Height() * 4 bytes, rows bottom-up; call Apply() after writing.
+    // Width() * Height() * 4 bytes, rows in the order Rows() says (bottom-up
+    // unless a store came top-down); call Apply() after writing.
     std::span<uint8_t> RawData() { return {mPixels.data(), mPixels.size()}; }
     std::span<const uint8_t> RawData() const { return {mPixels.data(), mPixels.size()}; }
     void Fill(Color32 c);
     // Exchanges the pixel store with `pixels`, which must hold exactly
-    // Width() * Height() * 4 bytes in the same layout; false (nothing
+    // Width() * Height() * 4 bytes with rows in `order`; false (nothing
     // changed) otherwise. Applies the change. A producer that fills whole
-    // pictures hands them over this way instead of copying every row.
-    [[nodiscard]] bool SwapPixels(std::vector<uint8_t>& pixels);
+    // pictures hands them over this way instead of copying every row; the
+    // old store comes back in `pixels`, its rows as Rows() said before.
+    [[nodiscard]] bool SwapPixels(std::vector<uint8_t>& pixels, RowOrder order = RowOrder::BottomUp);
+    RowOrder Rows() const { return mRows; }
 
     // Publishes the pixel changes to the renderers.
     void Apply() { ++mVersion; }
@@ -92,7 +99,13 @@ private:
     int mWidth = 1;
     int mHeight = 1;
     FilterMode mFilter = FilterMode::Bilinear;
+    RowOrder mRows = RowOrder::BottomUp;
     std::vector<uint8_t> mPixels;
+    // Where row y (counted from the bottom) lies in the store.
+    size_t StoreRow(int y) const
+    {
+        return static_cast<size_t>(mRows == RowOrder::BottomUp ? y : mHeight - 1 - y);
+    }
     uint64_t mId = 0;
     uint64_t mVersion = 1;
 };

@@ -158,8 +158,8 @@ CorRunner QRCodeReceiveDataPageScript::MainCoR()
             // must not hold the frame for ever.
             bool offeredAgainFlag = false;
             while (camera->DidUpdateThisFrame()) {
-                const std::string text = mReceiver->Receive(
-                    camera->Pixels(), camera->Width(), camera->Height(), platform::RowOrder::BottomUp);
+                const std::string text
+                    = mReceiver->Receive(camera->Pixels(), camera->Width(), camera->Height(), camera->Rows());
                 if (!mReceiver->IsReceivedSuccessful()) {
                     ShowProgress();
                     break;

@@ -96,7 +96,7 @@ CorRunner QRCodeScannerPageScript::MainCoR()
                 try {
                     // The texture's own bytes, read where they lie.
                     const std::optional<std::string> text = reader.Read(
-                        texture->Pixels(), texture->Width(), texture->Height(), platform::RowOrder::BottomUp);
+                        texture->Pixels(), texture->Width(), texture->Height(), texture->Rows());
                     if (text) {
                         msNewDevice = NewDeviceCreator::Create(*text);
                         if (msNewDevice.Value()) {

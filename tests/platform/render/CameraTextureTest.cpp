@@ -2,6 +2,7 @@
 #include "platform/camera/ScriptedCamera.h"
 #include "platform/qr/QrReader.h"
 #include "platform/qr/QrWriter.h"
+#include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST_F(CameraTextureTest, APushedPictureBecomesTheTextureForOneFrameWithItsRowsB
     EXPECT_EQ(mTexture->Texture()->GetPixel32(5, 0), (Color32{0, 0, 255, 255}))
         << "texture row 0 is the bottom";
     EXPECT_EQ(mTexture->Texture()->GetPixel32(5, 359), (Color32{255, 0, 0, 255}));
-    EXPECT_EQ(QrReader().Read(mTexture->Pixels(), mTexture->Width(), mTexture->Height(), RowOrder::BottomUp),
-        kLabel);
+    EXPECT_EQ(
+        QrReader().Read(mTexture->Pixels(), mTexture->Width(), mTexture->Height(), mTexture->Rows()), kLabel);
     const uint64_t version = mTexture->Texture()->Version();
 
     Step();
@@ -80,6 +81,28 @@ TEST_F(CameraTextureTest, APushedPictureBecomesTheTextureForOneFrameWithItsRowsB
 
     mCamera->SetVideoRotationAngle(270);
     EXPECT_EQ(mTexture->VideoRotationAngle(), 270);
+}
+
+TEST_F(CameraTextureTest, ThePicturesBufferBecomesTheTextureUncopiedAndIsDrawnUpright)
+{
+    ASSERT_TRUE(mTexture->Play());
+    auto renderer = Renderer2D::CreateOffscreen(640, 360);
+    ASSERT_NE(renderer, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        RgbaImage picture = LabelFrame();
+        const uint8_t* bytes = picture.mPixels.data();
+        mCamera->Push(std::move(picture));
+        Step();
+        ASSERT_TRUE(mTexture->DidUpdateThisFrame());
+        EXPECT_EQ(mTexture->Pixels().data(), bytes) << "the picture was copied on its way";
+        // Drawn as it is: red at the top of the screen, blue at the bottom.
+        renderer->BeginFrame(Color::Black());
+        renderer->DrawTexture(mTexture->Texture(), {0.f, 0.f, 640.f, 360.f}, Color::White());
+        EXPECT_EQ(renderer->ReadPixel(5, 0), (Color32{255, 0, 0, 255}));
+        EXPECT_EQ(renderer->ReadPixel(5, 359), (Color32{0, 0, 255, 255}));
+        renderer->EndFrame();
+    }
 }
 
 TEST_F(CameraTextureTest, StoppedOrGoneTexturesLeaveTheFrameLoopAlone)
