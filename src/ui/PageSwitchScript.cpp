@@ -40,12 +40,15 @@ private:
     Ref<PageSwitchScript> mOwner;
 };
 
+// Counts a request as waiting while the scope lasts, when it has to wait
+// at all (the switcher was busy when it came).
 class PageSwitchScript::WaitScope {
 public:
-    explicit WaitScope(PageSwitchScript& owner)
-        : mOwner(&owner)
+    WaitScope(PageSwitchScript& owner, bool waitingFlag)
+        : mOwner(waitingFlag ? &owner : nullptr)
     {
-        ++owner.mCorWaitingCounter;
+        if (waitingFlag)
+            ++owner.mCorWaitingCounter;
     }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
@@ -176,11 +179,8 @@ CorRunner PageSwitchScript::SwitchCoR(
         }
     }
     mPageErrorFlag = false;
-    if (mCorBusyFlag) {
-        WaitScope wait(*this);
-        while (mCorBusyFlag)
-            co_yield nullptr;
-    }
+    for (WaitScope wait(*this, mCorBusyFlag); mCorBusyFlag;)
+        co_yield nullptr;
 
     BusyScope busy(*this);
     const ObjRef cur = CurrentPage();
@@ -235,11 +235,8 @@ CorRunner PageSwitchScript::BackCoR(
         }
     }
     mPageErrorFlag = false;
-    if (mCorBusyFlag) {
-        WaitScope wait(*this);
-        while (mCorBusyFlag)
-            co_yield nullptr;
-    }
+    for (WaitScope wait(*this, mCorBusyFlag); mCorBusyFlag;)
+        co_yield nullptr;
 
     BusyScope busy(*this);
     if (mHistoryList.size() <= 1) {
