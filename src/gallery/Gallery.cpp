@@ -158,6 +158,7 @@ void GalleryScript::FitToScreen()
 {
     mScreenChanges = Screen::ChangeCount();
     const Shape shape = ScreenShape();
+    mFitted = shape;
     if (CameraObj)
         if (auto* cam = CameraObj->GetComponent<platform::Camera>())
             cam->SetOrthographicSize(shape.landscape ? shape.size.y * 0.5f / kColumnScale
@@ -249,8 +250,15 @@ std::string_view GalleryScript::CurrentPage() const
 
 void GalleryScript::Update()
 {
-    if (Screen::ChangeCount() != mScreenChanges)
-        FitToScreen();
+    if (Screen::ChangeCount() != mScreenChanges) {
+        mScreenChanges = Screen::ChangeCount();
+        // A window dragged larger keeps its page (and what was done on it)
+        // unless the layout would differ: portrait pages hang on anchors,
+        // landscape columns on the screen's height.
+        const Shape now = ScreenShape();
+        if (now.landscape != mFitted.landscape || (now.landscape && now.size.y != mFitted.size.y))
+            FitToScreen();
+    }
     if (mOpen && Input::GetKeyDown(Key::Escape))
         Back();
 }

@@ -60,6 +60,7 @@ private:
     ObjRef mPageUi;
     std::optional<size_t> mOpen;
     uint64_t mScreenChanges = 0;
+    Shape mFitted;
 };
 
 // Builds the gallery (camera, canvas, index) in the current scene and

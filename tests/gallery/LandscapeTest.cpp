@@ -218,6 +218,22 @@ TEST(GalleryTurnTest, TurningThePhoneRebuildsTheOpenPageInColumnsAndBack)
     }
     h.Step(2);
     EXPECT_FALSE(columns());
+    // A taller window of the same orientation keeps the page as it is.
+    const auto world = [&] {
+        auto scope = h.MakeCurrent();
+        return root->GetComponent<GalleryScript>()->Page().World->InstanceId();
+    };
+    const int before = world();
+    {
+        auto scope = h.MakeCurrent();
+        Screen::SetResolution(1080, 2100);
+    }
+    h.Step(2);
+    EXPECT_EQ(world(), before);
+    {
+        auto scope = h.MakeCurrent();
+        Screen::SetResolution(1080, 1920);
+    }
     ASSERT_TRUE(h.Rotate());
     h.Step(2);
     {
