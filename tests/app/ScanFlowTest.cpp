@@ -9,6 +9,7 @@
 #include "platform/base/RgbaImage.h"
 #include "platform/camera/CameraShot.h"
 #include "platform/qr/QrWriter.h"
+#include "platform/render/Renderer2D.h"
 #include "platform/scene/Transform.h"
 #include "screens/devices/EditDeviceListElementScript.h"
 #include "screens/devices/EditDeviceListPageScript.h"
@@ -17,6 +18,7 @@
 #include "session/DeviceListManagerScript.h"
 #include "store/Device.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kwo::test {
@@ -253,6 +255,50 @@ TEST_F(ScanFlowTest, TurningThePhoneReopensTheCameraAndTheTurnIsNeverAddedUp)
     // Still scanning after the turns.
     ASSERT_TRUE(FilmUntilTheScannerLeaves(Filmed(Label("0123456789AB", "Gedreht", "003", kNewKey))));
     EXPECT_EQ(mApp.CurrentPage(), "NewDevicePage");
+}
+
+TEST_F(ScanFlowTest, ACameraThatReportsAQuarterTurnIsShownUprightEitherWay)
+{
+    // A filmed label (no device label, so the scanner stays) with the
+    // frame's left edge painted red: turned upright clockwise, the red
+    // edge is the top of the picture; anticlockwise, the bottom.
+    RgbaImage frame = Filmed("kein Etikett");
+    for (int y = 0; y < frame.mHeight; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint8_t* p = frame.Row(y) + static_cast<size_t>(x) * 4;
+            p[0] = 255, p[1] = 0, p[2] = 0;
+        }
+    platform::Renderer2D& renderer = mApp.AttachRenderer();
+    for (const int angle : {90, 270}) {
+        SCOPED_TRACE(angle);
+        Camera().SetVideoRotationAngle(angle);
+        OpenScanner();
+        for (int i = 0; i < 5; ++i) {
+            Camera().Push(frame);
+            mApp.Step();
+        }
+        ASSERT_EQ(mApp.CurrentPage(), "QRCodeScannerPage");
+        // Where red lies on the drawn screen (rows from the top).
+        int left = renderer.Width(), right = -1, top = renderer.Height(), bottom = -1;
+        for (int y = 0; y < renderer.Height(); y += 2)
+            for (int x = 0; x < renderer.Width(); x += 2) {
+                const auto px = renderer.ReadPixel(x, y);
+                if (px && px->r > 200 && px->g < 60 && px->b < 60) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(right, 0) << "no preview drawn";
+        EXPECT_GT(right - left, 4 * (bottom - top)) << "the red edge runs across the screen";
+        const int middle = renderer.Height() / 2;
+        if (angle == 90) {
+            EXPECT_LT(bottom, middle) << "the picture's left edge is its top";
+        } else {
+            EXPECT_GT(top, middle) << "the picture's left edge is its bottom";
+        }
+        mApp.Press("CancelButton");
+        mApp.Settle();
+    }
 }
 
 TEST_F(ScanFlowTest, WithoutACameraTheScannerClosesItself)

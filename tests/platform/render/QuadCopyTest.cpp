@@ -1,6 +1,8 @@
-// Textured quads that are upright rectangles are copied rather than filled
-// as triangles: the copy must show what the triangles would, whichever way
-// the texture coordinates run.
+// Textured quads that are axis-aligned rectangles are copied rather than
+// filled as triangles: the copy must show the texture the way its
+// coordinates run, upright, mirrored or turned by quarters (SDL's software
+// triangle filler shows a quarter-turned quad split along this diagonal
+// mirrored, so the turns are checked against what they must show).
 #include "platform/camera/CameraShot.h"
 #include "platform/qr/QrWriter.h"
 #include "platform/render/Renderer2D.h"
