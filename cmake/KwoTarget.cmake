@@ -70,6 +70,21 @@ function(kwo_library name)
   endif()
 endfunction()
 
+# Test programs are compiled in batches of their sources (one translation
+# unit per batch): every test file includes GoogleTest and the scene headers,
+# and parsing those and emitting their inline code once per batch instead of
+# once per file halves the compile time, most of all under the sanitizers.
+# Files of one batch share a namespace scope, so names at file scope (also
+# in anonymous namespaces) must differ between the files of one program.
+# -DKWO_UNITY=OFF compiles file by file (quicker while editing one test).
+option(KWO_UNITY "Compile test programs in batches of sources" ON)
+set(KWO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test program")
+function(kwo_unity target)
+  if(KWO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KWO_UNITY_BATCH})
+  endif()
+endfunction()
+
 # kwo_test(<name> SOURCES ... DEPS ...): one GoogleTest program per test folder.
 function(kwo_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
@@ -78,6 +93,7 @@ function(kwo_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
+  kwo_unity(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -21,7 +21,7 @@ namespace {
 
 using platform::InputField;
 
-const AppHarness::SeedDevice kMerkur{"Merkur Disc", "12", "KWO-4711", "00112233445566778899AABBCCDDEEFF"};
+const AppHarness::SeedDevice kMerkurDisc{"Merkur Disc", "12", "KWO-4711", "00112233445566778899AABBCCDDEEFF"};
 const AppHarness::SeedDevice kLoewen{"Löwen Spielothek", "3", "KWO-0815", "FFEEDDCCBBAA99887766554433221100"};
 const std::vector<std::string> kExpected = {"Löwen Spielothek|3|KWO-0815|FFEEDDCCBBAA99887766554433221100",
     "Merkur Disc|12|KWO-4711|00112233445566778899AABBCCDDEEFF"};
@@ -75,7 +75,7 @@ void WrongPasswordOnSettingsPanel(AppHarness& app)
 void SessionStillWorks(AppHarness& app)
 {
     ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
-    EXPECT_EQ(app.RowNames(), (std::vector<std::string>{kLoewen.name, kMerkur.name}));
+    EXPECT_EQ(app.RowNames(), (std::vector<std::string>{kLoewen.name, kMerkurDisc.name}));
     EXPECT_EQ(Fields(DeviceListManagerScript::Instance()->GetDeviceList()), kExpected);
 
     auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
@@ -119,7 +119,7 @@ TEST(AdminCheckFlowTest, WrongAdministratorPasswordWhileLoggedInKeepsNamesCodesA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         AppHarness app;
-        app.Seed({kMerkur, kLoewen});
+        app.Seed({kMerkurDisc, kLoewen});
         app.Boot();
         app.LogInFully();
         const AesManager* cipher = Crypt::MasterCipher();
@@ -133,7 +133,7 @@ TEST(AdminCheckFlowTest, WrongAdministratorPasswordWhileLoggedInKeepsNamesCodesA
 TEST(AdminCheckFlowTest, AdministratorPasswordChangeAfterAWrongCheckReKeysEverything)
 {
     AppHarness app;
-    app.Seed({kMerkur, kLoewen});
+    app.Seed({kMerkurDisc, kLoewen});
     app.Boot();
     app.LogInFully();
     app.OpenSettings();
@@ -176,7 +176,7 @@ TEST(AdminCheckFlowTest, AdministratorPasswordChangeWithoutTheSessionCipherIsRef
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         AppHarness app;
-        app.Seed({kMerkur, kLoewen});
+        app.Seed({kMerkurDisc, kLoewen});
         app.Boot();
         app.LogInFully();
         app.OpenSettings();

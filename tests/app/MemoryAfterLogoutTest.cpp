@@ -34,7 +34,7 @@ namespace kwo::test {
 namespace {
 
 constexpr uint8_t kMask = 0x5a;
-constexpr int kDevices = 100;
+constexpr int kDeviceCount = 100;
 
 // Every plain value starts with a marker of its kind, so the search looks
 // for a handful of markers and compares whole values only where one is found.
@@ -108,7 +108,7 @@ std::vector<Kind> Needles()
     std::vector<Kind> kinds
         = {{"name", masked(kNameMarker), {}}, {"id", masked(kIdMarker), {}}, {"key", masked(kKeyMarker), {}},
             {"key in lower case", masked("c0de5ec7"), {}}, {"key bytes", std::string(), {}}};
-    for (int i = 0; i < kDevices; ++i) {
+    for (int i = 0; i < kDeviceCount; ++i) {
         kinds[0].values.push_back(Masked([&](auto put) { Name(i, put); }));
         kinds[1].values.push_back(Masked([&](auto put) { Id(i, put); }));
         kinds[2].values.push_back(Masked([&](auto put) { Key(i, put, false); }));
@@ -217,7 +217,7 @@ void SeedInChild(const std::string& folder)
             options.dataFolder = folder;
             AppHarness seeder(options);
             std::vector<AppHarness::SeedDevice> devices;
-            for (int i = 0; i < kDevices; ++i) {
+            for (int i = 0; i < kDeviceCount; ++i) {
                 AppHarness::SeedDevice d;
                 Name(i, [&](char c) { d.name.push_back(c); });
                 d.placeNr = std::to_string(i + 1);
@@ -257,7 +257,7 @@ TEST(MemoryAfterLogoutTest, NoDeviceNameIdOrKeyStaysReadableAfterTheAdministrato
         app.LogInFully();
         auto* list = app.CurrentClone()->GetComponent<DeviceInfoListPageScript>();
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(app.StepUntil([&] { return list->Rows().size() == kDevices; }, 30));
+        ASSERT_TRUE(app.StepUntil([&] { return list->Rows().size() == kDeviceCount; }, 30));
         // A code page decrypts a key and an id.
         list->Rows().front()->DeviceButton->Press();
         app.Settle();

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
 
-const std::vector<AppHarness::SeedDevice> kDevices = {
+const std::vector<AppHarness::SeedDevice> kStoredDevices = {
     {"Merkur Disc", "12", "KWO000000012", "00112233445566778899aabbccddeeff"},
     {"Löwen Großes Rad", "7", "KWO000000007", "F00DFACE0123456789ABCDEF42424242"},
 };
@@ -40,14 +40,14 @@ protected:
             auto current = mPhone.MakeCurrent();
             platform::BluetoothLE::Install(std::make_shared<platform::BluezBackend>(mBus.Address()));
         }
-        mPhone.Seed(kDevices);
+        mPhone.Seed(kStoredDevices);
         mPhone.Boot();
         mPhone.LogInFully();
         mPhone.OpenSettings();
         mPhone.Press("InitPINDisplayButton");
         mPhone.Settle();
         ASSERT_EQ(mPhone.CurrentPage(), "BTSendDevicePage");
-        ASSERT_EQ(Page().Rows().size(), kDevices.size());
+        ASSERT_EQ(Page().Rows().size(), kStoredDevices.size());
     }
     void TearDown() override
     {
@@ -109,7 +109,7 @@ TEST_F(PinDisplayBluezTest, TheDisplayGetsTheDeviceAndTheTimeOfSendAndShowsTheTo
     DisplaySimProcess sim(mBus, {"--other", "Band", "--other", ""});
     ASSERT_TRUE(sim.Ready()) << sim.Errors();
     OpenPage();
-    const auto& device = kDevices[1];
+    const auto& device = kStoredDevices[1];
     const size_t row = RowOf(device.id);
     TapRow(row);
     ASSERT_TRUE(Shown(Page().SendButton));

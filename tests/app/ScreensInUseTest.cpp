@@ -32,7 +32,7 @@ namespace {
 using platform::Button;
 using platform::InputField;
 
-constexpr const char* kWrongAdmin = "Falsch2026x";
+constexpr const char* kWrongAdminPassword = "Falsch2026x";
 
 std::vector<AppHarness::SeedDevice> ManyDevices(int n)
 {
@@ -89,7 +89,7 @@ struct LoginPlace {
 };
 
 const LoginPlace kLoginPlaces[] = {
-    {"administrator login", [](AppHarness&) {}, kWrongAdmin, kAdminPassword, "UserLoginPage"},
+    {"administrator login", [](AppHarness&) {}, kWrongAdminPassword, kAdminPassword, "UserLoginPage"},
     {"user login", [](AppHarness& app) { app.LogInOnPage(kAdminPassword); }, "9999", kUserPassword,
         "DeviceInfoListPage"},
     {"settings panel",
@@ -97,7 +97,7 @@ const LoginPlace kLoginPlaces[] = {
             app.LogInFully();
             OpenPanel(app);
         },
-        kWrongAdmin, kAdminPassword, "SettingsPage"},
+        kWrongAdminPassword, kAdminPassword, "SettingsPage"},
 };
 
 TEST(ScreensInUseTest, PasswordFieldHasTheKeyboardWhenItsPageOrPanelOpens)
@@ -190,7 +190,7 @@ TEST(ScreensInUseTest, WrongPasswordOnTheSimplifiedLoginPageIsReplacedByTheNextT
     ASSERT_EQ(app.CurrentPage(), "SimplifiedLoginPage");
     app.Get<platform::Toggle>("SimplifiedLoginButton")->SetIsOn(true);
     app.Step(2);
-    app.Type("Password", kWrongAdmin, false);
+    app.Type("Password", kWrongAdminPassword, false);
     app.Press("ApplyButton");
     app.Step(4);
     auto* field = app.Get<InputField>("Password");
@@ -214,7 +214,7 @@ TEST(ScreensInUseTest, DuringTheAdministratorWaitTheLoginButtonLooksAndIsLocked)
         app.Boot();
         ASSERT_NO_FATAL_FAILURE(place.reach(app));
         for (int i = 0; i < 3; ++i) {
-            TypeKeys(app, kWrongAdmin);
+            TypeKeys(app, kWrongAdminPassword);
             EnterAndWait(app);
         }
         auto* field = app.Get<InputField>("Password");
@@ -262,9 +262,9 @@ TEST(ScreensInUseTest, MessagesUnderTheFieldDoNotMoveTheButtons)
         TypeKeys(app, "x");
         ASSERT_FALSE(app.IsShown("Error"));
         EXPECT_EQ(where(), clean) << "after the message went";
-        if (std::string(place.wrong) == kWrongAdmin) {
+        if (std::string(place.wrong) == kWrongAdminPassword) {
             for (int i = 0; i < 2; ++i) {
-                app.Get<InputField>("Password")->SetText(kWrongAdmin);
+                app.Get<InputField>("Password")->SetText(kWrongAdminPassword);
                 EnterAndWait(app);
             }
             ASSERT_EQ(app.TextOf("Error"), "Ungültiges Passwort!\n10 Sek. warten");

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kAdmin = "Geh31m!Werkstatt";
 constexpr const char* kNewAdmin = "N3u#Werkstatt";
 constexpr const char* kUser = "xQ9#wT";
-const AppHarness::SeedDevice kDevices[] = {
+const AppHarness::SeedDevice kKnownDevices[] = {
     {"Merkur Disc", "1", "KWO-7001", "C0FFEE00112233445566778899ABCDEF"},
     {"Löwen Spielothek", "2", "KWO-7002", "DEADBEEF0123456789ABCDEF01234567"},
 };
@@ -48,7 +48,7 @@ std::string Lower(std::string s)
 std::vector<std::string> Secrets()
 {
     std::vector<std::string> out = {kAdmin, kNewAdmin, kUser};
-    for (const auto& d : kDevices) {
+    for (const auto& d : kKnownDevices) {
         out.push_back(d.key);
         out.push_back(Lower(d.key));
     }
@@ -133,7 +133,7 @@ TEST(SecretsTest, AWholeSessionLeavesNoPasswordOrKeyInLogsFilesOrTemporaryFiles)
             app.SetPasswordOnPage(kAdmin);
             app.SetPasswordOnPage(kUser);
             ASSERT_EQ(app.CurrentPage(), "DeviceInfoListPage");
-            for (const auto& d : kDevices)
+            for (const auto& d : kKnownDevices)
                 DeviceListManagerScript::Instance()->AddDevice(
                     std::make_shared<Device>(d.name, d.placeNr, d.id, d.key));
 

@@ -60,6 +60,8 @@ using platform::Ref;
 
 inline constexpr const char* kAdminPassword = "Adm1nPasswort";
 inline constexpr const char* kUserPassword = "4711";
+// A well-formed device key (32 hex digits) for devices the tests add.
+inline constexpr const char* kDeviceKey = "00112233445566778899AABBCCDDEEFF";
 
 // The stored forms of settings made by `make` on an empty in-memory store.
 template <class F> std::map<std::string, std::string> CaptureStore(F&& make)

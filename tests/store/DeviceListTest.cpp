@@ -12,7 +12,7 @@
 namespace kwo::test {
 namespace {
 
-const std::string kListKey = "MZ7CGDeviceList";
+const std::string kDeviceListKey = "MZ7CGDeviceList";
 
 std::shared_ptr<Device> MakeDevice(const std::string& name, const std::string& place, const std::string& id,
     const std::string& key = "00112233445566778899aabbccddeeff")
@@ -153,14 +153,14 @@ TEST_F(DeviceListTest, StoredJsonHasTheFixedMembersInOrder)
 {
     DeviceListManager manager;
     manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
-    const auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kListKey, ""));
+    const auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kDeviceListKey, ""));
     EXPECT_EQ(MemberNames(json), (std::vector<std::string>{"mPrefsKey", "mDeviceList"}));
-    EXPECT_EQ(json["mPrefsKey"], kListKey);
+    EXPECT_EQ(json["mPrefsKey"], kDeviceListKey);
     ASSERT_EQ(json["mDeviceList"].size(), 1u);
     EXPECT_EQ(MemberNames(json["mDeviceList"][0]),
         (std::vector<std::string>{
             "mEncryptedDeviceName", "mEncryptedPlaceNr", "mEncryptedDeviceId", "mEncryptedAesKey"}));
-    EXPECT_EQ(platform::Prefs::GetString(kListKey, "").find("Merkur"), std::string::npos);
+    EXPECT_EQ(platform::Prefs::GetString(kDeviceListKey, "").find("Merkur"), std::string::npos);
 }
 
 TEST_F(DeviceListTest, PlaceNumbersSortAsText)
@@ -211,7 +211,7 @@ TEST_F(DeviceListTest, ListStoredOutOfOrderIsSortedByItsFirstChange)
         DeviceListManager manager;
         for (const char* place : {"3", "1", "2"})
             manager.AddDevice(MakeDevice(std::string("G") + place, place, std::string("ID") + place));
-        auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kListKey, ""));
+        auto json = nlohmann::ordered_json::parse(platform::Prefs::GetString(kDeviceListKey, ""));
         std::reverse(json["mDeviceList"].begin(), json["mDeviceList"].end());
         stored = json.dump();
     }
@@ -227,7 +227,7 @@ TEST_F(DeviceListTest, ListStoredOutOfOrderIsSortedByItsFirstChange)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::Prefs::SetString(kListKey, stored);
+        platform::Prefs::SetString(kDeviceListKey, stored);
         DeviceListManager manager;
         ASSERT_EQ(PlaceNrs(manager.GetDeviceList()), (std::vector<std::string>{"3", "2", "1"}));
         c.change(manager);
@@ -303,9 +303,9 @@ TEST_F(DeviceListTest, EmptySelectionExportsAnEmptyListThatImportsNothing)
     const std::string text = manager.ExportDeviceListToJson(std::vector<std::string>{"unknown"});
     EXPECT_EQ(text, R"({"mList":[],"mCs":")" + Crypt::GetTextHashBase64("[]") + R"("})");
 
-    const std::string stored = platform::Prefs::GetString(kListKey, "");
+    const std::string stored = platform::Prefs::GetString(kDeviceListKey, "");
     EXPECT_FALSE(manager.ImportDeviceListFromJson(text));
-    EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), stored);
+    EXPECT_EQ(platform::Prefs::GetString(kDeviceListKey, ""), stored);
     EXPECT_EQ(manager.GetDeviceList().size(), 1u);
 }
 
@@ -352,7 +352,7 @@ TEST_F(DeviceListTest, DamagedOrForgedImportsChangeNothing)
 {
     DeviceListManager manager;
     manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
-    const std::string stored = platform::Prefs::GetString(kListKey, "");
+    const std::string stored = platform::Prefs::GetString(kDeviceListKey, "");
     std::string good = ExportedListJson({{"Neu", "001", "DEV000000005"}});
 
     std::string forged = good;
@@ -372,7 +372,7 @@ TEST_F(DeviceListTest, DamagedOrForgedImportsChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(manager.ImportDeviceListFromJson(c.text));
-        EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), stored);
+        EXPECT_EQ(platform::Prefs::GetString(kDeviceListKey, ""), stored);
     }
     EXPECT_TRUE(manager.ImportDeviceListFromJson(good));
     EXPECT_EQ(manager.GetDeviceList().size(), 2u);
@@ -381,29 +381,29 @@ TEST_F(DeviceListTest, DamagedOrForgedImportsChangeNothing)
 TEST_F(DeviceListTest, DamagedStoredListLoadsEmptyAndSurvivesUntilTheNextSave)
 {
     const std::string damaged = R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[{"mEncryptedDev)";
-    platform::Prefs::SetString(kListKey, damaged);
+    platform::Prefs::SetString(kDeviceListKey, damaged);
     ASSERT_TRUE(platform::Prefs::Save());
     OpenStore();
     {
         DeviceListManager manager;
         EXPECT_TRUE(manager.GetDeviceList().empty());
-        EXPECT_EQ(manager.List().mPrefsKey, kListKey);
+        EXPECT_EQ(manager.List().mPrefsKey, kDeviceListKey);
     }
     OpenStore();
-    EXPECT_EQ(platform::Prefs::GetString(kListKey, ""), damaged) << "loading alone writes nothing";
+    EXPECT_EQ(platform::Prefs::GetString(kDeviceListKey, ""), damaged) << "loading alone writes nothing";
 
     DeviceListManager manager;
     manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
     OpenStore();
-    EXPECT_NE(platform::Prefs::GetString(kListKey, "").find(R"("mDeviceList":[{)"), std::string::npos);
+    EXPECT_NE(platform::Prefs::GetString(kDeviceListKey, "").find(R"("mDeviceList":[{)"), std::string::npos);
 }
 
 TEST_F(DeviceListTest, StoredKeyInsideTheTextCannotRedirectSaves)
 {
-    platform::Prefs::SetString(kListKey, R"({"mPrefsKey":"","mDeviceList":[]})");
+    platform::Prefs::SetString(kDeviceListKey, R"({"mPrefsKey":"","mDeviceList":[]})");
     DeviceListManager manager;
     manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
-    EXPECT_NE(platform::Prefs::GetString(kListKey, "").find("mEncryptedDeviceName"), std::string::npos);
+    EXPECT_NE(platform::Prefs::GetString(kDeviceListKey, "").find("mEncryptedDeviceName"), std::string::npos);
 }
 
 TEST_F(DeviceListTest, ConstructedListIsNeverSavedAndDeleteRemovesTheKey)
@@ -411,17 +411,17 @@ TEST_F(DeviceListTest, ConstructedListIsNeverSavedAndDeleteRemovesTheKey)
     DeviceList temporary;
     temporary.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
     temporary.Save();
-    EXPECT_FALSE(platform::Prefs::HasKey(kListKey));
+    EXPECT_FALSE(platform::Prefs::HasKey(kDeviceListKey));
 
     {
         DeviceListManager manager;
         manager.AddDevice(MakeDevice("Merkur", "012", "DEV000000001"));
-        ASSERT_TRUE(platform::Prefs::HasKey(kListKey));
+        ASSERT_TRUE(platform::Prefs::HasKey(kDeviceListKey));
         manager.DeleteAll();
         EXPECT_EQ(manager.GetDeviceList().size(), 1u) << "the loaded list stays in memory";
     }
     OpenStore();
-    EXPECT_FALSE(platform::Prefs::HasKey(kListKey));
+    EXPECT_FALSE(platform::Prefs::HasKey(kDeviceListKey));
 }
 
 TEST_F(DeviceListTest, KeyChangeReencryptsEveryDeviceAndSavesTheList)
@@ -469,8 +469,8 @@ TEST_F(DeviceListTest, ClearAndDisposeUnregisterEveryRecord)
         EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base + 20);
         manager.DeleteDeviceList();
         EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);
-        EXPECT_EQ(
-            platform::Prefs::GetString(kListKey, ""), R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[]})");
+        EXPECT_EQ(platform::Prefs::GetString(kDeviceListKey, ""),
+            R"({"mPrefsKey":"MZ7CGDeviceList","mDeviceList":[]})");
         manager.AddDevice(MakeDevice("G", "1", "ID1"));
     }
     EXPECT_EQ(Crypt::KeyChangeCallbackCount(), base);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kAdmin = "Werkstatt7x";
 constexpr const char* kUser = "2580";
-const std::string kListKey = "MZ7CGPasswordList";
+const std::string kPasswordListKey = "MZ7CGPasswordList";
 
 class PasswordTest : public StoreFixture {
 protected:
@@ -27,18 +27,18 @@ protected:
             ASSERT_NE(manager.AddPassword(PasswordType::ADMIN, kAdmin), nullptr);
             ASSERT_NE(manager.AddPassword(PasswordType::USER, kUser), nullptr);
         }
-        msStoredList = platform::Prefs::GetString(kListKey, "");
+        msStoredList = platform::Prefs::GetString(kPasswordListKey, "");
         Crypt::Dispose();
     }
 
     void SetUp() override
     {
         StoreFixture::SetUp();
-        platform::Prefs::SetString(kListKey, msStoredList);
+        platform::Prefs::SetString(kPasswordListKey, msStoredList);
         ASSERT_TRUE(platform::Prefs::Save());
     }
 
-    static std::string StoredList() { return platform::Prefs::GetString(kListKey, ""); }
+    static std::string StoredList() { return platform::Prefs::GetString(kPasswordListKey, ""); }
 
     static inline std::string msStoredList;
 };
@@ -135,7 +135,7 @@ TEST_F(PasswordTest, ConstructionFailsWithTheFixedMessage)
 
 TEST_F(PasswordTest, UserPasswordWithoutMasterCipherIsRefusedButSaved)
 {
-    platform::Prefs::DeleteKey(kListKey);
+    platform::Prefs::DeleteKey(kPasswordListKey);
     ASSERT_TRUE(platform::Prefs::Save());
     PasswordListManager manager;
     EXPECT_EQ(manager.AddPassword(PasswordType::USER, "2580"), nullptr);
@@ -152,7 +152,7 @@ TEST_F(PasswordTest, StoredFormHasTheFixedMembersInOrder)
     for (const auto& item : json.items())
         top.push_back(item.key());
     EXPECT_EQ(top, (std::vector<std::string>{"mPrefsKey", "mPasswordList"}));
-    EXPECT_EQ(json["mPrefsKey"], kListKey);
+    EXPECT_EQ(json["mPrefsKey"], kPasswordListKey);
     ASSERT_EQ(json["mPasswordList"].size(), 2u);
     for (const auto& entry : json["mPasswordList"]) {
         std::vector<std::string> names;
@@ -216,7 +216,7 @@ TEST_F(PasswordTest, NewAdminPasswordIsRefusedWithoutTheCipherTheStoredOneGives)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Crypt::Dispose();
-        platform::Prefs::SetString(kListKey, msStoredList);
+        platform::Prefs::SetString(kPasswordListKey, msStoredList);
         PasswordListManager passwords;
         if (c.otherCipher) {
             platform::SecretBytes other(32);
@@ -240,7 +240,7 @@ TEST_F(PasswordTest, DamagedVerifierOrSaltNeverMatches)
             entry["mPasswordKeyBase64"] = "AAAA";
             entry["mPasswordKeySalt2"] = "*";
         }
-    platform::Prefs::SetString(kListKey, json.dump());
+    platform::Prefs::SetString(kPasswordListKey, json.dump());
     PasswordListManager manager;
     ASSERT_TRUE(manager.GetPassword(PasswordType::ADMIN)->IsEqual(kAdmin));
     EXPECT_FALSE(manager.GetPassword(PasswordType::USER)->IsEqual(kUser));

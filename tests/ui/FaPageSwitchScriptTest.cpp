@@ -7,7 +7,7 @@
 namespace kwo {
 namespace {
 
-using Log = std::vector<std::string>;
+using Events = std::vector<std::string>;
 using platform::GameObject;
 using platform::Ref;
 using ui_test::EventLog;
@@ -37,7 +37,7 @@ TEST_F(FaPageSwitchScriptTest, SlideEasesInOverAboutHalfASecond)
     EXPECT_FALSE(mPss->IsSwitched()) << "the request ends in the next frame";
     Step(1, 1.f / 16.f);
     EXPECT_TRUE(mPss->IsSwitched());
-    EXPECT_EQ(EventLog(), (Log{"B.awake", "A.deact", "B.act", "A.deactAfter", "B.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"B.awake", "A.deact", "B.act", "A.deactAfter", "B.actAfter"}));
 
     // At 60 fps the same slide takes about 0.53 s.
     Step();

@@ -8,7 +8,7 @@ namespace {
 
 using ui_test::EventLog;
 using ui_test::ProbePageScript;
-using Log = std::vector<std::string>;
+using Events = std::vector<std::string>;
 using platform::GameObject;
 using platform::Ref;
 using platform::Vector3;
@@ -27,7 +27,7 @@ TEST_F(PageSwitchScriptTest, FirstSwitchShowsThePageAtOnceWithBothActivateCallba
     EXPECT_TRUE(clone->ActiveSelf());
     EXPECT_FALSE(Page('A')->ActiveSelf()) << "the template itself is never shown";
     EXPECT_EQ(clone->GetTransform().LocalPosition(), (Vector3{0.f, kPageY, 0.f}));
-    EXPECT_EQ(EventLog(), (Log{"A.awake", "A.act", "A.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"A.awake", "A.act", "A.actAfter"}));
     EXPECT_FALSE(mBlocker->ActiveSelf());
     EXPECT_TRUE(mPss->IsSwitched());
     EXPECT_EQ(History(), "A");
@@ -59,7 +59,7 @@ TEST_F(PageSwitchScriptTest, IgnoredRequestsChangeNothingAndLeaveTheSwitcherFree
         Step(3);
         EXPECT_EQ(History(), "ABC");
         EXPECT_TRUE(mPss->IsSwitched());
-        EXPECT_EQ(EventLog(), Log{});
+        EXPECT_EQ(EventLog(), Events{});
         EXPECT_TRUE(Clone('C')->ActiveSelf());
     }
     // Still served afterwards.
@@ -89,7 +89,7 @@ TEST_F(PageSwitchScriptTest, SwitchSlidesTheNewPageInFromTheHiddenSide)
 {
     Open("A");
     EXPECT_TRUE(mPss->Switch(Page('B')));
-    EXPECT_EQ(EventLog(), (Log{"B.awake", "A.deact", "B.act"}));
+    EXPECT_EQ(EventLog(), (Events{"B.awake", "A.deact", "B.act"}));
     EXPECT_TRUE(mBlocker->ActiveSelf());
     EXPECT_FALSE(mPss->IsSwitched());
     EXPECT_EQ(mPss->PreviousPage(), Page('A'));
@@ -110,7 +110,7 @@ TEST_F(PageSwitchScriptTest, SwitchSlidesTheNewPageInFromTheHiddenSide)
     EXPECT_EQ(X('A'), kHiddenX);
     EXPECT_FALSE(Clone('A')->ActiveSelf());
     EXPECT_FALSE(mBlocker->ActiveSelf());
-    EXPECT_EQ(EventLog(), (Log{"B.awake", "A.deact", "B.act", "A.deactAfter", "B.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"B.awake", "A.deact", "B.act", "A.deactAfter", "B.actAfter"}));
     EXPECT_EQ(History(), "AB");
 }
 
@@ -125,7 +125,7 @@ TEST_F(PageSwitchScriptTest, BackSlidesFromTheOppositeSideAndEndsOnTheDefaultHid
     StepUntilSwitched();
     EXPECT_EQ(X('A'), 0.f);
     EXPECT_EQ(X('B'), kHiddenX);
-    EXPECT_EQ(EventLog(), (Log{"B.deact", "A.act", "B.deactAfter", "A.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"B.deact", "A.act", "B.deactAfter", "A.actAfter"}));
     EXPECT_EQ(History(), "A");
     EXPECT_TRUE(Clone('B')) << "plain Back keeps the clone for later use";
     EXPECT_FALSE(Clone('B')->ActiveSelf());
@@ -157,7 +157,7 @@ TEST_F(PageSwitchScriptTest, RequestsMadeWhileBusyAreServedInArrivalOrder)
     EXPECT_EQ(History(), "AB");
     // C's clone is made and announced when its request arrives, before it waits.
     EXPECT_EQ(EventLog(),
-        (Log{"B.awake", "A.deact", "B.act", "C.awake", "A.deactAfter", "B.actAfter", "B.deact", "C.act",
+        (Events{"B.awake", "A.deact", "B.act", "C.awake", "A.deactAfter", "B.actAfter", "B.deact", "C.act",
             "B.deactAfter", "C.actAfter", "C.deact", "B.act", "C.deactAfter", "B.actAfter"}));
 }
 
@@ -184,10 +184,10 @@ TEST_F(PageSwitchScriptTest, BackToAndRemoveDestroysEveryPageAboveTheDestination
     Step();
     EXPECT_FALSE(c) << "skipped page is destroyed at once";
     EXPECT_TRUE(d) << "the current page slides out first";
-    EXPECT_EQ(EventLog(), (Log{"D.deact", "B.act"}));
+    EXPECT_EQ(EventLog(), (Events{"D.deact", "B.act"}));
     StepUntilSwitched();
     EXPECT_FALSE(d);
-    EXPECT_EQ(EventLog(), (Log{"D.deact", "B.act", "D.deactAfter", "B.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"D.deact", "B.act", "D.deactAfter", "B.actAfter"}));
     EXPECT_TRUE(Clone('A'));
     EXPECT_EQ(mPss->PreviousPage(), Page('D'));
 }
@@ -287,14 +287,14 @@ TEST_F(PageSwitchScriptTest, PageRemovedFromHistoryIsSkippedByBack)
     EXPECT_TRUE(mPss->Back());
     StepUntilSwitched();
     EXPECT_EQ(History(), "A");
-    EXPECT_EQ(EventLog(), (Log{"C.deact", "A.act", "C.deactAfter", "A.actAfter"}));
+    EXPECT_EQ(EventLog(), (Events{"C.deact", "A.act", "C.deactAfter", "A.actAfter"}));
 }
 
 TEST_F(PageSwitchScriptTest, ActiveInBackgroundKeepsALeftPageRunning)
 {
     mPss->SetActiveInBackground(Page('B'), true, true);
     ASSERT_TRUE(Clone('B')) << "the clone is made in advance";
-    EXPECT_EQ(EventLog(), Log{"B.awake"});
+    EXPECT_EQ(EventLog(), Events{"B.awake"});
     EXPECT_FALSE(Clone('B')->ActiveSelf()) << "making it does not change its active state";
     Open("ABC");
     EXPECT_TRUE(Clone('B')->ActiveSelf());
@@ -328,7 +328,7 @@ TEST_F(PageSwitchScriptTest, RefusedPageLeavesPagesAndHistoryUnchanged)
         EXPECT_TRUE(mPss->IsSwitched());
         Step();
         EXPECT_EQ(History(), "AB");
-        EXPECT_EQ(EventLog(), Log{});
+        EXPECT_EQ(EventLog(), Events{});
         EXPECT_TRUE(Clone('B')->ActiveSelf());
         EXPECT_FALSE(Clone('C')->ActiveSelf());
     }

@@ -39,13 +39,6 @@ private:
     std::optional<std::string> mOld;
 };
 
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat info { };
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
-
 TEST(DataFolderTest, ResolvesInOrderOfPrecedence)
 {
     test::TempFolder temp;
@@ -74,7 +67,7 @@ TEST(DataFolderTest, ResolvesInOrderOfPrecedence)
         const fs::path folder = ResolveDataFolder(c.cli);
         EXPECT_EQ(folder, fs::path(c.expected));
         EXPECT_TRUE(fs::is_directory(folder));
-        EXPECT_EQ(ModeOf(folder), 0700u);
+        EXPECT_EQ(test::ModeOf(folder), 0700u);
     }
 }
 
@@ -86,7 +79,7 @@ TEST(DataFolderTest, RelativeArgumentBecomesAbsolute)
     const fs::path folder = ResolveDataFolder(std::string("data/./here"));
     fs::current_path(before);
     EXPECT_EQ(folder, temp.Path() / "data" / "here");
-    EXPECT_EQ(ModeOf(temp.Path() / "data"), 0700u);
+    EXPECT_EQ(test::ModeOf(temp.Path() / "data"), 0700u);
 }
 
 TEST(DataFolderTest, LooseExistingFolderIsTightened)
@@ -96,7 +89,7 @@ TEST(DataFolderTest, LooseExistingFolderIsTightened)
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     chmod(folder.c_str(), 0777);
     EXPECT_EQ(ResolveDataFolder(folder.string()), folder);
-    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(test::ModeOf(folder), 0700u);
 }
 
 TEST(DataFolderTest, ReadsDataDirFromArguments)

@@ -41,13 +41,6 @@ std::map<std::string, std::string> OnDisk(const fs::path& file)
     return rows;
 }
 
-mode_t ModeOf(const fs::path& path)
-{
-    struct stat info { };
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
-
 struct LogCapture {
     std::vector<std::pair<LogLevel, std::string>> lines;
     LogCapture()
@@ -304,11 +297,11 @@ TEST_F(PrefsStoreTest, FileIsPrivate)
         store->SetString("a", "b");
         ASSERT_TRUE(store->Save());
     }
-    EXPECT_EQ(ModeOf(File()), 0600u);
+    EXPECT_EQ(test::ModeOf(File()), 0600u);
     chmod(File().c_str(), 0644);
     ASSERT_TRUE(Open());
-    EXPECT_EQ(ModeOf(File()), 0600u);
-    EXPECT_EQ(ModeOf(folder.Path()), 0700u);
+    EXPECT_EQ(test::ModeOf(File()), 0600u);
+    EXPECT_EQ(test::ModeOf(folder.Path()), 0700u);
 }
 
 using Rows = std::map<std::string, std::string>;
@@ -462,7 +455,7 @@ TEST_F(PrefsStoreTest, SymbolicLinksInPlaceOfTheStoreAreRefused)
             EXPECT_FALSE(PrefsStore::Open(folder.Path(), &report, access));
             EXPECT_EQ(report.mLink, folder.Path() / name);
             EXPECT_EQ(fs::file_size(foreign), size);
-            EXPECT_EQ(ModeOf(foreign), 0644u);
+            EXPECT_EQ(test::ModeOf(foreign), 0644u);
             fs::remove(folder.Path() / name);
             fs::remove(File());
         }

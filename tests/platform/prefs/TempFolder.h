@@ -1,6 +1,8 @@
 // A fresh folder under the system temp folder, removed with its content.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,5 +30,13 @@ public:
 private:
     std::filesystem::path mPath;
 };
+
+// The permission bits of a file or folder (0 if it cannot be read).
+inline mode_t ModeOf(const std::filesystem::path& path)
+{
+    struct stat info { };
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
 
 } // namespace kwo::platform::test

@@ -19,8 +19,6 @@
 namespace kwo::screens_test {
 namespace {
 
-constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
-
 class BTSendDevicePageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,7 +29,7 @@ protected:
         std::vector<std::shared_ptr<Device>> devices;
         for (const auto& [name, place, id] : std::vector<std::array<const char*, 3>>{
                  {"Merkur Disc", "12", "KWO-000012"}, {"Löwen Großes Rad", "7", "KWO-000007"}})
-            devices.push_back(std::make_shared<Device>(name, place, id, kKey));
+            devices.push_back(std::make_shared<Device>(name, place, id, kDeviceKey));
         auto& list = DeviceListManagerScript::Instance()->Manager()->List();
         list.AddDevices(devices);
         list.Save();

@@ -19,8 +19,6 @@
 namespace kwo::screens_test {
 namespace {
 
-constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
-
 class DeviceListPageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,7 +32,7 @@ protected:
 
     DeviceListManagerScript& Devices() { return *DeviceListManagerScript::Instance(); }
     std::shared_ptr<Device> AddDevice(const std::string& name, const std::string& place,
-        const std::string& id, const std::string& key = kKey)
+        const std::string& id, const std::string& key = kDeviceKey)
     {
         auto device = std::make_shared<Device>(name, place, id, key);
         Devices().AddDevice(device);
@@ -138,7 +136,7 @@ TEST_F(DeviceListPageTest, CodeScreenShowsTheCodeOfTheMinuteOrFehler)
         bool codeExpected;
     };
     const Case cases[] = {
-        {"hex key", kKey, true},
+        {"hex key", kDeviceKey, true},
         {"two characters", "ab", false},
         {"not hexadecimal", "zz112233445566778899AABBCCDDEEFF", false},
     };

@@ -18,8 +18,6 @@
 namespace kwo::screens_test {
 namespace {
 
-constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
-
 class EditDevicePagesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,7 +29,7 @@ protected:
             char id[16];
             std::snprintf(id, sizeof id, "ID%04d", i);
             Devices().AddDevice(
-                std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i), id, kKey));
+                std::make_shared<Device>("Gerät " + std::to_string(i), std::to_string(i), id, kDeviceKey));
         }
         mScene->Open(mScene->mEditList);
         ASSERT_EQ(mScene->CurrentName(), "EditDeviceListPage");
@@ -158,7 +156,7 @@ TEST_F(EditDevicePagesTest, TheRebuiltListKeepsItsScrollPositionAndShowsADeviceA
     mScene->Step(2);
     OpenEditor("ID0020");
     // What the scanner's new-device page does while the list is hidden.
-    Devices().AddDevice(std::make_shared<Device>("Neues Gerät", "15a", "ID9999", kKey));
+    Devices().AddDevice(std::make_shared<Device>("Neues Gerät", "15a", "ID9999", kDeviceKey));
     Leave(Editor()->CancelButton);
 
     const std::vector<std::string> rows = RowTexts();

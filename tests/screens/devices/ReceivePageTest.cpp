@@ -26,8 +26,6 @@
 namespace kwo::screens_test {
 namespace {
 
-constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
-
 class ReceivePageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,7 +33,7 @@ protected:
         mScene = std::make_unique<ScreenScene>();
         mScene->Settle();
         ASSERT_TRUE(InitRandomMasterCipher());
-        mStored = std::make_shared<Device>("Eigenes Gerät", "5", "KWO-OWN", kKey);
+        mStored = std::make_shared<Device>("Eigenes Gerät", "5", "KWO-OWN", kDeviceKey);
         DeviceListManagerScript::Instance()->AddDevice(mStored);
     }
 

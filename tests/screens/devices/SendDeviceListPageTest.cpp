@@ -32,8 +32,6 @@
 namespace kwo::screens_test {
 namespace {
 
-constexpr const char* kKey = "00112233445566778899AABBCCDDEEFF";
-
 struct Seed {
     std::string name, place, id;
 };
@@ -56,7 +54,7 @@ protected:
     {
         std::vector<std::shared_ptr<Device>> devices;
         for (const auto& s : seeds)
-            devices.push_back(std::make_shared<Device>(s.name, s.place, s.id, kKey));
+            devices.push_back(std::make_shared<Device>(s.name, s.place, s.id, kDeviceKey));
         auto& list = DeviceListManagerScript::Instance()->Manager()->List();
         list.AddDevices(devices);
         list.Save();
