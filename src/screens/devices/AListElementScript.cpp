@@ -5,6 +5,7 @@
 #include "platform/ui/ConnectTo.h"
 #include "platform/ui/Text.h"
 #include "store/Device.h"
+#include "ui/PageSwitchScript.h"
 
 namespace kwo {
 
@@ -31,6 +32,15 @@ void AListElementScript::Init(const std::shared_ptr<Device>& device)
         PlaceNr->SetText(device ? device->PlaceNr() : std::string());
     if (DeviceName)
         DeviceName->SetText(device ? device->DeviceName() : std::string());
+}
+
+platform::GameObject* AListElementScript::SwitchTo(const Ref<platform::GameObject>& page) const
+{
+    PageSwitchScript* pss = PageSwitchScript::MainSwitcher();
+    if (!pss || !page)
+        return nullptr;
+    pss->Switch(page);
+    return pss->GetPageClone(page).Get();
 }
 
 } // namespace kwo

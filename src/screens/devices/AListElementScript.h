@@ -40,6 +40,12 @@ public:
 protected:
     AListElementScript() = default;
 
+    // Switches the main switcher to page and returns its clone, or null
+    // when there is no switcher, no page or no clone. Switch makes the clone
+    // before it returns, so the row can hand it its device before the page
+    // slides in.
+    platform::GameObject* SwitchTo(const platform::Ref<platform::GameObject>& page) const;
+
     std::weak_ptr<Device> mDevice;
 
 private:
