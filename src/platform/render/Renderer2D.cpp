@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace kwo::platform {
 
@@ -27,7 +30,7 @@ uint32_t ToArgb(uint32_t rgba)
 // pixels, whose top byte is 0xFF exactly when every pixel is opaque. Four
 // pixels a step with SSE2: a camera picture goes up every frame, and the
 // byte-wise loop took four times as long as the decoder's own row reads.
-uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
+uint32_t RowToArgbSse2(const uint8_t* row, uint32_t* out, int width)
 {
     int x = 0;
     uint32_t all = 0xFFFFFFFFu;
@@ -54,6 +57,44 @@ uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
         out[x] = ToArgb(v);
     }
     return all;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Eight pixels a step with one byte shuffle where the processor has AVX2:
+// the upload then costs little more than copying the picture.
+__attribute__((target("avx2"))) uint32_t RowToArgbAvx2(const uint8_t* row, uint32_t* out, int width)
+{
+    const __m256i toArgb = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3,
+        6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    __m256i lanes = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i v
+            = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + static_cast<size_t>(x) * 4));
+        lanes = _mm256_and_si256(lanes, v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_shuffle_epi8(v, toArgb));
+    }
+    alignas(32) uint32_t parts[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
+    uint32_t all = 0xFFFFFFFFu;
+    for (const uint32_t part : parts)
+        all &= part;
+    return all & RowToArgbSse2(row + static_cast<size_t>(x) * 4, out + x, width - x);
+}
+
+const bool kUploadHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (kUploadHasAvx2)
+        return RowToArgbAvx2(row, out, width);
+#endif
+    return RowToArgbSse2(row, out, width);
 }
 
 // Frames a cached label or texture may go unused before its copy is dropped;
