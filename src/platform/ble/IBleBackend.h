@@ -111,26 +111,3 @@ public:
 };
 
 } // namespace kwo::platform
-
-// Every operation above as an override, for the class body of a backend
-// that defines them all out of line; the list then follows the interface
-// instead of being kept in step by hand in each backend.
-#define KWO_BLE_BACKEND_OPERATIONS                                                                           \
-    void Initialize(bool asCentral, bool asPeripheral, ::kwo::platform::BleAction initialized,               \
-        ::kwo::platform::BleErrorAction error) override;                                                     \
-    void ScanForPeripheralsWithServices(const std::vector<std::string>& serviceUuids,                        \
-        ::kwo::platform::BleScanAction scan, ::kwo::platform::BleAdvertisingAction advertising,              \
-        bool rssiOnly, bool clearPeripheralList, int recordType) override;                                   \
-    void StopScan() override;                                                                                \
-    void ConnectToPeripheral(const std::string& address, ::kwo::platform::BleAddressAction connected,        \
-        ::kwo::platform::BleServiceAction service, ::kwo::platform::BleCharacteristicAction characteristic,  \
-        ::kwo::platform::BleAddressAction disconnected) override;                                            \
-    void SubscribeCharacteristicWithDeviceAddress(const std::string& address, const std::string& service,    \
-        const std::string& characteristic, ::kwo::platform::BleNotificationAction notification,              \
-        ::kwo::platform::BleDataAction data) override;                                                       \
-    void WriteCharacteristic(const std::string& address, const std::string& service,                         \
-        const std::string& characteristic, const std::vector<uint8_t>& data, int length, bool withResponse,  \
-        ::kwo::platform::BleWriteAction written) override;                                                   \
-    void DisconnectPeripheral(const std::string& address, ::kwo::platform::BleAddressAction disconnected)    \
-        override;                                                                                            \
-    void DeInitialize(::kwo::platform::BleAction deinitialized) override;
