@@ -11,6 +11,7 @@
 #include "platform/scene/Forward.h"
 #include "platform/scene/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/ui/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
 
@@ -58,12 +59,34 @@ private:
         void Encapsulate(platform::Vector3 p);
     };
 
+    // Keeps the scroll view that scrolls this object from hiding or
+    // showing its bar while the content is collapsed to be measured.
+    class ScrollbarHold {
+    public:
+        explicit ScrollbarHold(ContentSizeScript& sizer);
+        ScrollbarHold(ScrollbarHold&& other) noexcept
+            : mScroll(std::move(other.mScroll))
+        {
+            other.mScroll = {};
+        }
+        ScrollbarHold(const ScrollbarHold&) = delete;
+        ScrollbarHold& operator=(const ScrollbarHold&) = delete;
+        ScrollbarHold& operator=(ScrollbarHold&&) = delete;
+        ~ScrollbarHold() { Release(); }
+        void Release();
+
+    private:
+        platform::Ref<platform::ScrollRect> mScroll;
+    };
+
     CorRunner OnEnableCoR();
     void StartResize();
     void ClearManagedSize();
     void GetTotalDim(const platform::Transform& currentTransf, Bounds& bounds, bool startFlag);
-    // Measures the children of an object active in the hierarchy.
-    void MeasureChildren(const platform::Transform& currentTransf, Bounds& bounds);
+    // Measures the children of an object active in the hierarchy, given its
+    // world matrix and the size of its rectangle (zero without one).
+    void MeasureChildren(const platform::Transform& currentTransf, const platform::Matrix4x4& currentWorld,
+        platform::Vector2 currentSize, Bounds& bounds);
 
     static inline platform::PerApp<std::vector<platform::Ref<ContentSizeScript>>> msInstanceList;
 

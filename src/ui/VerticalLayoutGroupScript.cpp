@@ -10,8 +10,18 @@ namespace kwo {
 using platform::LayoutElement;
 using platform::VerticalLayoutGroup;
 
+void VerticalLayoutGroupScript::OnDestroy()
+{
+    if (mCounted.on)
+        --msAwake.Value();
+    mCounted.on = false;
+}
+
 void VerticalLayoutGroupScript::Awake()
 {
+    if (!mCounted.on)
+        ++msAwake.Value();
+    mCounted.on = true;
     // A row cloned from a template already carries the copied group and
     // element; a second group on one object would fight the first.
     platform::GameObject& go = GetGameObject();

@@ -8,6 +8,7 @@
 // group the padding, spacing, alignment and force-expand values below.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/LayoutElement.h"
@@ -33,6 +34,7 @@ public:
     bool ChildForceExpandHeight = false;
 
     void Awake() override;
+    void OnDestroy() override;
     // Publishes the group's preferred size as the element's minimum size
     // (per axis as the flags ask); runs every frame and on demand.
     void Update() override;
@@ -41,9 +43,22 @@ public:
     KWO_STATE_REFS(VerticalLayoutGroupScript, mVlg, mLec)
 
     platform::VerticalLayoutGroup* Group() const { return mVlg.Get(); }
+
+    // Whether any object of the current app carries one that has woken up:
+    // walks over every part of a long list ask each part only then.
+    static bool AnyAwake() { return msAwake.Value() > 0; }
     platform::LayoutElement* Element() const { return mLec.Get(); }
 
 private:
+    static inline platform::PerApp<int> msAwake;
+    // Whether this one is counted in msAwake; a copy starts uncounted.
+    struct Counted {
+        bool on = false;
+        Counted() = default;
+        Counted(const Counted&) { }
+        Counted& operator=(const Counted&) { return *this; }
+    };
+    Counted mCounted;
     platform::Ref<platform::VerticalLayoutGroup> mVlg;
     platform::Ref<platform::LayoutElement> mLec;
 };

@@ -13,6 +13,27 @@
 
 namespace kwo {
 
+namespace {
+
+// Buttons do not hold buttons (a press reaches one of them): the search
+// stops at each, so a list's rows are looked at but not their labels.
+void CollectBackButtons(platform::GameObject& go, std::vector<platform::Ref<platform::Button>>& out)
+{
+    if (auto* button = go.GetComponent<platform::Button>()) {
+        const std::string& name = go.Name();
+        if (name == "BackButton" || name == "CancelButton")
+            out.emplace_back(button);
+        return;
+    }
+    const auto& children = go.GetTransform().Children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        platform::GameObject::PrefetchChildren(children, i);
+        CollectBackButtons(children[i]->GetGameObject(), out);
+    }
+}
+
+} // namespace
+
 platform::Button* HeaderBarScript::PageBackButton()
 {
     auto* pss = PageSwitchScript::MainSwitcher();
@@ -23,23 +44,15 @@ platform::Button* HeaderBarScript::PageBackButton()
     if (!clone)
         return nullptr;
     // Asked every frame: the page (maybe a list of thousands of rows) is
-    // searched again only when its tree changed, not every frame.
-    struct Found {
-        platform::Ref<platform::GameObject> page;
-        uint64_t version = 0;
-        std::vector<platform::Ref<platform::Button>> candidates;
-    };
-    static Found found;
+    // searched again only when its tree changed, not every frame. The
+    // result is the app's own: two apps in one process show different pages.
+    Found& found = msFound.Value();
     const uint64_t version = clone->GetScene().HierarchyVersion();
     if (found.page != clone || found.version != version) {
         found.page = clone;
         found.version = version;
         found.candidates.clear();
-        for (auto* button : clone->GetComponentsInChildren<platform::Button>(true)) {
-            const std::string& name = button->GetGameObject().Name();
-            if (name == "BackButton" || name == "CancelButton")
-                found.candidates.emplace_back(button);
-        }
+        CollectBackButtons(*clone, found.candidates);
     }
     for (const auto& button : found.candidates)
         if (button && button->IsInteractable())

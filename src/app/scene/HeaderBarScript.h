@@ -6,10 +6,14 @@
 // back key does the same.
 #pragma once
 
+#include "platform/base/PerApp.h"
 #include "platform/scene/Behaviour.h"
 #include "platform/scene/Ref.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace kwo {
 
@@ -33,6 +37,14 @@ public:
 
 private:
     void ShowArrow(bool shown);
+
+    // The current page's back and cancel buttons as of a tree version.
+    struct Found {
+        platform::Ref<platform::GameObject> page;
+        uint64_t version = 0;
+        std::vector<platform::Ref<platform::Button>> candidates;
+    };
+    static inline platform::PerApp<Found> msFound;
 
     platform::Connection mClickConnection;
 };

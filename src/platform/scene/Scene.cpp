@@ -155,7 +155,7 @@ void Scene::DetachFromParent(Transform& t)
     if (it != list.rend())
         list.erase(std::next(it).base());
     if (t.mParent)
-        t.mParent->MarkLayoutDirty();
+        t.mParent->MarkLayoutDirtyFromChild();
     t.mParent = nullptr;
 }
 

@@ -17,27 +17,46 @@ uint64_t Transform::WorldEpoch()
     return gEpoch;
 }
 
-void Transform::Touch()
+void Transform::TouchQuietly()
 {
     ++mChangeCount;
     ++gEpoch;
+}
+
+void Transform::Touch()
+{
+    TouchQuietly();
     if (mParent)
-        mParent->MarkLayoutDirty();
+        mParent->MarkLayoutDirtyFromChild();
 }
 
 void Transform::MarkLayoutDirty()
 {
     mLayoutDirty = true;
-    // Every mark keeps its ancestors marked, so the walk up ends at the
-    // first one that already is.
-    for (Transform* t = mParent; t && !t->mLayoutDirty; t = t->mParent)
+    // Every mark keeps its ancestors marked as changed below, so the walk
+    // up ends at the first one that already is.
+    for (Transform* t = mParent; t && !t->mLayoutBelow; t = t->mParent) {
         t->mLayoutDirty = true;
+        t->mLayoutBelow = true;
+    }
+}
+
+void Transform::MarkLayoutDirtyFromChild()
+{
+    mLayoutBelow = true;
+    MarkLayoutDirty();
 }
 
 void Transform::SetLocalPosition(Vector3 p)
 {
     mLocalPosition = p;
     Touch();
+}
+
+void Transform::SetLocalPositionFromLayout(Vector3 p)
+{
+    mLocalPosition = p;
+    TouchQuietly();
 }
 
 void Transform::SetLocalRotation(Quaternion q)
@@ -204,7 +223,7 @@ void Transform::SetSiblingIndex(int index)
     ++mOwner.GetScene().mHierarchyVersion;
     Touch();
     if (mParent)
-        mParent->MarkLayoutDirty();
+        mParent->MarkLayoutDirtyFromChild();
     mOwner.GetScene().MarkPassOrderChanged();
 }
 

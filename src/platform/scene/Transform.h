@@ -26,6 +26,12 @@ public:
 
     Vector3 LocalPosition() const { return mLocalPosition; }
     void SetLocalPosition(Vector3 p);
+    // The layout pass putting the object where its parent's layout wants
+    // it: the parent is the one being laid out right then, so unlike
+    // SetLocalPosition the move leaves the parent's layout mark alone (a
+    // mark would only make the next pass lay the parent out once more, and
+    // keep its placement from being used for culling in this frame).
+    void SetLocalPositionFromLayout(Vector3 p);
     Quaternion LocalRotation() const { return mLocalRotation; }
     void SetLocalRotation(Quaternion q);
     Vector3 LocalEulerAngles() const { return mLocalRotation.EulerAngles(); }
@@ -78,11 +84,18 @@ public:
 
     // Layout bookkeeping for the UI layer. A mark says this object must be
     // laid out again; its ancestors carry a mark too, so the layout pass
-    // finds it from the root and skips every clean subtree. A move of this
-    // transform marks its parent (a layout group may place it back).
+    // finds it from the root and skips every clean subtree. Their marks also
+    // say that the change is below them: an object marked only for itself
+    // (its own size changed) can keep children that do not depend on that
+    // change where they are. A move of this transform, a child leaving or
+    // the children's order changing marks the parent as changed below (a
+    // layout group may place the children back).
     void MarkLayoutDirty();
+    void MarkLayoutDirtyFromChild();
     bool LayoutDirty() const { return mLayoutDirty; }
+    bool LayoutBelowDirty() const { return mLayoutBelow; }
     void ClearLayoutDirty() { mLayoutDirty = false; }
+    void ClearLayoutBelowDirty() { mLayoutBelow = false; }
 
     class GameObject& GetGameObject() const { return mOwner; }
     class GameObject& GameObject() const { return mOwner; }
@@ -107,7 +120,9 @@ private:
     };
     mutable std::unique_ptr<WorldCache> mWorldCache;
     bool mLayoutDirty = false;
+    bool mLayoutBelow = false;
     void Touch();
+    void TouchQuietly();
 };
 
 } // namespace kwo::platform

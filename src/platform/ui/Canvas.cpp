@@ -29,7 +29,9 @@ DefaultSize& Default()
 
 // Lays out what changed since the last pass: an object is visited when it
 // carries a layout mark (it or something below it changed) or when its
-// parent's rectangle changed; every clean subtree is skipped.
+// parent's rectangle changed; every clean subtree is skipped, and so are
+// the children of an object that changed only itself in a way that leaves
+// them where they are (a list's content growing at its bottom edge).
 // `parentRect` is the parent's current rectangle (empty when the parent has
 // none), or null at the start of the walk: a long list then computes each
 // rectangle once instead of asking every ancestor for every row.
@@ -39,7 +41,9 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     if (!parentChanged && !t.LayoutDirty())
         return;
     // Cleared first: what this visit changes below gets marked again and is
-    // seen in this pass or the next.
+    // seen in this pass or the next. The mark from below stays until the
+    // controllers have run, so a layout group can tell that its children
+    // are as it left them.
     t.ClearLayoutDirty();
     auto* rt = go.GetComponent<RectTransform>();
     if (rt) {
@@ -50,10 +54,14 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     }
     LayoutController* controllers[4];
     size_t count = 0;
+    VerticalLayoutGroup* group = nullptr;
     if (go.ActiveInHierarchy())
         go.ForEachComponent<LayoutController>([&](LayoutController& lc) {
-            if (count < std::size(controllers) && dynamic_cast<Component&>(lc).Enabled())
+            if (count < std::size(controllers) && dynamic_cast<Component&>(lc).Enabled()) {
                 controllers[count++] = &lc;
+                if (!group)
+                    group = dynamic_cast<VerticalLayoutGroup*>(&lc);
+            }
         });
     for (size_t i = 0; i < count; ++i)
         controllers[i]->LayoutBeforeChildren();
@@ -62,8 +70,9 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     // below), and keeping it would make every frame after a change lay the
     // whole group out once more and leave its placement unusable for
     // culling.
-    if (count > 0)
-        t.ClearLayoutDirty();
+    const bool below = t.LayoutBelowDirty();
+    t.ClearLayoutDirty();
+    t.ClearLayoutBelowDirty();
     // This object's rectangle as its children see it, taken after its
     // controllers have sized it.
     auto ownRect = [&] {
@@ -74,8 +83,19 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     // Inactive subtrees are placed too, so a page read before it is shown
     // reports the rectangles it will have.
     auto walk = [&](bool all, const Rect& mine) {
-        // A copy: a layout controller may switch children on or off.
-        const std::vector<Transform*> children = t.Children();
+        // A copy: a layout controller may switch children on or off. The
+        // few children of a row are copied to the stack.
+        const std::vector<Transform*>& live = t.Children();
+        if (live.size() <= 4) {
+            Transform* few[4];
+            const size_t n = live.size();
+            std::copy(live.begin(), live.end(), few);
+            for (size_t i = 0; i < n; ++i)
+                if (!few[i]->GetGameObject().IsBeingDestroyed())
+                    LayoutTree(few[i]->GetGameObject(), all, &mine);
+            return;
+        }
+        const std::vector<Transform*> children = live;
         for (size_t i = 0; i < children.size(); ++i) {
             GameObject::PrefetchChildren(children, i);
             if (!children[i]->GetGameObject().IsBeingDestroyed())
@@ -83,7 +103,14 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
         }
     };
     const Rect mine = ownRect();
-    walk(rt && rt->TakeRectChange(mine), mine);
+    Rect before;
+    bool moved = rt && rt->TakeRectChange(mine, before);
+    // Children that a group pinned to its upper left corner stay where they
+    // are while that corner does.
+    if (moved && group && group->PinsAllChildrenTopLeft() && before.x == mine.x && before.YMax() == mine.YMax())
+        moved = false;
+    if (moved || below)
+        walk(moved, mine);
     bool again = false;
     for (size_t i = 0; i < count; ++i)
         again = controllers[i]->LayoutAfterChildren() || again;

@@ -16,6 +16,13 @@ bool RectTransform::TakeRectChange()
 
 bool RectTransform::TakeRectChange(const Rect& now)
 {
+    Rect before;
+    return TakeRectChange(now, before);
+}
+
+bool RectTransform::TakeRectChange(const Rect& now, Rect& before)
+{
+    before = mLaidOut;
     const bool changed = !mLaidOutValid || now.x != mLaidOut.x || now.y != mLaidOut.y
         || now.width != mLaidOut.width || now.height != mLaidOut.height;
     mLaidOut = now;
@@ -61,10 +68,15 @@ void RectTransform::ApplyToTransform()
     Rect parentRect;
     if (RectTransform* p = ParentRect())
         parentRect = p->GetRect();
-    ApplyToTransform(parentRect);
+    WritePosition(parentRect, false);
 }
 
 void RectTransform::ApplyToTransform(const Rect& parentRect)
+{
+    WritePosition(parentRect, true);
+}
+
+void RectTransform::WritePosition(const Rect& parentRect, bool fromLayout)
 {
     AbsorbExternalMove();
     const Vector2 anchorRef{
@@ -73,8 +85,12 @@ void RectTransform::ApplyToTransform(const Rect& parentRect)
     const Vector2 pos = anchorRef + mAnchoredPosition;
     Transform& t = GetTransform();
     const Vector3 cur = t.LocalPosition();
-    if (cur.x != pos.x || cur.y != pos.y)
-        t.SetLocalPosition({pos.x, pos.y, cur.z});
+    if (cur.x != pos.x || cur.y != pos.y) {
+        if (fromLayout)
+            t.SetLocalPositionFromLayout({pos.x, pos.y, cur.z});
+        else
+            t.SetLocalPosition({pos.x, pos.y, cur.z});
+    }
     mWrittenLocal = pos;
     mWritten = true;
 }
@@ -111,6 +127,19 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max)
     mAnchorMin = min;
     mAnchorMax = max;
     ApplyToTransform();
+}
+
+void RectTransform::Place(
+    Vector2 anchorMin, Vector2 anchorMax, Vector2 sizeDelta, Vector2 anchoredPosition, const Rect& parentRect)
+{
+    AbsorbExternalMove();
+    if (mAnchorMin != anchorMin || mAnchorMax != anchorMax || mSizeDelta != sizeDelta)
+        MarkLayoutDirty();
+    mAnchorMin = anchorMin;
+    mAnchorMax = anchorMax;
+    mSizeDelta = sizeDelta;
+    mAnchoredPosition = anchoredPosition;
+    WritePosition(parentRect, false);
 }
 
 void RectTransform::SetPivot(Vector2 v)

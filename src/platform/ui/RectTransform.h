@@ -30,6 +30,11 @@ public:
     Vector2 AnchorMax() const { return mAnchorMax; }
     void SetAnchorMax(Vector2 v);
     void SetAnchors(Vector2 min, Vector2 max);
+    // Anchors, size and anchored position at once, as those setters would
+    // leave them, inside the parent rectangle the caller already knows (a
+    // layout group placing thousands of rows).
+    void Place(Vector2 anchorMin, Vector2 anchorMax, Vector2 sizeDelta, Vector2 anchoredPosition,
+        const Rect& parentRect);
     Vector2 Pivot() const { return mPivot; }
     void SetPivot(Vector2 v);
     Vector2 AnchoredPosition();
@@ -61,14 +66,18 @@ public:
     RectTransform* ParentRect() const;
     // Writes the pivot position into the Transform (layout pass and setters).
     void ApplyToTransform();
-    // The same inside a parent rectangle already known (an empty one
-    // without a parent rectangle).
+    // The layout pass doing the same inside the parent rectangle it already
+    // knows (an empty one without a parent rectangle); the parent, being
+    // laid out, is not marked by the move.
     void ApplyToTransform(const Rect& parentRect);
     // Whether the rectangle differs from the one the layout pass saw last
     // time it asked (its children must then be placed again); `now` is the
     // current GetRect().
     bool TakeRectChange();
     bool TakeRectChange(const Rect& now);
+    // The same, also giving the rectangle seen last time (meaningful when
+    // there was one).
+    bool TakeRectChange(const Rect& now, Rect& before);
 
     void Awake() override;
 
@@ -76,6 +85,7 @@ private:
     // Takes a move of the Transform made by someone else into the anchored
     // position, so the next layout keeps it.
     void AbsorbExternalMove();
+    void WritePosition(const Rect& parentRect, bool fromLayout);
 
     Vector2 mAnchorMin{0.5f, 0.5f};
     Vector2 mAnchorMax{0.5f, 0.5f};

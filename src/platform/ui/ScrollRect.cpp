@@ -216,7 +216,7 @@ void ScrollRect::LateUpdate()
 void ScrollRect::LayoutBeforeChildren()
 {
     Scrollbar* s = VerticalScrollbar();
-    if (!s || mVisibility == ScrollbarVisibility::Permanent)
+    if (!s || mVisibility == ScrollbarVisibility::Permanent || mScrollbarHeld)
         return;
     const bool needed = HiddenHeight() > 0.5f;
     if (s->GetGameObject().ActiveSelf() != needed)
@@ -246,7 +246,7 @@ bool ScrollRect::LayoutAfterChildren()
     Clamp();
     SyncScrollbar();
     Scrollbar* s = VerticalScrollbar();
-    if (!s || mVisibility == ScrollbarVisibility::Permanent)
+    if (!s || mVisibility == ScrollbarVisibility::Permanent || mScrollbarHeld)
         return false;
     const bool needed = HiddenHeight() > 0.5f;
     if (needed == mScrollbarShown)

@@ -60,6 +60,12 @@ public:
         MarkLayoutDirty();
     }
 
+    // While held, layout passes leave the scrollbar (and the viewport's
+    // width) as they are: a sizer that collapses the content to measure it
+    // would otherwise hide the bar for that pass and show it again in the
+    // next, giving every row of a long list a new width twice.
+    void HoldScrollbar(bool held) { mScrollbarHeld = held; }
+
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float v);
     Vector2 Velocity() const { return {0.f, mVelocity}; }
@@ -104,6 +110,7 @@ private:
     bool mDragging = false;
     float mLastDragDelta = 0.f;
     bool mScrollbarShown = true;
+    bool mScrollbarHeld = false;
     bool mSyncing = false;
 };
 

@@ -8,16 +8,24 @@
 
 namespace kwo::platform {
 
-std::vector<VerticalLayoutGroup::Child> VerticalLayoutGroup::Collect(float innerWidth)
+std::vector<VerticalLayoutGroup::Child> VerticalLayoutGroup::Collect(
+    float innerWidth, ChildCounts* counts, const Rect* placeIn)
 {
+    float y = static_cast<float>(mPadding.top);
     std::vector<Child> out;
     const auto& list = GetTransform().Children();
     out.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         GameObject::PrefetchChildren(list, i);
         GameObject& go = list[i]->GetGameObject();
-        if (!go.ActiveSelf() || go.IsBeingDestroyed())
+        if (go.IsBeingDestroyed())
             continue;
+        if (counts)
+            ++counts->live;
+        if (!go.ActiveSelf())
+            continue;
+        if (counts)
+            ++counts->drawable;
         auto* rt = go.GetComponent<RectTransform>();
         if (!rt || LayoutUtility::IgnoresLayout(*rt))
             continue;
@@ -29,8 +37,23 @@ std::vector<VerticalLayoutGroup::Child> VerticalLayoutGroup::Collect(float inner
             width = std::clamp(innerWidth, w.min, std::max(w.min, w.preferred));
         const LayoutSizes h = LayoutUtility::Get(*rt, Axis::Vertical, width);
         out.push_back({rt, width, h.min, h.preferred, h.flexible});
+        // Placed at its wanted height while its parts are at hand; Arrange
+        // places everything again in the rare case that the heights turn
+        // out to differ.
+        if (placeIn) {
+            Place(*rt, width, h.preferred, y, *placeIn, innerWidth);
+            y += h.preferred + mSpacing;
+        }
     }
     return out;
+}
+
+void VerticalLayoutGroup::Place(RectTransform& rt, float w, float h, float y, const Rect& r, float innerW)
+{
+    const float x = static_cast<float>(mPadding.left) + (innerW - w) * HorizontalFraction(mChildAlignment);
+    const Vector2 pivot = rt.Pivot();
+    rt.Place({0.f, 1.f}, {0.f, 1.f}, {w, h}, {x + w * pivot.x, -(y + h * (1.f - pivot.y))}, r);
+    mPlaced.push_back({&rt.GetTransform(), r.YMax() - y, r.YMax() - y - h});
 }
 
 float VerticalLayoutGroup::StackHeight(float width, float Child::*height)
@@ -38,7 +61,7 @@ float VerticalLayoutGroup::StackHeight(float width, float Child::*height)
     auto* rt = GetGameObject().GetComponent<RectTransform>();
     if (width < 0.f)
         width = rt ? rt->RectSize().x : 0.f;
-    const auto children = Collect(width - static_cast<float>(mPadding.Horizontal()));
+    const auto children = Collect(width - static_cast<float>(mPadding.Horizontal()), nullptr, nullptr);
     float h = static_cast<float>(mPadding.Vertical());
     for (const auto& c : children)
         h += c.*height;
@@ -88,9 +111,26 @@ void VerticalLayoutGroup::Arrange()
     const Rect r = self->GetRect();
     const float innerW = r.width - static_cast<float>(mPadding.Horizontal());
     const float innerH = r.height - static_cast<float>(mPadding.Vertical());
-    auto children = Collect(innerW);
+    // Nothing below changed since the last arrangement, the settings and
+    // the width are the same and the children kept their wanted heights
+    // stacked from the top: a new height (a list's content sized to its
+    // rows) leaves every child where it is, and thousands of rows are not
+    // looked at again.
+    const ArrangeInputs inputs{innerW, r.YMax(), mPadding.left, mPadding.right, mPadding.top, mPadding.bottom,
+        mSpacing, mChildAlignment, mForceExpandWidth, mForceExpandHeight, GetTransform().ChildCount()};
+    if (mMemo.valid && !GetTransform().LayoutBelowDirty() && mMemo.inputs == inputs && mMemo.natural
+        && mMemo.KeepsPreferred(innerH - mMemo.gaps))
+        return;
+    mMemo.valid = false;
     mPlaced.clear();
     mPlacedComplete = false;
+    // Stacked from the top without sharing out spare room, children almost
+    // always get their wanted heights: each is placed as it is looked at, in
+    // one walk over a long list instead of two.
+    const bool speculate = VerticalFraction(mChildAlignment) == 0.f && !mForceExpandHeight;
+    ChildCounts counts;
+    auto children = Collect(innerW, &counts, speculate ? &r : nullptr);
+    mPinnedAll = counts.live == 0;
     if (children.empty())
         return;
     const float gaps = mSpacing * static_cast<float>(children.size() - 1);
@@ -103,6 +143,28 @@ void VerticalLayoutGroup::Arrange()
         sumFlex += c.flexH;
     }
     const float avail = innerH - gaps;
+    mMemo.gaps = gaps;
+    mMemo.sumMin = sumMin;
+    mMemo.sumPref = sumPref;
+    mMemo.sumFlex = sumFlex;
+    if (!speculate || !mMemo.KeepsPreferred(avail)) {
+        mPlaced.clear();
+        PlaceAll(children, avail, r, innerW, innerH);
+    }
+    // Culling may skip the others only when every child that can be drawn
+    // is one of the placed.
+    mPlacedComplete = counts.drawable == mPlaced.size();
+    mPinnedAll = counts.live == mPlaced.size();
+    mMemo.valid = true;
+    mMemo.inputs = inputs;
+    mMemo.natural = VerticalFraction(mChildAlignment) == 0.f && mMemo.KeepsPreferred(avail);
+}
+
+void VerticalLayoutGroup::PlaceAll(
+    const std::vector<Child>& children, float avail, const Rect& r, float innerW, float innerH)
+{
+    const float gaps = mMemo.gaps;
+    const float sumMin = mMemo.sumMin, sumPref = mMemo.sumPref, sumFlex = mMemo.sumFlex;
     std::vector<float> heights;
     heights.reserve(children.size());
     float used = 0.f;
@@ -127,28 +189,14 @@ void VerticalLayoutGroup::Arrange()
     for (size_t i = 0; i < children.size(); ++i) {
         if (i + 8 < children.size())
             __builtin_prefetch(children[i + 8].rt);
-        RectTransform& rt = *children[i].rt;
-        const float w = children[i].width;
-        const float h = heights[i];
-        const float x
-            = static_cast<float>(mPadding.left) + (innerW - w) * HorizontalFraction(mChildAlignment);
-        const Vector2 pivot = rt.Pivot();
-        rt.SetAnchors({0.f, 1.f}, {0.f, 1.f});
-        rt.SetSizeDelta({w, h});
-        rt.SetAnchoredPosition({x + w * pivot.x, -(y + h * (1.f - pivot.y))});
-        mPlaced.push_back({&rt.GetTransform(), r.YMax() - y, r.YMax() - y - h});
-        y += h + mSpacing;
+        Place(*children[i].rt, children[i].width, heights[i], y, r, innerW);
+        y += heights[i] + mSpacing;
     }
-    // Culling may skip the others only when every child that can be drawn
-    // is one of the placed.
-    size_t drawable = 0;
-    const auto& list = GetTransform().Children();
-    for (size_t i = 0; i < list.size(); ++i) {
-        GameObject::PrefetchChildren(list, i);
-        if (list[i]->GetGameObject().ActiveSelf() && !list[i]->GetGameObject().IsBeingDestroyed())
-            ++drawable;
-    }
-    mPlacedComplete = drawable == mPlaced.size();
+}
+
+bool VerticalLayoutGroup::PinsAllChildrenTopLeft() const
+{
+    return mPinnedAll && !GetTransform().LayoutDirty();
 }
 
 const std::vector<VerticalLayoutGroup::PlacedChild>* VerticalLayoutGroup::CurrentPlacement() const

@@ -75,7 +75,13 @@ public:
         float top, bottom;
     };
     const std::vector<PlacedChild>* CurrentPlacement() const;
+    // Whether the last Arrange placed every child (none inactive or placed
+    // freely), each anchored at this object's upper left corner: they then
+    // stay where they are while that corner does, whatever the height.
+    bool PinsAllChildrenTopLeft() const;
     void LayoutBeforeChildren() override { Arrange(); }
+    void OnEnable() override { mMemo.valid = false; }
+    void OnDisable() override { mMemo.valid = false; }
 
 private:
     struct Child {
@@ -83,7 +89,16 @@ private:
         float width;
         float minH, prefH, flexH;
     };
-    std::vector<Child> Collect(float innerWidth);
+    // Children not being destroyed, and those of them that are active.
+    struct ChildCounts {
+        size_t live = 0;
+        size_t drawable = 0;
+    };
+    // With placeIn (this object's rectangle), also places each child at its
+    // preferred height below the one before.
+    std::vector<Child> Collect(float innerWidth, ChildCounts* counts, const Rect* placeIn);
+    void Place(RectTransform& rt, float w, float h, float y, const Rect& r, float innerW);
+    void PlaceAll(const std::vector<Child>& children, float avail, const Rect& r, float innerW, float innerH);
     // The height of the stack when every child takes the given one of its heights.
     float StackHeight(float width, float Child::*height);
     // The width of the widest child by the given one of its widths, with the padding.
@@ -93,6 +108,39 @@ private:
     float mSpacing = 0.f;
     std::vector<PlacedChild> mPlaced;
     bool mPlacedComplete = false;
+    bool mPinnedAll = false;
+    // What the last Arrange depended on besides the children (which mark
+    // this object as changed below when they change).
+    struct ArrangeInputs {
+        float innerWidth, top;
+        int left, right, topPadding, bottom;
+        float spacing;
+        TextAnchor alignment;
+        bool expandWidth, expandHeight;
+        int childCount;
+        bool operator==(const ArrangeInputs&) const = default;
+    };
+    // Not taken over by a copy: its children are others.
+    struct ArrangeMemo {
+        ArrangeMemo() = default;
+        ArrangeMemo(const ArrangeMemo&) { }
+        ArrangeMemo& operator=(const ArrangeMemo&)
+        {
+            valid = false;
+            return *this;
+        }
+        bool valid = false;
+        // The children had their preferred heights, stacked from the top.
+        bool natural = false;
+        float gaps = 0.f;
+        float sumMin = 0.f, sumPref = 0.f, sumFlex = 0.f;
+        // Whether the children get their preferred heights in this much
+        // room: no spare room shared out, and no shortage taken from them
+        // (every child's minimum is its preferred height).
+        bool KeepsPreferred(float avail) const { return avail >= sumPref ? sumFlex == 0.f : sumMin >= sumPref; }
+        ArrangeInputs inputs{};
+    };
+    ArrangeMemo mMemo;
     TextAnchor mChildAlignment = TextAnchor::UpperLeft;
     bool mForceExpandWidth = true;
     bool mForceExpandHeight = true;

@@ -22,12 +22,9 @@ void Rebuild(const std::vector<ObjRef>& oldRows, const ObjRef& rowTemplate, cons
         if (*it)
             platform::DestroyImmediate(*it);
 
-    // The content is switched off while the rows are made and on again
-    // after, which wakes and enables every row in one walk (and restarts
-    // the content's sizing); rows switched on one by one under an active
-    // content would each be enabled once more by that switch.
-    if (content)
-        content->SetActive(false);
+    // Each row is switched on as soon as it is made, so it wakes while its
+    // parts are still in the cache; one switch of the whole content after
+    // the last row would walk thousands of rows again, long out of it.
     auto* devices = DeviceListManagerScript::Instance();
     if (devices && content && rowTemplate) {
         for (const auto& device : devices->GetDeviceList()) {
@@ -39,8 +36,6 @@ void Rebuild(const std::vector<ObjRef>& oldRows, const ObjRef& rowTemplate, cons
                 platform::DestroyImmediate(rowObj);
         }
     }
-    if (content)
-        content->SetActive(true);
     ContentSizeScript::Refresh();
 }
 
