@@ -5,9 +5,9 @@
 #include "platform/base/Log.h"
 #include "platform/base/Secret.h"
 #include "platform/base/Time.h"
-#include "platform/render/Renderer2D.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRuntime.h"
 #include "session/DeviceListManagerScript.h"
 #include "session/IntegrityCheck.h"
 #include "session/PageNames.h"
@@ -201,7 +201,7 @@ void MainScript::AdminLogout()
 
 void MainScript::ForgetShownText()
 {
-    platform::Renderer2D::ForgetAllTexts();
+    platform::UiRuntime::ForgetCurrentAppTexts();
     // Deeper than any frame of the app's own call chains.
     platform::WipeStackBelow(256 * 1024);
 }

@@ -184,8 +184,8 @@ void ContentSizeScript::GetTotalDim(const platform::Transform& currentTransf, Bo
     if (startFlag && !currentTransf.GetGameObject().ActiveInHierarchy())
         return;
     const auto* rt = currentTransf.GetGameObject().GetComponent<RectTransform>();
-    MeasureChildren(currentTransf, currentTransf.LocalToWorldMatrix(),
-        rt ? rt->RectSize() : platform::Vector2{}, bounds);
+    MeasureChildren(
+        currentTransf, currentTransf.LocalToWorldMatrix(), rt ? rt->RectSize() : platform::Vector2{}, bounds);
 }
 
 namespace {
@@ -240,9 +240,9 @@ void ContentSizeScript::MeasureChildren(const platform::Transform& currentTransf
             r = rt->RectWithin(currentSize);
             m = WorldOf(*c, currentWorld);
         }
-        std::array<Vector3, 4> corners = {m.MultiplyPoint({r.XMin(), r.YMin(), 0.f}),
-            m.MultiplyPoint({r.XMin(), r.YMax(), 0.f}), m.MultiplyPoint({r.XMax(), r.YMax(), 0.f}),
-            m.MultiplyPoint({r.XMax(), r.YMin(), 0.f})};
+        std::array<Vector3, 4> corners
+            = {m.MultiplyPoint({r.XMin(), r.YMin(), 0.f}), m.MultiplyPoint({r.XMin(), r.YMax(), 0.f}),
+                m.MultiplyPoint({r.XMax(), r.YMax(), 0.f}), m.MultiplyPoint({r.XMax(), r.YMin(), 0.f})};
         // Rotation and scale only: the box is measured in this object's
         // orientation, and only its size matters.
         for (Vector3& corner : corners)

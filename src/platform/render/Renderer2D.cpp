@@ -142,24 +142,9 @@ std::string TextKey(const TextRequest& req)
     return key;
 }
 
-std::vector<Renderer2D*>& LiveRenderers()
-{
-    static std::vector<Renderer2D*> renderers;
-    return renderers;
-}
-
 } // namespace
 
-Renderer2D::Renderer2D()
-{
-    LiveRenderers().push_back(this);
-}
-
-void Renderer2D::ForgetAllTexts()
-{
-    for (Renderer2D* renderer : LiveRenderers())
-        renderer->ForgetTexts();
-}
+Renderer2D::Renderer2D() = default;
 
 void Renderer2D::ForgetTexts()
 {
@@ -224,7 +209,6 @@ bool Renderer2D::InitOffscreen(int width, int height)
 
 Renderer2D::~Renderer2D()
 {
-    std::erase(LiveRenderers(), this);
     DropCaches();
     if (mRenderer)
         SDL_DestroyRenderer(mRenderer);

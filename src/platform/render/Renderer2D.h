@@ -58,11 +58,12 @@ public:
         const std::string& title, int width, int height);
     ~Renderer2D();
     Renderer2D(const Renderer2D&) = delete;
-    // Every live renderer drops its cached text pictures and their keys (the
-    // texts themselves): for a session that ends, so that no name it showed
-    // stays in memory. Texts still on screen are drawn anew next frame.
-    static void ForgetAllTexts();
     Renderer2D& operator=(const Renderer2D&) = delete;
+
+    // Drops the cached text pictures and their keys (the texts themselves):
+    // for a session that ends, so that no name it showed stays in memory.
+    // Texts still on screen are drawn anew next frame.
+    void ForgetTexts();
 
     bool IsWindowed() const { return mWindow != nullptr; }
     SDL_Window* Window() const { return mWindow; }
@@ -149,7 +150,6 @@ private:
     };
 
     Renderer2D();
-    void ForgetTexts();
     bool InitOffscreen(int width, int height);
     void DropCaches();
     SDL_Texture* Upload(const std::shared_ptr<Texture2D>& tex);

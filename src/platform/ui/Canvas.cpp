@@ -107,7 +107,8 @@ void LayoutTree(GameObject& go, bool parentChanged, const Rect* parentRect)
     bool moved = rt && rt->TakeRectChange(mine, before);
     // Children that a group pinned to its upper left corner stay where they
     // are while that corner does.
-    if (moved && group && group->PinsAllChildrenTopLeft() && before.x == mine.x && before.YMax() == mine.YMax())
+    if (moved && group && group->PinsAllChildrenTopLeft() && before.x == mine.x
+        && before.YMax() == mine.YMax())
         moved = false;
     if (moved || below)
         walk(moved, mine);

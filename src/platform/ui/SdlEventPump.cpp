@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <map>
 
 namespace kwo::platform {
 
@@ -73,35 +72,28 @@ Key MapKey(SDL_Keycode k)
     }
 }
 
+} // namespace
+
 // SDL finger ids are arbitrary 64-bit values; the scene sees small ids from
 // 1 up, reused once a finger lifts.
-std::map<SDL_FingerID, int>& FingerIds()
+int SdlEventPump::FingerFor(int64_t sdlFinger, bool create)
 {
-    static std::map<SDL_FingerID, int> ids;
-    return ids;
-}
-
-int FingerFor(SDL_FingerID f, bool create)
-{
-    auto& ids = FingerIds();
-    if (auto it = ids.find(f); it != ids.end())
+    if (auto it = mFingerIds.find(sdlFinger); it != mFingerIds.end())
         return it->second;
     if (!create)
         return -1;
     int next = 1;
     for (bool taken = true; taken;) {
         taken = false;
-        for (const auto& [k, v] : ids)
+        for (const auto& [k, v] : mFingerIds)
             if (v == next) {
                 taken = true;
                 ++next;
             }
     }
-    ids.emplace(f, next);
+    mFingerIds.emplace(sdlFinger, next);
     return next;
 }
-
-} // namespace
 
 SdlEventPump::SdlEventPump(SDL_Window* window, Callbacks callbacks, int width, int height)
     : mWindow(window)
@@ -204,7 +196,7 @@ void SdlEventPump::Handle(const SDL_Event& e, InputState& input)
             input.PostTouchMove(id, p);
         else {
             input.PostTouchUp(id, p);
-            FingerIds().erase(e.tfinger.fingerId);
+            mFingerIds.erase(e.tfinger.fingerId);
         }
         break;
     }

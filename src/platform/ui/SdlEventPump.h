@@ -8,7 +8,9 @@
 
 #include "platform/scene/Forward.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 
 union SDL_Event;
 struct SDL_Window;
@@ -39,10 +41,14 @@ public:
     void Handle(const SDL_Event& e, InputState& input);
 
 private:
+    int FingerFor(int64_t sdlFinger, bool create);
+
     SDL_Window* mWindow;
     Callbacks mCallbacks;
     int mWidth;
     int mHeight;
+    // The fingers on this window's screen: another app's window has its own.
+    std::map<int64_t, int> mFingerIds;
 };
 
 } // namespace kwo::platform

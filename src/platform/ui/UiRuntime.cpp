@@ -1,10 +1,20 @@
 #include "platform/ui/UiRuntime.h"
 
+#include "platform/base/AppContext.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/scene/Application.h"
 #include "platform/ui/FrameRenderer.h"
 
 namespace kwo::platform {
+
+namespace {
+
+// The runtime that plugs the UI into an app, kept in the app's context.
+struct AppRuntime {
+    UiRuntime* runtime = nullptr;
+};
+
+} // namespace
 
 UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* renderer)
     : mApp(app)
@@ -12,6 +22,7 @@ UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* render
     , mRenderer(renderer)
     , mBackground(Color::White())
 {
+    mApp.Context().Get<AppRuntime>().runtime = this;
     mHooks[0] = mApp.AddFrameHook(FramePhase::Layout, [this] { Layout(); });
     mHooks[1] = mApp.AddFrameHook(FramePhase::Render, [this] { Render(); });
     mHooks[2] = mApp.AddFrameHook(FramePhase::AfterRender, [this] { Finish(); });
@@ -19,6 +30,8 @@ UiRuntime::UiRuntime(Application& app, ScreenSize screenSize, Renderer2D* render
 
 UiRuntime::~UiRuntime()
 {
+    if (auto& slot = mApp.Context().Get<AppRuntime>(); slot.runtime == this)
+        slot.runtime = nullptr;
     for (int id : mHooks)
         mApp.RemoveFrameHook(id);
 }
@@ -29,6 +42,13 @@ void UiRuntime::Layout()
     FrameRenderer::Layout(mApp.GetScene(), w, h);
     mLaidOut = {w, h};
     mLaidOutThisFrame = true;
+}
+
+void UiRuntime::ForgetCurrentAppTexts()
+{
+    const UiRuntime* ui = AppContext::Current().Get<AppRuntime>().runtime;
+    if (ui && ui->mRenderer)
+        ui->mRenderer->ForgetTexts();
 }
 
 void UiRuntime::RenderNow()

@@ -30,6 +30,9 @@ public:
     // Lays out and draws the scene now, without running a frame, and leaves
     // the frame open for reading (the caller ends it).
     void RenderNow();
+    // The current app's renderer drops its cached text pictures (a session
+    // that ends leaves no name it showed in memory); another app's stay.
+    static void ForgetCurrentAppTexts();
 
 private:
     void Layout();

@@ -137,7 +137,10 @@ private:
         // Whether the children get their preferred heights in this much
         // room: no spare room shared out, and no shortage taken from them
         // (every child's minimum is its preferred height).
-        bool KeepsPreferred(float avail) const { return avail >= sumPref ? sumFlex == 0.f : sumMin >= sumPref; }
+        bool KeepsPreferred(float avail) const
+        {
+            return avail >= sumPref ? sumFlex == 0.f : sumMin >= sumPref;
+        }
         ArrangeInputs inputs{};
     };
     ArrangeMemo mMemo;

@@ -1,9 +1,13 @@
 #include "platform/harness/HarnessUi.h"
 
+#include "platform/base/AppContext.h"
+#include "platform/render/Renderer2D.h"
 #include "platform/render/Texture2D.h"
+#include "platform/scene/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRuntime.h"
 #include "platform/ui/VerticalLayoutGroup.h"
 #include "ui/Widgets.h"
 
@@ -88,6 +92,32 @@ TEST(HarnessUiTest, ScreenshotWritesThePageAtTheScreenSize)
     EXPECT_EQ(shot->Width(), 540);
     EXPECT_EQ(shot->Height(), 960);
     EXPECT_FALSE(Screenshot(h, (std::filesystem::path(h.DataFolder()) / "missing" / "x.png").string()));
+}
+
+// A session that ends has its app's renderer forget the texts it showed;
+// another app running beside it keeps its own.
+TEST(HarnessUiTest, ForgettingTextsForgetsOnlyTheCurrentAppsLabels)
+{
+    Harness a, b;
+    HarnessUi& uiA = AttachUi(a);
+    HarnessUi& uiB = AttachUi(b);
+    uiA.Runtime().SetRenderer(uiA.Renderer());
+    uiB.Runtime().SetRenderer(uiB.Renderer());
+    a.Boot(BuildPage);
+    b.Boot(BuildPage);
+    a.Step(2);
+    b.Step(2);
+    const uint64_t settledA = uiA.Renderer()->Stats().textRasterized;
+    const uint64_t settledB = uiB.Renderer()->Stats().textRasterized;
+    ASSERT_GT(settledA, 0u);
+    {
+        AppContext::Scope current(a.App().Context());
+        UiRuntime::ForgetCurrentAppTexts();
+    }
+    a.Step(1);
+    b.Step(1);
+    EXPECT_GT(uiA.Renderer()->Stats().textRasterized, settledA) << "the labels on screen are drawn anew";
+    EXPECT_EQ(uiB.Renderer()->Stats().textRasterized, settledB);
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include "platform/ui/LayoutController.h"
 #include "platform/ui/LayoutElement.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
+#include "ui/ContentSizeScript.h"
+#include "ui/Theme.h"
 
 #include <functional>
 #include <map>
@@ -76,10 +79,24 @@ protected:
         walk(*canvas);
         return out;
     }
+    // The panel's pivot moves to its top edge, laid out before the change
+    // that follows, so that change alone moves only the bottom edge.
+    static void HangFromTop(Tree& t)
+    {
+        RectOf(t.panel).SetPivot({0.5f, 1.f});
+        Canvas::ForceUpdateCanvases();
+    }
+    // Every object marked, and every group made to forget what it arranged
+    // (switched off and on), so the next pass lays out the whole tree anew.
     void MarkEverything()
     {
         std::function<void(Transform&)> walk = [&](Transform& t) {
             t.MarkLayoutDirty();
+            if (auto* group = t.GetGameObject().GetComponent<VerticalLayoutGroup>();
+                group && group->Enabled()) {
+                group->SetEnabled(false);
+                group->SetEnabled(true);
+            }
             for (Transform* child : t.Children())
                 walk(*child);
         };
@@ -122,6 +139,39 @@ TEST_F(IncrementalLayoutTest, EachKindOfChangeLandsWhereAWholePassPutsIt)
         {"layout moved by hand",
             [](Tree& t) {
                 t.sized->GetTransform().SetLocalPosition({5.f, 5.f, 0.f});
+            }},
+        // A stack hanging from its top edge (a list's content) that only
+        // grows or shrinks at the bottom may keep its children where they
+        // are, but not when they no longer fit, share spare room or
+        // changed themselves.
+        {"taller at the bottom edge",
+            [](Tree& t) {
+                HangFromTop(t);
+                RectOf(t.panel).SetSizeDelta({800.f, 1600.f});
+            }},
+        {"taller at the bottom edge, a child changed too",
+            [](Tree& t) {
+                HangFromTop(t);
+                RectOf(t.panel).SetSizeDelta({800.f, 1600.f});
+                t.sized->GetComponent<LayoutElement>()->SetPreferredHeight(420.f);
+            }},
+        {"shorter at the bottom edge than the children want",
+            [](Tree& t) {
+                HangFromTop(t);
+                RectOf(t.panel).SetSizeDelta({800.f, 300.f});
+            }},
+        {"taller at the bottom edge, spare room shared",
+            [](Tree& t) {
+                t.panel->GetComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(true);
+                HangFromTop(t);
+                RectOf(t.panel).SetSizeDelta({800.f, 1600.f});
+            }},
+        {"taller at the bottom edge, a child left out of the stack",
+            [](Tree& t) {
+                t.sized->GetComponent<LayoutElement>()->SetIgnoreLayout(true);
+                Stretch(RectOf(t.sized), 0.f, 0.f, 0.f, 0.f);
+                HangFromTop(t);
+                RectOf(t.panel).SetSizeDelta({800.f, 1600.f});
             }},
     };
     for (const Case& c : cases) {
@@ -237,6 +287,65 @@ TEST_F(ListCullingTest, OnlyTheRowsInTheViewportAreDrawnAndHit)
     ASSERT_TRUE(pixel);
     EXPECT_LT(pixel->r, 0xF0) << "the divider of the row in view was not drawn";
     ui.SetRenderer(nullptr);
+}
+
+// The frame that lays a long list out also draws it from the placement
+// (no row left marked by its own layout), and a content sized to its rows
+// after a rebuild keeps the scroll bar while it is collapsed to be measured.
+TEST_F(ListCullingTest, TheFrameThatPlacesTheRowsCanCullWithThePlacement)
+{
+    Ref<GameObject> area = CreateUiObject("Area", canvas);
+    RectOf(area).SetSizeDelta({1000.f, 1000.f});
+    ScrollRect* s = CreateScrollView(area, "Scroll");
+    Ref<GameObject> content(&s->Content()->GetGameObject());
+    h.Step(1);
+    for (int i = 0; i < 300; ++i)
+        CreateListRow(content, "Row" + std::to_string(i), std::to_string(i), "Gerät " + std::to_string(i));
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NE(content->GetComponent<VerticalLayoutGroup>()->CurrentPlacement(), nullptr);
+}
+
+TEST_F(ListCullingTest, ARebuiltListKeepsItsBarWhileItsContentIsMeasured)
+{
+    Ref<GameObject> area = CreateUiObject("Area", canvas);
+    RectOf(area).SetSizeDelta({1000.f, 1000.f});
+    ScrollRect* s = CreateScrollView(area, "Scroll");
+    s->SetFitContentHeight(false);
+    Ref<GameObject> content(&s->Content()->GetGameObject());
+    auto* sizing = content->AddComponent<ContentSizeScript>();
+    sizing->RefreshOnEnableFlag = false;
+    std::vector<Ref<GameObject>> rows;
+    auto rebuild = [&](int count) {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            DestroyImmediate(*it);
+        rows.clear();
+        // Rows keep their height in a content collapsed to be measured.
+        for (int i = 0; i < count; ++i) {
+            Button* row = CreateListRow(content, "Row" + std::to_string(i), "1", "Gerät");
+            row->GetGameObject().GetComponent<LayoutElement>()->SetMinHeight(theme::kRowHeight);
+            rows.emplace_back(&row->GetGameObject());
+        }
+        ContentSizeScript::Refresh();
+    };
+    auto rowWidth = [&] { return rows.front()->GetComponent<RectTransform>()->RectSize().x; };
+    auto barShown = [&] { return s->VerticalScrollbar()->GetGameObject().ActiveSelf(); };
+
+    h.Step(1);
+    rebuild(300);
+    h.Step(2);
+    ASSERT_TRUE(barShown());
+    const float narrow = rowWidth();
+    rebuild(300);
+    EXPECT_TRUE(barShown());
+    EXPECT_FLOAT_EQ(rowWidth(), narrow) << "the rows were laid out without the bar while being measured";
+    h.Step(1);
+    EXPECT_FLOAT_EQ(rowWidth(), narrow);
+
+    // A short list gives the bar's room back to the rows once measured.
+    rebuild(2);
+    h.Step(2);
+    EXPECT_FALSE(barShown());
+    EXPECT_GT(rowWidth(), narrow);
 }
 
 } // namespace

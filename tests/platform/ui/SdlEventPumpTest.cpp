@@ -90,6 +90,36 @@ TEST_F(SdlEventPumpTest, FingersGetSmallIdsThatAreReusedAfterLifting)
     EXPECT_TRUE(reused);
 }
 
+// Two apps side by side, each with its window: a finger on one screen is
+// no finger on the other.
+TEST_F(SdlEventPumpTest, EachWindowNumbersItsOwnFingers)
+{
+    InputState otherInput;
+    SdlEventPump other(nullptr, Callbacks(), 540, 960);
+    auto finger = [](SdlEventPump& p, InputState& in, Uint32 type, SDL_FingerID id) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = 0.5f;
+        e.tfinger.y = 0.5f;
+        p.Handle(e, in);
+        in.BeginFrame();
+        in.ApplyPosted();
+    };
+    finger(pump, input, SDL_FINGERDOWN, 41);
+    finger(other, otherInput, SDL_FINGERDOWN, 42);
+    ASSERT_EQ(otherInput.TouchCount(), 1);
+    EXPECT_EQ(otherInput.GetTouch(0).fingerId, 1);
+    // The same SDL finger lifting from the other window's screen leaves
+    // this one's finger down.
+    finger(other, otherInput, SDL_FINGERUP, 41);
+    Frame();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_NE(input.GetTouch(0).phase, TouchPhase::Ended);
+    finger(pump, input, SDL_FINGERUP, 41);
+    EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Ended);
+}
+
 TEST_F(SdlEventPumpTest, OnlyAWindowOutOfSightSendsTheAppToTheBackground)
 {
     struct Case {
