@@ -50,6 +50,15 @@ void ScrollRect::SetVerticalScrollbar(Scrollbar* s)
     });
 }
 
+void ScrollRect::HoldScrollbar(bool held)
+{
+    // A pass while held may have taken the mark that asked for a decision:
+    // the next pass makes it.
+    if (mScrollbarHeld && !held)
+        MarkLayoutDirty();
+    mScrollbarHeld = held;
+}
+
 void ScrollRect::Awake()
 {
     // A copy made by Instantiate listens to its own scrollbar.

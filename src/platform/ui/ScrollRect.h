@@ -64,7 +64,7 @@ public:
     // width) as they are: a sizer that collapses the content to measure it
     // would otherwise hide the bar for that pass and show it again in the
     // next, giving every row of a long list a new width twice.
-    void HoldScrollbar(bool held) { mScrollbarHeld = held; }
+    void HoldScrollbar(bool held);
 
     float VerticalNormalizedPosition() const;
     void SetVerticalNormalizedPosition(float v);
