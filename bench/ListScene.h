@@ -46,7 +46,7 @@ public:
     explicit ListScene(int devices, int width = 540, int height = 960)
         : mHarness({.screenWidth = width, .screenHeight = height})
     {
-        mStore = OpenSeededStore(mHarness, SampleDevices(devices));
+        mStore = OpenSeededStore(mHarness, [devices] { return SampleDevices(devices); });
         platform::HarnessUi& ui = platform::AttachUi(mHarness);
         ui.Runtime().SetRenderer(ui.Renderer());
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });

@@ -19,6 +19,7 @@
 #include "store/PasswordListManager.h"
 #include "ui/PageSwitchScript.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -30,9 +31,11 @@ namespace kwo::bench {
 inline constexpr const char* kAdminPassword = "Werk5tatt2026";
 inline constexpr const char* kUserPassword = "2580";
 
-// The store, which the caller keeps for as long as its app runs.
+// The store, which the caller keeps for as long as its app runs. The
+// devices are made once the passwords are stored: a device encrypts its
+// fields as it is made, with the master cipher that the passwords set up.
 inline std::shared_ptr<platform::PrefsStore> OpenSeededStore(
-    platform::Harness& harness, const std::vector<std::shared_ptr<Device>>& devices)
+    platform::Harness& harness, const std::function<std::vector<std::shared_ptr<Device>>()>& makeDevices)
 {
     IntegrityCheck::SetProbe([] { return std::optional<std::string>(); });
     auto store = platform::PrefsStore::Open(harness.DataFolder());
@@ -46,7 +49,7 @@ inline std::shared_ptr<platform::PrefsStore> OpenSeededStore(
             || !passwords.AddPassword(PasswordType::USER, kUserPassword))
             throw std::runtime_error("cannot store the passwords");
         DeviceListManager list;
-        list.List().AddDevices(devices);
+        list.List().AddDevices(makeDevices());
         list.List().Save();
     }
     Crypt::Dispose();

@@ -123,7 +123,7 @@ public:
     explicit Phone(const std::vector<Seed>& devices)
     {
         auto current = mHarness.MakeCurrent();
-        mStore = OpenSeededStore(mHarness, Records(devices));
+        mStore = OpenSeededStore(mHarness, [&devices] { return Records(devices); });
         platform::AttachUi(mHarness);
         mHarness.Boot([this](platform::Scene&) { mScene = BuildMainScene(); });
         Settle();
