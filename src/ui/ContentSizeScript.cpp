@@ -228,7 +228,8 @@ void ContentSizeScript::MeasureChildren(const platform::Transform& currentTransf
             continue;
         RectTransform* rt = go.GetComponent<RectTransform>();
         const platform::Matrix4x4 world = WorldOf(*c, currentWorld);
-        MeasureChildren(*c, world, rt ? rt->RectWithin(currentSize).Size() : platform::Vector2{}, bounds);
+        if (!ChildrenOnlyFlag)
+            MeasureChildren(*c, world, rt ? rt->RectWithin(currentSize).Size() : platform::Vector2{}, bounds);
         // The layout run above may have switched it off.
         if (!go.ActiveSelf() || !rt)
             continue;

@@ -32,10 +32,14 @@ public:
     bool RefreshIfScreenSizeChangedFlag = false;
     // Resize each time the object is enabled (else once, when it starts).
     bool RefreshOnEnableFlag = true;
+    // Only the children's own rectangles count, not their parts: for rows
+    // that hold their labels inside them, so thousands of rows are measured
+    // without visiting every label.
+    bool ChildrenOnlyFlag = false;
 
     ContentSizeScript();
     KWO_SCENE_FIELDS(ContentSizeScript, platform::Component, VerticalFlag, HorizontalFlag, MinSize, MaxSize,
-        SizeOffset, RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag)
+        SizeOffset, RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag, ChildrenOnlyFlag)
     ~ContentSizeScript() override;
 
     // Resizes every live instance of the current app whose object is active

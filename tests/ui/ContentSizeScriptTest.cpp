@@ -126,6 +126,27 @@ TEST_F(ContentSizeScriptTest, RowsInsideAPlainObjectStillCount)
     EXPECT_FLOAT_EQ(Height(), 1000.f);
 }
 
+// A part hanging out below the last row counts unless only the rows do.
+TEST_F(ContentSizeScriptTest, PartsOfTheRowsCountUnlessOnlyTheRowsAreMeasured)
+{
+    Ref<GameObject> part = GameObject::Create("Part", mRows[1]);
+    auto* rt = part->AddComponent<RectTransform>();
+    rt->SetAnchors({0.5f, 0.f}, {0.5f, 0.f});
+    rt->SetPivot({0.5f, 1.f});
+    rt->SetSizeDelta({50.f, 150.f});
+    ShowRows(2);
+    const struct {
+        bool childrenOnly;
+        float height;
+    } cases[] = {{false, 350.f}, {true, 200.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.childrenOnly ? "rows only" : "rows and their parts");
+        mCss->ChildrenOnlyFlag = c.childrenOnly;
+        ContentSizeScript::Refresh();
+        EXPECT_FLOAT_EQ(Height(), c.height);
+    }
+}
+
 TEST_F(ContentSizeScriptTest, HorizontalSizingManagesTheWidthOnly)
 {
     mCss->VerticalFlag = false;

@@ -35,6 +35,8 @@ ListView CreateListView(Ref<GameObject> page)
     // and the scroll view would jump to the top.
     sizing->RefreshOnEnableFlag = false;
     sizing->RefreshIfScreenSizeChangedFlag = false;
+    // A row's labels lie inside the row.
+    sizing->ChildrenOnlyFlag = true;
     return view;
 }
 
