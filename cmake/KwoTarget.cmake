@@ -65,23 +65,35 @@ function(kwo_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  kwo_unity(${name})
   if(KWO_DEV_BUILD)
     target_compile_definitions(${name} PUBLIC KWO_DEV_BUILD=1)
   endif()
 endfunction()
 
-# Test programs are compiled in batches of their sources (one translation
-# unit per batch): every test file includes GoogleTest and the scene headers,
-# and parsing those and emitting their inline code once per batch instead of
-# once per file halves the compile time, most of all under the sanitizers.
-# Files of one batch share a namespace scope, so names at file scope (also
-# in anonymous namespaces) must differ between the files of one program.
-# -DKWO_UNITY=OFF compiles file by file (quicker while editing one test).
-option(KWO_UNITY "Compile test programs in batches of sources" ON)
-set(KWO_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test program")
+# Libraries, programs and test programs are compiled in batches of their
+# sources (one translation unit per batch): parsing the shared headers
+# (GoogleTest, the scene and UI headers) and emitting their inline code once
+# per batch instead of once per file saves about half the compile time, most
+# of all under the sanitizers. Files of one batch share a namespace scope, so
+# names at file scope (also in anonymous namespaces) must differ between the
+# files of one target. -DKWO_UNITY=OFF compiles file by file (quicker while
+# editing one file).
+option(KWO_UNITY "Compile targets in batches of sources" ON)
+set(KWO_UNITY_BATCH 8 CACHE STRING "Sources per batch")
+# Targets whose files still define the same file-scope names; they compile
+# file by file until the names are distinct.
+set(KWO_NO_UNITY
+  kwo_gallery kwo_platform_device kwo_platform_render kwo_platform_scene kwo_store kwo_app_scene kwo_screens_devices)
 function(kwo_unity target)
-  if(KWO_UNITY)
+  if(KWO_UNITY AND NOT target IN_LIST KWO_NO_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KWO_UNITY_BATCH})
+    # GCC takes every source but the batch file for a header and warns of a
+    # type from an anonymous namespace in a class (coroutine frames too),
+    # which in a source of its own is no fault.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -108,4 +120,5 @@ function(kwo_executable name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${KWO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  kwo_unity(${name})
 endfunction()

@@ -6,7 +6,7 @@
 namespace kwo {
 
 namespace {
-const char kReleaseTag = 0;
+const char kBreakIfBusyTag = 0;
 }
 
 YIBreakIfBusy::YIBreakIfBusy(std::string id, bool includeAllCorsFlag, std::any returnValue, bool restartFlag)
@@ -55,7 +55,7 @@ bool YIBreakIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     mBusy = record;
     mCorp = corp;
     mBoundFlag = true;
-    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIBreakIfBusy::FinishedCoRCallback);
+    busy_names::HoldUntilFinished(*this, corp, &kBreakIfBusyTag, &YIBreakIfBusy::FinishedCoRCallback);
     return true;
 }
 
@@ -75,7 +75,7 @@ void YIBreakIfBusy::ReleaseLocked(const CorpPtr& corp)
     mBoundFlag = false;
     if (mBusy)
         mBusy->mBusyFlag = false;
-    busy_names::LetGo(*this, corp, &kReleaseTag);
+    busy_names::LetGo(*this, corp, &kBreakIfBusyTag);
     busy_names::Erase(msBusyDict, mCorsUniqueId, mId, [this](const auto& record) { return record == mBusy; });
     mBusy.reset();
     mCorp.reset();

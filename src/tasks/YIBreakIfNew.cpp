@@ -6,7 +6,7 @@
 namespace kwo {
 
 namespace {
-const char kReleaseTag = 0;
+const char kBreakIfNewTag = 0;
 }
 
 YIBreakIfNew::YIBreakIfNew(std::string id, bool includeAllCorsFlag)
@@ -46,7 +46,7 @@ bool YIBreakIfNew::Start(UpdateType, CoroutineScheduler& cors)
         CoroutineScheduler::SetCommand(record->second.mCorpUniqueId, CommandType::STOP);
     scope[mId] = Busy{true, corp->UniqueId()};
     mBoundFlag = true;
-    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIBreakIfNew::FinishedCoRCallback);
+    busy_names::HoldUntilFinished(*this, corp, &kBreakIfNewTag, &YIBreakIfNew::FinishedCoRCallback);
     return true;
 }
 
@@ -64,7 +64,7 @@ void YIBreakIfNew::ReleaseLocked(const CorpPtr& corp)
     if (!mBoundFlag)
         return;
     mBoundFlag = false;
-    busy_names::LetGo(*this, corp, &kReleaseTag);
+    busy_names::LetGo(*this, corp, &kBreakIfNewTag);
     busy_names::Erase(msBusyDict, mCorsUniqueId, mId,
         [this](const Busy& record) { return record.mCorpUniqueId == mCorpUniqueId; });
     mCorp.reset();

@@ -6,7 +6,7 @@
 namespace kwo {
 
 namespace {
-const char kReleaseTag = 0;
+const char kWaitIfBusyTag = 0;
 }
 
 YIWaitIfBusy::YIWaitIfBusy(std::string id, bool includeAllCorsFlag, PriorityType priority)
@@ -44,7 +44,7 @@ bool YIWaitIfBusy::Start(UpdateType, CoroutineScheduler& cors)
     ReleaseLocked(mCorp.lock());
     mCorp = corp;
     mBoundFlag = true;
-    busy_names::HoldUntilFinished(*this, corp, &kReleaseTag, &YIWaitIfBusy::FinishedCoRCallback);
+    busy_names::HoldUntilFinished(*this, corp, &kWaitIfBusyTag, &YIWaitIfBusy::FinishedCoRCallback);
     mCorsUnique = busy_names::ScopeKey(mIncludeAllCorsFlag, cors);
     const auto priority = static_cast<size_t>(mPriority);
     auto& scope = msBusyDict[mCorsUnique];
@@ -129,7 +129,7 @@ void YIWaitIfBusy::ReleaseLocked(const CorpPtr& corp)
             busy_names::Erase(
                 msBusyDict, mCorsUnique, mId, [this](const auto& record) { return record == mBusy; });
     }
-    busy_names::LetGo(*this, corp, &kReleaseTag);
+    busy_names::LetGo(*this, corp, &kWaitIfBusyTag);
     mCorp.reset();
 }
 
