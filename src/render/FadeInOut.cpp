@@ -10,16 +10,7 @@ namespace kwo {
 
 using namespace platform;
 
-FadeInOut::FadeInOut()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-FadeInOut::~FadeInOut()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+FadeInOut::FadeInOut() = default;
 
 void FadeInOut::Awake()
 {

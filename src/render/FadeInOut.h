@@ -15,6 +15,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <memory>
 
@@ -36,7 +37,6 @@ public:
     };
 
     FadeInOut();
-    ~FadeInOut() override;
 
     // Starts the fade and answers the material's alpha at the start; with
     // no instance (or no material) nothing fades and the answer is that
@@ -54,7 +54,7 @@ private:
     CorRunner FadeCoR(std::shared_ptr<parameters> p);
 
     static inline platform::PerApp<platform::Ref<FadeInOut>> msSingleton;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
 };
 
 } // namespace kwo

@@ -45,16 +45,7 @@ struct Box {
 
 } // namespace
 
-SpriteDigitsScript::SpriteDigitsScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-SpriteDigitsScript::~SpriteDigitsScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+SpriteDigitsScript::SpriteDigitsScript() = default;
 
 void SpriteDigitsScript::Awake()
 {

@@ -20,6 +20,7 @@
 #include "render/ToolkitSound.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <cstdint>
 #include <map>
@@ -89,7 +90,6 @@ public:
     float AniSoundVolume = 1.f;
 
     SpriteDigitsScript();
-    ~SpriteDigitsScript() override;
     KWO_SCENE_FIELDS(SpriteDigitsScript, platform::Component, DefaultValue, ShowMinDigits, DefaultFrameOffset,
         _TestProportionalSettingsFlag, _ProportionalFontFlag, DigitOneWidth, _DigitWidthList,
         _DigitOffsetList, Xalign, Yalign, HideUnusedDigitsFlag, UnusedDigitFirstFrameFlag,
@@ -157,7 +157,7 @@ private:
     std::unique_ptr<ToolkitSound::Source> mEndAniAudioSrc;
     float mLastOffsetX = 0.f;
     float mLastOffsetY = 0.f;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     CorpPtr mCountCor;
 };
 

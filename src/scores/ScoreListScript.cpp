@@ -41,16 +41,7 @@ void RemoveLast(std::u16string& name)
 
 } // namespace
 
-ScoreListScript::ScoreListScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-ScoreListScript::~ScoreListScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+ScoreListScript::ScoreListScript() = default;
 
 void ScoreListScript::Awake()
 {

@@ -21,6 +21,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,6 @@ public:
     std::shared_ptr<platform::PrefsStore> Store;
 
     ScoreListScript();
-    ~ScoreListScript() override;
 
     void Show(bool showFlag) { Show(showFlag, INVALID_SCORE, false); }
     void Show(bool showFlag, int32_t currentScore, bool showCurrentScoreFlag);
@@ -119,7 +119,7 @@ private:
     platform::Vector3 mMemPosition;
     platform::Vector3 mMemScale{1.f, 1.f, 1.f};
     std::shared_ptr<platform::Material> mFontMaterial;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     KWO_STATE_REFS(ScoreListScript, mTextMesh)
 };
 

@@ -58,16 +58,7 @@ bool BothPasswordsExist()
 
 } // namespace
 
-MainScript::MainScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-MainScript::~MainScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+MainScript::MainScript() = default;
 
 void MainScript::Update()
 {

@@ -23,6 +23,7 @@
 #include "session/LoginResultType.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "util/BaseSingletonScript.h"
 
 #include <cstdint>
@@ -99,7 +100,6 @@ public:
     void Init();
 
     MainScript();
-    ~MainScript() override;
 
     void Awake() override;
     void Start() override;
@@ -126,7 +126,7 @@ private:
     int32_t mUserPasswordFailedCount = 0;
     float mAdminLoginWaitTime = 0.0f;
     std::string mLoginNotice;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     // The start-up decision waiting for a slide to end, if any.
     CorpPtr mInitCor;
 };

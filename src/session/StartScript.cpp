@@ -8,16 +8,7 @@
 
 namespace kwo {
 
-StartScript::StartScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-StartScript::~StartScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+StartScript::StartScript() = default;
 
 void StartScript::RegisterMessages(platform::MessageTable<StartScript>& t)
 {

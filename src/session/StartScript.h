@@ -12,6 +12,7 @@
 #include "session/MainScript.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <optional>
 #include <string>
@@ -37,7 +38,6 @@ public:
     static constexpr float mcRequestInterval = 1.5f;
 
     StartScript();
-    ~StartScript() override;
 
     // The answer of the iOS camera-permission plug-in ("true" or not).
     void OniOSWebCamPermissionCheck(const std::string& permissionWasGranted);
@@ -56,7 +56,7 @@ public:
 private:
     CorRunner MainCoR();
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     std::optional<bool> miOSWebCamPermissionGrantedFlag;
     bool mDoneFlag = false;
 };

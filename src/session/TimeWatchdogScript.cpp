@@ -11,16 +11,7 @@
 
 namespace kwo {
 
-TimeWatchdogScript::TimeWatchdogScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-TimeWatchdogScript::~TimeWatchdogScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+TimeWatchdogScript::TimeWatchdogScript() = default;
 
 std::optional<int64_t> TimeWatchdogScript::ParseTicks(std::string_view text)
 {

@@ -8,6 +8,7 @@
 
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "util/BaseSingletonScript.h"
 
 #include <cstdint>
@@ -25,7 +26,6 @@ public:
     static constexpr int64_t mcMaxTicks = 3'155'378'975'999'999'999LL;
 
     TimeWatchdogScript();
-    ~TimeWatchdogScript() override;
 
     // The stored text as ticks; none when it is not a decimal signed 64-bit
     // number of the valid range.
@@ -41,7 +41,7 @@ public:
 private:
     CorRunner MainCoR();
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
 };
 
 } // namespace kwo

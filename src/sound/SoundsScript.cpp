@@ -33,16 +33,7 @@ SoundsScript* SoundsScript::Active()
     return Sets().msSingleton.Get();
 }
 
-SoundsScript::SoundsScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-SoundsScript::~SoundsScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+SoundsScript::SoundsScript() = default;
 
 // ---- lifecycle ----
 

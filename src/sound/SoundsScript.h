@@ -27,6 +27,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "util/LanguageId.h"
 
 #include <cstdint>
@@ -100,7 +101,6 @@ public:
     static constexpr float mcFadeStepSeconds = 0.064f;
 
     SoundsScript();
-    ~SoundsScript() override;
 
     // ---- app-wide operations on the active set ----
     static int AddSndClip(std::string_view sndName, std::shared_ptr<const platform::AudioClip> sndClip);
@@ -227,7 +227,7 @@ private:
     std::map<std::string, int, std::less<>> mSndClipNames;
     float mMasterVolume = 1.f;
     bool mRegisteredFlag = false;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
 };
 
 } // namespace kwo

@@ -26,16 +26,7 @@ void ContentSizeScript::Bounds::Encapsulate(Vector3 p)
     max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
 }
 
-ContentSizeScript::ContentSizeScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-ContentSizeScript::~ContentSizeScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+ContentSizeScript::ContentSizeScript() = default;
 
 void ContentSizeScript::Awake()
 {

@@ -14,6 +14,7 @@
 #include "platform/ui/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <array>
 #include <vector>
@@ -40,7 +41,6 @@ public:
     ContentSizeScript();
     KWO_SCENE_FIELDS(ContentSizeScript, platform::Component, VerticalFlag, HorizontalFlag, MinSize, MaxSize,
         SizeOffset, RefreshIfScreenSizeChangedFlag, RefreshOnEnableFlag, ChildrenOnlyFlag)
-    ~ContentSizeScript() override;
 
     // Resizes every live instance of the current app whose object is active
     // in the hierarchy.
@@ -98,7 +98,7 @@ private:
     // This object's world-to-local matrix for one measuring walk: the walk
     // lays out descendants only, so it holds for every corner of it.
     platform::Matrix4x4 mToOwn;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     std::array<int, 2> mCurScreenSize{0, 0};
 };
 

@@ -14,16 +14,7 @@ namespace kwo {
 
 using namespace platform;
 
-OnButtonScript::OnButtonScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-OnButtonScript::~OnButtonScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+OnButtonScript::OnButtonScript() = default;
 
 void OnButtonScript::RegisterMessages(MessageTable<OnButtonScript>& t)
 {

@@ -26,6 +26,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <cstdint>
 #include <string>
@@ -60,7 +61,6 @@ public:
         SlideButtonOnFlag, PageMoveScriptFlag, Key)
 
     OnButtonScript();
-    ~OnButtonScript() override;
 
     static void LockAll(bool lockFlag, bool lockAsLongAsAppPausedFlag);
     static bool IsLockedAll() { return msLockAllFlag; }
@@ -103,7 +103,7 @@ private:
     static inline platform::PerApp<bool> msLockAllFlag;
     static inline platform::PerApp<bool> msLockAllAsLongAsAppPausedFlag;
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     CorpPtr mHeldCorp;
     CorpPtr mHintCorp;
     bool mLockFlag = false;

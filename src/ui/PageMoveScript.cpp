@@ -44,16 +44,7 @@ float CosDeg(float deg)
 
 } // namespace
 
-PageMoveScript::PageMoveScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-PageMoveScript::~PageMoveScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+PageMoveScript::PageMoveScript() = default;
 
 void PageMoveScript::RegisterMessages(MessageTable<PageMoveScript>& t)
 {
@@ -101,8 +92,7 @@ void PageMoveScript::Awake()
 
 void PageMoveScript::OnDestroy()
 {
-    if (mCors)
-        mCors->Stop();
+    mCors->Stop();
 }
 
 TransformAnimationScript* PageMoveScript::Animation() const

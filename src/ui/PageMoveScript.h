@@ -21,6 +21,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 #include <cstdint>
 
@@ -82,7 +83,6 @@ public:
     KWO_STATE_REFS(PageMoveScript, mBoxCollider, mTransAni)
 
     PageMoveScript();
-    ~PageMoveScript() override;
 
     bool EnabledFlag() const { return mEnabledFlag; }
     void SetEnabledFlag(bool enabled);
@@ -137,7 +137,7 @@ private:
     void Forward(bool holdFlag);
     void Release();
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     CorpPtr mOnMouseDownCorp;
     platform::Ref<platform::BoxCollider> mBoxCollider;
     platform::Ref<TransformAnimationScript> mTransAni;

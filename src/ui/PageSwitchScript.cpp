@@ -62,16 +62,7 @@ private:
     Ref<PageSwitchScript> mOwner;
 };
 
-PageSwitchScript::PageSwitchScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-PageSwitchScript::~PageSwitchScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+PageSwitchScript::PageSwitchScript() = default;
 
 PageSwitchScript* PageSwitchScript::MainSwitcher()
 {

@@ -26,6 +26,7 @@
 #include "platform/scene/Ref.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/PageSwitchCallback.h"
 
 #include <optional>
@@ -49,7 +50,6 @@ public:
     ObjRef TouchBlocker;
 
     PageSwitchScript();
-    ~PageSwitchScript() override;
 
     // The current app's switcher whose MainSwitcherFlag was set at creation
     // (the latest one), or null.
@@ -139,7 +139,7 @@ protected:
     static void SetLocalX(ObjRef obj, Vector3 noted, float x);
     static Vector3 LocalPositionOf(ObjRef obj);
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     CorpPtr mAniCorp;
 
 private:

@@ -51,6 +51,34 @@ TEST(FadeInOutTest, AFadeReachesItsTargetInItsTimeAndEndsEveryFade)
     EXPECT_EQ(FadeInOut::Singleton()->RunningFades(), 0u);
 }
 
+TEST(FadeInOutTest, ACopyOfTheFaderNeitherRunsNorStopsTheOriginalsFades)
+{
+    Harness h;
+    Ref<GameObject> fader;
+    h.Boot([&](Scene&) {
+        fader = GameObject::Create("Fader");
+        fader->AddComponent<FadeInOut>();
+    });
+    auto m = Material::Create();
+    Ref<GameObject> copy;
+    {
+        auto scope = h.MakeCurrent();
+        copy = Instantiate(fader);
+        ASSERT_TRUE(copy);
+        FadeInOut::Fade(m, 2.f, 0.f);
+    }
+    // A copy ticking the original's tasks would have made this fade twice as fast.
+    h.Step(15);
+    EXPECT_NEAR(m->GetColor().a, 0.5f, 1e-4f);
+    {
+        auto scope = h.MakeCurrent();
+        DestroyImmediate(copy);
+        EXPECT_EQ(FadeInOut::Singleton()->RunningFades(), 1u);
+    }
+    h.Step(15);
+    EXPECT_FLOAT_EQ(m->GetColor().a, 0.f);
+}
+
 TEST(FadeInOutTest, WithoutAnInstanceNothingFades)
 {
     Harness h;

@@ -25,16 +25,7 @@ namespace kwo {
 
 using platform::Ref;
 
-ChangePasswordPageScript::ChangePasswordPageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-ChangePasswordPageScript::~ChangePasswordPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+ChangePasswordPageScript::ChangePasswordPageScript() = default;
 
 void ChangePasswordPageScript::RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t)
 {

@@ -21,6 +21,7 @@
 #include "store/PasswordType.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <string>
@@ -51,7 +52,6 @@ public:
     inline static const std::string mcSimplifiedLoginOff = "Vereinfachte Anmeldung ausgeschaltet.";
 
     ChangePasswordPageScript();
-    ~ChangePasswordPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<ChangePasswordPageScript>& t);
 
@@ -89,7 +89,7 @@ private:
     platform::SecretString mNewPassword;
     platform::SecretString mRepeatPassword;
     bool mChangePasswordFailedFlag = false;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     platform::Connection mNewChangedConnection;
     platform::Connection mRepeatChangedConnection;
     platform::Connection mNewSubmittedConnection;

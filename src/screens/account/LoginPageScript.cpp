@@ -15,16 +15,9 @@ namespace kwo {
 using platform::Ref;
 
 LoginPageScript::LoginPageScript(PasswordCheckTask::Check check, bool lockoutFlag)
-    : mCors(CoroutineScheduler::Create())
-    , mCheck(check)
+    : mCheck(check)
     , mLockoutFlag(lockoutFlag)
 {
-}
-
-LoginPageScript::~LoginPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
 }
 
 void LoginPageScript::RegisterMessages(platform::MessageTable<LoginPageScript>& t)

@@ -16,6 +16,7 @@
 #include "screens/account/PasswordCheckTask.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -32,8 +33,6 @@ public:
     platform::Ref<platform::Button> LoginButton;
 
     inline static const std::string mcPageHeader = "Anmeldung";
-
-    ~LoginPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<LoginPageScript>& t);
 
@@ -61,7 +60,7 @@ private:
     // as the check has used it, and at the latest when the task is dropped.
     CorRunner LoginCoR(std::shared_ptr<platform::SecretString> passwordString);
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     PasswordCheckTask::Check mCheck;
     bool mLockoutFlag;
     platform::Connection mEndEditConnection;

@@ -31,16 +31,7 @@ void GoBack()
 
 } // namespace
 
-SimplifiedLoginPageScript::SimplifiedLoginPageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-SimplifiedLoginPageScript::~SimplifiedLoginPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+SimplifiedLoginPageScript::SimplifiedLoginPageScript() = default;
 
 void SimplifiedLoginPageScript::RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t)
 {

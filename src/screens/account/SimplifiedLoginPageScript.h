@@ -14,6 +14,7 @@
 #include "screens/account/LoginTexts.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <string>
@@ -36,7 +37,6 @@ public:
     inline static const std::string mcFailed = "Fehlgeschlagen!";
 
     SimplifiedLoginPageScript();
-    ~SimplifiedLoginPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<SimplifiedLoginPageScript>& t);
 
@@ -56,7 +56,7 @@ private:
     CorRunner OnApplyButtonCoR();
     void SetControlsInteractable(bool interactable);
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     platform::Connection mValueChangedConnection;
     platform::Connection mApplyConnection;
     platform::Connection mCancelConnection;

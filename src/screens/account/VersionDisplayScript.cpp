@@ -23,16 +23,7 @@ void SetShown(const Ref<platform::Text>& version, bool shown)
 
 } // namespace
 
-VersionDisplayScript::VersionDisplayScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-VersionDisplayScript::~VersionDisplayScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+VersionDisplayScript::VersionDisplayScript() = default;
 
 void VersionDisplayScript::Awake()
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/Signal.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 
 namespace kwo {
 
@@ -23,7 +24,6 @@ public:
     static constexpr float mcVisibleDuration = 20.0f;
 
     VersionDisplayScript();
-    ~VersionDisplayScript() override;
 
     void OnVisible();
     bool IsVersionShown() const;
@@ -36,7 +36,7 @@ public:
 private:
     CorRunner VisibleCoR();
 
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     platform::Connection mVisibleConnection;
 };
 

@@ -38,16 +38,7 @@ void Show(const Ref<platform::Button>& button, bool show)
 
 } // namespace
 
-BTSendDevicePageScript::BTSendDevicePageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-BTSendDevicePageScript::~BTSendDevicePageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+BTSendDevicePageScript::BTSendDevicePageScript() = default;
 
 void BTSendDevicePageScript::RegisterMessages(platform::MessageTable<BTSendDevicePageScript>& t)
 {
@@ -160,7 +151,7 @@ CorRunner BTSendDevicePageScript::SendCoR()
         if (!device)
             break;
 
-        mSender = std::make_shared<BTDeviceDataSender>(mCors);
+        mSender = std::make_shared<BTDeviceDataSender>(mCors.Ptr());
         mSender->Send(*device);
         co_yield std::make_shared<YIWaitForSecondsRealTime>(0.5f);
         while (mSender->IsSending() && !mCancelSendingFlag)

@@ -12,6 +12,7 @@
 #include "platform/ui/Forward.h"
 #include "platform/ui/Signal.h"
 #include "tasks/CoroutineScheduler.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -45,7 +46,6 @@ public:
     inline static const std::string mcPageHeader = "PIN-Display";
 
     BTSendDevicePageScript();
-    ~BTSendDevicePageScript() override;
 
     static void RegisterMessages(platform::MessageTable<BTSendDevicePageScript>& t);
 
@@ -74,7 +74,7 @@ private:
     void SetRowsInteractable(bool interactableFlag);
 
     std::vector<platform::Ref<BTSendDeviceListElementScript>> mDeviceElementList;
-    CorsPtr mCors;
+    OwnedScheduler mCors;
     std::shared_ptr<BTDeviceDataSender> mSender;
     bool mSendingFlag = false;
     bool mCancelSendingFlag = false;

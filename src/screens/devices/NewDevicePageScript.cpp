@@ -17,16 +17,7 @@ namespace kwo {
 
 using platform::Ref;
 
-NewDevicePageScript::NewDevicePageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-NewDevicePageScript::~NewDevicePageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+NewDevicePageScript::NewDevicePageScript() = default;
 
 void NewDevicePageScript::RegisterMessages(platform::MessageTable<NewDevicePageScript>& t)
 {

@@ -13,6 +13,7 @@
 #include "store/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -32,7 +33,6 @@ public:
     inline static const std::string mcPageHeader = "NeuesGerät";
 
     NewDevicePageScript();
-    ~NewDevicePageScript() override;
 
     static void RegisterMessages(platform::MessageTable<NewDevicePageScript>& t);
 
@@ -55,7 +55,7 @@ public:
 private:
     CorRunner MainCoR();
 
-    std::shared_ptr<CoroutineScheduler> mCors;
+    OwnedScheduler mCors;
     std::shared_ptr<Device> mNewDevice;
     platform::Connection mApplyConnection;
     platform::Connection mCancelConnection;

@@ -30,16 +30,8 @@ namespace kwo {
 
 using platform::Ref;
 
-QRCodeReceiveDataPageScript::QRCodeReceiveDataPageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-QRCodeReceiveDataPageScript::~QRCodeReceiveDataPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+QRCodeReceiveDataPageScript::QRCodeReceiveDataPageScript() = default;
+QRCodeReceiveDataPageScript::~QRCodeReceiveDataPageScript() = default;
 
 void QRCodeReceiveDataPageScript::RegisterMessages(platform::MessageTable<QRCodeReceiveDataPageScript>& t)
 {

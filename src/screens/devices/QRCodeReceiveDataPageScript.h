@@ -18,6 +18,7 @@
 #include "render/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
     static constexpr float mcSuccessSeconds = 1.f;
 
     QRCodeReceiveDataPageScript();
+    // Out of line: the receiver is only declared here.
     ~QRCodeReceiveDataPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<QRCodeReceiveDataPageScript>& t);
@@ -65,7 +67,7 @@ private:
     void ShowProgress();
     void FitPreview();
 
-    std::shared_ptr<CoroutineScheduler> mCors;
+    OwnedScheduler mCors;
     std::unique_ptr<QRCodeDataReveiver> mReceiver;
     // What the marks show now: pieces in, of how many (redrawn on change).
     int mShownPieces = -1;

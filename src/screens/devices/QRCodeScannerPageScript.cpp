@@ -19,16 +19,7 @@ namespace kwo {
 
 using platform::Ref;
 
-QRCodeScannerPageScript::QRCodeScannerPageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-QRCodeScannerPageScript::~QRCodeScannerPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+QRCodeScannerPageScript::QRCodeScannerPageScript() = default;
 
 void QRCodeScannerPageScript::RegisterMessages(platform::MessageTable<QRCodeScannerPageScript>& t)
 {

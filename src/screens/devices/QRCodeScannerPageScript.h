@@ -18,6 +18,7 @@
 #include "store/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -40,7 +41,6 @@ public:
     static void SetNewDevice(std::shared_ptr<Device> device) { msNewDevice = std::move(device); }
 
     QRCodeScannerPageScript();
-    ~QRCodeScannerPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<QRCodeScannerPageScript>& t);
 
@@ -61,7 +61,7 @@ private:
     CorRunner MainCoR();
 
     static inline platform::PerApp<std::shared_ptr<Device>> msNewDevice;
-    std::shared_ptr<CoroutineScheduler> mCors;
+    OwnedScheduler mCors;
     platform::Connection mCancelConnection;
     int mDecodedFrameCount = 0;
 };

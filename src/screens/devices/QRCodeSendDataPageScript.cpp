@@ -48,16 +48,7 @@ std::shared_ptr<platform::Texture2D> TextureOf(const platform::RgbaImage& image)
 
 } // namespace
 
-QRCodeSendDataPageScript::QRCodeSendDataPageScript()
-    : mCors(CoroutineScheduler::Create())
-{
-}
-
-QRCodeSendDataPageScript::~QRCodeSendDataPageScript()
-{
-    if (mCors)
-        mCors->Dispose();
-}
+QRCodeSendDataPageScript::QRCodeSendDataPageScript() = default;
 
 std::string QRCodeSendDataPageScript::PieceCaption(size_t index, size_t count)
 {

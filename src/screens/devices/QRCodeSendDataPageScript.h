@@ -15,6 +15,7 @@
 #include "render/Forward.h"
 #include "tasks/CorRunner.h"
 #include "tasks/Forward.h"
+#include "tasks/OwnedScheduler.h"
 #include "ui/Forward.h"
 
 #include <memory>
@@ -39,7 +40,6 @@ public:
     static std::string PieceCaption(size_t index, size_t count);
 
     QRCodeSendDataPageScript();
-    ~QRCodeSendDataPageScript() override;
 
     static void RegisterMessages(platform::MessageTable<QRCodeSendDataPageScript>& t);
 
@@ -63,7 +63,7 @@ private:
     void ShowCode(std::shared_ptr<platform::Texture2D> texture);
     void FitSprite();
 
-    std::shared_ptr<CoroutineScheduler> mCors;
+    OwnedScheduler mCors;
     std::shared_ptr<platform::Texture2D> mCodeTexture;
     // The side the sprite was last given (reference pixels).
     float mSpriteSide = 0.f;
