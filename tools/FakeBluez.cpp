@@ -420,6 +420,19 @@ void FakeBluez::DropLink(bool byDisplayFlag)
     mGatt.clear();
     mDataCharacteristic = nullptr;
     mNotifyingFlag = false;
+    if (byDisplayFlag && mOptions.mServicesGoneFirst.count() > 0) {
+        mLoop.PostAfter(mOptions.mServicesGoneFirst, [this, alive = mAlive, link = mLink] {
+            if (*alive && link == mLink && mConnectedFlag) {
+                EndLink(true);
+            }
+        });
+        return;
+    }
+    EndLink(byDisplayFlag);
+}
+
+void FakeBluez::EndLink(bool byDisplayFlag)
+{
     mConnectedFlag = false;
     mServicesResolvedFlag = false;
     ++mLink;

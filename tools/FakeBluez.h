@@ -42,6 +42,9 @@ struct FakeBluezOptions {
     std::chrono::milliseconds mConfirmDelay{0};
     // The display drops the link after confirming this many writes (0: never).
     int mDisconnectAfterWrites = 0;
+    // When the display drops the link, its services go at once and the
+    // link this much later (0: together), as BlueZ may signal them.
+    std::chrono::milliseconds mServicesGoneFirst{0};
     // Every UUID reported in upper case (BlueZ itself reports lower case).
     bool mUpperCaseUuidsFlag = false;
     // Other peripherals advertising beside the display ("" for one
@@ -88,6 +91,8 @@ private:
     void Disconnect();
     void ResolveServices();
     void DropLink(bool byDisplayFlag);
+    // The link is down: the display is no longer connected.
+    void EndLink(bool byDisplayFlag);
     void WriteValue(sdbus::Result<>&& result, const std::vector<uint8_t>& value,
         const std::map<std::string, sdbus::Variant>& options);
     void Confirm(std::shared_ptr<sdbus::Result<>> result, uint64_t link);

@@ -53,6 +53,7 @@ void PrintHelp(std::ostream& out)
            "  --confirm-count N     nur die ersten N Schreibvorgänge je Verbindung bestätigen\n"
            "  --confirm-delay MS    jede Bestätigung MS Millisekunden später\n"
            "  --disconnect-after N  Verbindung nach N bestätigten Schreibvorgängen trennen\n"
+           "  --services-first MS   beim Trennen erst die Dienste entfernen, MS ms später die Verbindung\n"
            "  --upper-uuids         UUIDs in Großbuchstaben melden\n"
            "  --other NAME          ein weiteres Gerät in Reichweite (wiederholbar, leer: ohne Namen)\n"
            "  --uuid UUID           erwartete Kennung der Nachricht (Vorgabe: die der App)\n"
@@ -120,6 +121,8 @@ SimArguments ParseArguments(int argc, char** argv)
             args.mBluez.mConfirmDelay = std::chrono::milliseconds(count());
         } else if (name == "--disconnect-after") {
             args.mBluez.mDisconnectAfterWrites = count();
+        } else if (name == "--services-first") {
+            args.mBluez.mServicesGoneFirst = std::chrono::milliseconds(count());
         } else if (name == "--uuid") {
             args.mUuid = value();
         } else if (name == "--show-writes") {

@@ -75,6 +75,11 @@ TEST_F(WriteDisplayBluezTest, EveryFailureIsOneLineAndExitOne)
         // second can pass before discovery answers, which is another failure.
         {"never confirmed", std::vector<std::string>{"--no-confirm"}, {"--timeout", "4"}, "nicht bestätigt"},
         {"the link dropped", std::vector<std::string>{"--disconnect-after", "3"}, {}, "abgebrochen"},
+        // A write that finds the services gone and the link not yet
+        // reported down is the same dropped link.
+        {"services gone before the link",
+            std::vector<std::string>{"--disconnect-after", "1", "--services-first", "3000"}, {},
+            "abgebrochen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -707,6 +707,14 @@ void BluezBackend::Core::Write(const std::string& address, const std::string& se
     const std::string devicePath = DevicePathOf(address);
     const std::string path = CharacteristicPath(devicePath, service, characteristic);
     if (path.empty()) {
+        // BlueZ removes a device's services as its link goes, one signal
+        // each, and only then says it is no longer connected: a write in
+        // between finds no characteristic on a link that had it.
+        const auto link = mLinks.find(devicePath);
+        if (link != mLinks.end() && link->second.mReportedFlag && !link->second.mDisconnectingFlag) {
+            Fail(BleErrorTexts::mcConnectionLost);
+            return;
+        }
         Log::Warning("BlueZ: kein Merkmal " + characteristic + " bei " + address);
         Fail(kWriteFailed);
         return;
