@@ -725,14 +725,18 @@ void BluezBackend::Core::Write(const std::string& address, const std::string& se
     Call(
         path, kCharacteristic, "WriteValue", [&](sdbus::MethodCall& call) { call << bytes << options; },
         kRadioTimeout,
-        [this, devicePath, uuid, written = std::move(written)](
+        [this, devicePath, service, characteristic, uuid, written = std::move(written)](
             sdbus::MethodReply&, const sdbus::Error* error) {
             if (error) {
                 Log::Warning("BlueZ: WriteValue: " + error->getName() + ": " + error->getMessage());
                 // A write ended by our own disconnect is not a fault.
                 const auto link = mLinks.find(devicePath);
                 if (link != mLinks.end() && !link->second.mDisconnectingFlag) {
-                    Fail(kWriteFailed);
+                    // The services went while the write was on its way: the
+                    // link is going, as above.
+                    const bool gone = link->second.mReportedFlag
+                        && CharacteristicPath(devicePath, service, characteristic).empty();
+                    Fail(gone ? BleErrorTexts::mcConnectionLost : kWriteFailed);
                 }
                 return;
             }
