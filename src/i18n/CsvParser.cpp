@@ -185,7 +185,9 @@ bool IsAsciiBlank(char c)
 // table) is never copied again; one that drops a qualifier or a doubled
 // one moves the rest of its bytes down in place, which never overtakes
 // the reading.
-CsvTable CsvParser::ParseUtf8(std::string_view text, char delimiter, char qualifier)
+// Flattened: the compiler left the vectors' push_back out of line, and those
+// calls took a fifth of a language table's parse.
+__attribute__((flatten)) CsvTable CsvParser::ParseUtf8(std::string_view text, char delimiter, char qualifier)
 {
     CsvTable table;
     const size_t n = text.size();
