@@ -1,6 +1,7 @@
 #include "platform/render/Renderer2D.h"
 
 #include "platform/base/Log.h"
+#include "platform/render/CpuFeatures.h"
 #include "platform/render/SdlLibrary.h"
 
 #include <SDL.h>
@@ -82,16 +83,12 @@ __attribute__((target("avx2"))) uint32_t RowToArgbAvx2(const uint8_t* row, uint3
     return all & RowToArgbSse2(row + static_cast<size_t>(x) * 4, out + x, width - x);
 }
 
-const bool kUploadHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 uint32_t RowToArgb(const uint8_t* row, uint32_t* out, int width)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (kUploadHasAvx2)
+    if (HasAvx2())
         return RowToArgbAvx2(row, out, width);
 #endif
     return RowToArgbSse2(row, out, width);
@@ -583,6 +580,12 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
             }
         }
     }
+    return FinishUpload(u, tex, opaque);
+}
+
+SDL_Texture* Renderer2D::FinishUpload(
+    UploadedTexture& u, const std::shared_ptr<Texture2D>& tex, uint32_t opaque)
+{
     SDL_UnlockTexture(u.texture);
     u.opaque = (opaque & 0xFF000000u) == 0xFF000000u;
     SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
@@ -828,15 +831,7 @@ SDL_Texture* Renderer2D::UploadTurned(const std::shared_ptr<Texture2D>& tex, int
             }
         }
     }
-    SDL_UnlockTexture(u.texture);
-    u.opaque = (opaque & 0xFF000000u) == 0xFF000000u;
-    SDL_SetTextureBlendMode(u.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(
-        u.texture, tex->Filter() == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    u.source = tex;
-    u.version = tex->Version();
-    ++mStats.textureUploads;
-    return u.texture;
+    return FinishUpload(u, tex, opaque);
 }
 
 void Renderer2D::DrawTextureQuad(const std::shared_ptr<Texture2D>& tex, const Rect& uv, Vector2 center,

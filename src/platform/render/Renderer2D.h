@@ -158,6 +158,9 @@ private:
     // drawn on its side is then a plain scaled copy. None for textures with
     // a side under four texels.
     SDL_Texture* UploadTurned(const std::shared_ptr<Texture2D>& tex, int quarter);
+    // The end of both uploads: the texture unlocked and marked as holding
+    // this version of tex; opaque is the AND of the pixels sent up.
+    SDL_Texture* FinishUpload(UploadedTexture& u, const std::shared_ptr<Texture2D>& tex, uint32_t opaque);
     // Draws an axis-aligned textured quad that shows a whole-texel part of
     // its texture upright, turned by a quarter, half or three quarters, or
     // mirrored, as a rectangle copy; false (nothing drawn) for any other

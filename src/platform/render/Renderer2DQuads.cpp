@@ -5,6 +5,8 @@
 // walk with a precomputed column table.
 #include "platform/render/Renderer2D.h"
 
+#include "platform/render/CpuFeatures.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -206,17 +208,12 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const uint8_t* src, uint32_t* 
     BlendRowSse2(src + static_cast<size_t>(i) * 4, out + i, count - i);
 }
 
-// Asked once; the detection must have run before a static initialiser asks.
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 #endif
 
 void BlendRow(const uint8_t* src, uint32_t* out, int count)
 {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (kHasAvx2) {
+    if (HasAvx2()) {
         BlendRowAvx2(src, out, count);
         return;
     }
