@@ -65,6 +65,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {
+        mSpawnError = rc;
         close(out[0]);
         return;
     }
@@ -160,6 +161,7 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)
         int status = 0;
         const pid_t done = waitpid(mPid, &status, WNOHANG);
         if (done == mPid) {
+            mRawStatus = status;
             mStatus = WIFEXITED(status)                              ? WEXITSTATUS(status)
                 : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0
                                                                      : -1;
@@ -185,6 +187,24 @@ int ChildProcess::Stop()
         }
     }
     return mStatus.value_or(-1);
+}
+
+std::string ChildProcess::Ending()
+{
+    if (mSpawnError != 0) {
+        return std::string("not started: ") + std::strerror(mSpawnError);
+    }
+    if (mPid <= 0) {
+        return "not started";
+    }
+    // A child that just closed its output may take a moment to be reaped.
+    if (!WaitForExit(std::chrono::milliseconds(500))) {
+        return {};
+    }
+    if (WIFSIGNALED(mRawStatus)) {
+        return "ended by signal " + std::to_string(WTERMSIG(mRawStatus));
+    }
+    return "ended with exit code " + std::to_string(WEXITSTATUS(mRawStatus));
 }
 
 PrivateBus::PrivateBus()
@@ -241,6 +261,10 @@ DisplaySimProcess::DisplaySimProcess(const PrivateBus& bus, const std::vector<st
 {
     mReadyFlag
         = !bus.Address().empty() && mProcess.WaitForLine("Bereit:", std::chrono::seconds(5)).has_value();
+    if (!mReadyFlag) {
+        const std::string ending = mProcess.Ending();
+        mEnding = ending.empty() ? "no \"Bereit:\" line within 5 s" : ending;
+    }
 }
 
 std::vector<std::vector<uint8_t>> DisplaySimProcess::Writes() const
@@ -268,6 +292,9 @@ std::string DisplaySimProcess::Errors() const
     std::ifstream in(mErrFile);
     std::stringstream text;
     text << in.rdbuf();
+    if (!mEnding.empty()) {
+        text << "[simulator: " << mEnding << "]\n";
+    }
     return text.str();
 }
 

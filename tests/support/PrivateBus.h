@@ -50,6 +50,10 @@ public:
     // Waits up to `timeout` for the child to end by itself; its exit code,
     // or none when it is still running.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Why the child is not (or no longer) running, for a test's failure
+    // message: the spawn's error, its exit code or the signal that ended it;
+    // empty while it runs (asked after waiting half a second for its end).
+    std::string Ending();
 
 private:
     // Takes what is in the pipe now; false once the child closed it.
@@ -57,7 +61,10 @@ private:
 
     pid_t mPid = -1;
     int mOutFd = -1;
+    int mSpawnError = 0;
     std::optional<int> mStatus;
+    // The wait status as waitpid gave it.
+    int mRawStatus = 0;
     mutable std::mutex mMutex;
     mutable std::string mPending;
     mutable std::vector<std::string> mLines;
@@ -103,13 +110,14 @@ public:
     std::vector<std::string> Lines() const { return mProcess.Lines(); }
     // The bytes of every write it took, in order (it runs with --show-writes).
     std::vector<std::vector<uint8_t>> Writes() const;
-    // What it wrote on stderr.
+    // What it wrote on stderr, and why it is not running where it is not.
     std::string Errors() const;
 
 private:
     std::filesystem::path mErrFile;
     ChildProcess mProcess;
     bool mReadyFlag = false;
+    std::string mEnding;
 };
 
 } // namespace kwo::test
