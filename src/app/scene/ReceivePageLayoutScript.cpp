@@ -49,45 +49,37 @@ void ReceivePageLayoutScript::LayOut(bool landscapeFlag)
     mLaidOutShape = landscapeFlag ? 1 : 0;
     const float bar = page_frame::ButtonBarHeight();
     const float top = theme::kHeaderHeight + theme::kMargin;
-    if (!landscapeFlag) {
-        // Bottom up: marks just above the button bar, then percentage and
-        // hint; the picture takes what is left above them.
-        const float marksBottom = bar;
-        const float progressBottom = marksBottom + mcMarksHeight;
-        const float hintBottom = progressBottom + mcProgressHeight;
-        if (Marks)
-            Strip(*Marks, 0.f, 1.f, mcMarksHeight - 16.f, marksBottom + 8.f);
-        if (Progress)
-            Strip(*Progress, 0.f, 1.f, mcProgressHeight, progressBottom);
-        if (Hint)
-            Strip(*Hint, 0.f, 1.f, mcHintHeight, hintBottom);
-        if (CameraArea) {
-            CameraArea->StretchToParent(
-                theme::kMargin, hintBottom + mcHintHeight + theme::kSpacing, theme::kMargin, top);
-        }
-        return;
+    // Bottom up: marks, percentage and hint. In portrait they stand across
+    // the page just above the button bar and the picture takes what is left
+    // above them; in landscape they stand in the middle of the room beside
+    // the picture.
+    const float left = landscapeFlag ? mcLandscapeAreaShare : 0.f;
+    float marksBottom = bar;
+    if (landscapeFlag) {
+        const auto* page = GetGameObject().GetComponent<platform::RectTransform>();
+        const float room = page ? page->RectSize().y - top - bar : 0.f;
+        const float stack = mcHintHeight + mcProgressHeight + mcMarksHeight;
+        marksBottom += std::max(0.f, (room - stack) * 0.5f);
     }
-    // The stack of hint, percentage and marks stands in the middle of the
-    // room beside the picture.
-    const float share = mcLandscapeAreaShare;
-    const auto* page = GetGameObject().GetComponent<platform::RectTransform>();
-    const float room = page ? page->RectSize().y - top - bar : 0.f;
-    const float stack = mcHintHeight + mcProgressHeight + mcMarksHeight;
-    const float marksBottom = bar + std::max(0.f, (room - stack) * 0.5f);
     const float progressBottom = marksBottom + mcMarksHeight;
     const float hintBottom = progressBottom + mcProgressHeight;
     if (Marks)
-        Strip(*Marks, share, 1.f, mcMarksHeight - 16.f, marksBottom + 8.f);
+        Strip(*Marks, left, 1.f, mcMarksHeight - 16.f, marksBottom + 8.f);
     if (Progress)
-        Strip(*Progress, share, 1.f, mcProgressHeight, progressBottom);
+        Strip(*Progress, left, 1.f, mcProgressHeight, progressBottom);
     if (Hint)
-        Strip(*Hint, share, 1.f, mcHintHeight, hintBottom);
-    if (CameraArea) {
-        CameraArea->SetAnchors({0.f, 0.f}, {share, 1.f});
-        CameraArea->SetPivot({0.5f, 0.5f});
-        CameraArea->SetOffsetMin({theme::kMargin, bar});
-        CameraArea->SetOffsetMax({0.f, -top});
+        Strip(*Hint, left, 1.f, mcHintHeight, hintBottom);
+    if (!CameraArea)
+        return;
+    if (!landscapeFlag) {
+        CameraArea->StretchToParent(
+            theme::kMargin, hintBottom + mcHintHeight + theme::kSpacing, theme::kMargin, top);
+        return;
     }
+    CameraArea->SetAnchors({0.f, 0.f}, {left, 1.f});
+    CameraArea->SetPivot({0.5f, 0.5f});
+    CameraArea->SetOffsetMin({theme::kMargin, bar});
+    CameraArea->SetOffsetMax({0.f, -top});
 }
 
 } // namespace kwo

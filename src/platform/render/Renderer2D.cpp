@@ -523,6 +523,30 @@ void Renderer2D::FillRoundedRectWithBorder(
     FillRoundedRect(inner, static_cast<float>(rad - b), fill);
 }
 
+bool Renderer2D::LockForUpload(uint64_t key, UploadedTexture& u, int w, int h, void*& pixels, int& pitch)
+{
+    if (u.texture && (u.width != w || u.height != h)) {
+        SDL_DestroyTexture(u.texture);
+        u.texture = nullptr;
+    }
+    if (!u.texture) {
+        // The target's own format: an opaque picture is then copied row by
+        // row and a blended one takes SDL's fast same-format blender.
+        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!u.texture) {
+            mTextures.erase(key);
+            return false;
+        }
+        u.width = w;
+        u.height = h;
+    }
+    if (SDL_LockTexture(u.texture, nullptr, &pixels, &pitch) != 0) {
+        mTextures.erase(key);
+        return false;
+    }
+    return true;
+}
+
 SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
 {
     if (!tex)
@@ -536,27 +560,10 @@ SDL_Texture* Renderer2D::Upload(const std::shared_ptr<Texture2D>& tex)
     const int minSide = std::min(tex->Width(), tex->Height());
     const int factor = minSide < 4 ? (4 + minSide - 1) / minSide : 1;
     const int w = tex->Width() * factor, h = tex->Height() * factor;
-    if (u.texture && (u.width != w || u.height != h)) {
-        SDL_DestroyTexture(u.texture);
-        u.texture = nullptr;
-    }
-    if (!u.texture) {
-        // The target's own format: an opaque picture is then copied row by
-        // row and a blended one takes SDL's fast same-format blender.
-        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!u.texture) {
-            mTextures.erase(tex->Id());
-            return nullptr;
-        }
-        u.width = w;
-        u.height = h;
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(u.texture, nullptr, &pixels, &pitch) != 0) {
-        mTextures.erase(tex->Id());
+    if (!LockForUpload(tex->Id(), u, w, h, pixels, pitch))
         return nullptr;
-    }
     // The SDL copy stands upright: its first row is the picture's top
     // (the texture's last row), so upright sprites are plain copies.
     const auto src = tex->RawData();
@@ -778,25 +785,10 @@ SDL_Texture* Renderer2D::UploadTurned(const std::shared_ptr<Texture2D>& tex, int
     const int tw = tex->Width(), th = tex->Height();
     // Turned, the picture's rows become columns.
     const int w = th, h = tw;
-    if (u.texture && (u.width != w || u.height != h)) {
-        SDL_DestroyTexture(u.texture);
-        u.texture = nullptr;
-    }
-    if (!u.texture) {
-        u.texture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!u.texture) {
-            mTextures.erase(key);
-            return nullptr;
-        }
-        u.width = w;
-        u.height = h;
-    }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(u.texture, nullptr, &pixels, &pitch) != 0) {
-        mTextures.erase(key);
+    if (!LockForUpload(key, u, w, h, pixels, pitch))
         return nullptr;
-    }
     const uint8_t* src = tex->RawData().data();
     const bool topDown = tex->Rows() == RowOrder::TopDown;
     const size_t rowBytes = static_cast<size_t>(tw) * 4;

@@ -158,6 +158,10 @@ private:
     // drawn on its side is then a plain scaled copy. None for textures with
     // a side under four texels.
     SDL_Texture* UploadTurned(const std::shared_ptr<Texture2D>& tex, int quarter);
+    // The start of both uploads: u's SDL texture made w x h (made anew when
+    // its size changed) and locked for writing; false, with the entry of key
+    // dropped, when SDL cannot.
+    bool LockForUpload(uint64_t key, UploadedTexture& u, int w, int h, void*& pixels, int& pitch);
     // The end of both uploads: the texture unlocked and marked as holding
     // this version of tex; opaque is the AND of the pixels sent up.
     SDL_Texture* FinishUpload(UploadedTexture& u, const std::shared_ptr<Texture2D>& tex, uint32_t opaque);
